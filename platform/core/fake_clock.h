@@ -1,0 +1,48 @@
+#pragma once
+// Test clock: owns a frame loop, installs it as current and ticks it frame by frame.
+#include <cstdint>
+
+#include "platform/core/frame_loop.h"
+#include "platform/core/task.h"
+
+namespace platform {
+
+class FakeClock {
+public:
+    static constexpr int64_t FRAME_MS = 16;
+
+    explicit FakeClock(int64_t startMs = 0) : _guard(_loop) { _loop.SetStartTime(startMs); }
+
+    FrameLoop& Loop() { return _loop; }
+    int64_t NowMs() const { return _loop.NowMs(); }
+
+    // One frame of FRAME_MS (or of the given length).
+    void Tick(int64_t frameMs = FRAME_MS) { _loop.Tick(_loop.NowMs() + frameMs); }
+    void RunFrames(int n, int64_t frameMs = FRAME_MS) {
+        for (int i = 0; i < n; ++i) Tick(frameMs);
+    }
+    // Ticks frames until ms have passed (the last frame lands exactly on the end time).
+    void Advance(int64_t ms, int64_t frameMs = FRAME_MS) {
+        int64_t end = _loop.NowMs() + ms;
+        while (_loop.NowMs() < end) _loop.Tick(std::min(end, _loop.NowMs() + frameMs));
+    }
+    // Ticks until the task completes or maxMs pass; returns whether it completed.
+    template <class T>
+    bool RunUntil(const Task<T>& task, int64_t maxMs = 600000, int64_t frameMs = FRAME_MS) {
+        int64_t end = _loop.NowMs() + maxMs;
+        while (!task.IsCompleted() && _loop.NowMs() < end) _loop.Tick(_loop.NowMs() + frameMs);
+        return task.IsCompleted();
+    }
+    template <class Pred>
+    bool RunUntilTrue(Pred pred, int64_t maxMs = 600000, int64_t frameMs = FRAME_MS) {
+        int64_t end = _loop.NowMs() + maxMs;
+        while (!pred() && _loop.NowMs() < end) _loop.Tick(_loop.NowMs() + frameMs);
+        return pred();
+    }
+
+private:
+    FrameLoop _loop;
+    ScopedFrameLoop _guard;
+};
+
+}  // namespace platform

@@ -1,0 +1,120 @@
+#pragma once
+// The main frame loop. The app's host ticks it 60 times a second; tests tick it by hand with a
+// fake clock (see fake_clock.h). Nothing in the system waits on its own: every delay, time-out and
+// wait goes through the loop that is current when the wait starts.
+//
+// One Tick(nowMs) runs, in this order:
+//   1. the clock moves to nowMs and the frame count grows by one;
+//   2. the callbacks posted (from any thread, and the resumptions of semaphore waiters) before
+//      this tick began, in the order they were posted;
+//   3. the waits that are due: next-frame waits started in an earlier frame, delays whose due time
+//      is at or before nowMs, wait-until conditions that now hold, and cancelled waits; they resume
+//      ordered by due time (a next-frame or wait-until wait is due when it started), ties in the
+//      order the waits started;
+//   4. the per-frame callbacks (OnFrame), in subscription order.
+// Whatever a step starts (a new wait, a new post) is taken up by the next tick, not this one.
+#include <chrono>
+#include <condition_variable>
+#include <coroutine>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/core/cancellation.h"
+
+namespace platform {
+
+namespace detail {
+// The part of a loop that other threads post to; it outlives the loop so late posts are dropped.
+struct PostQueue {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<std::function<void()>> items;
+    bool closed = false;
+    bool Push(std::function<void()> fn);
+    // Moves fn in only when the loop is still there; otherwise leaves it with the caller.
+    bool TryPush(std::function<void()>& fn);
+};
+
+struct Waiter {
+    enum class Kind { NextFrame, Delay, Until };
+    Kind kind;
+    int64_t dueMs;
+    uint64_t startFrame;
+    uint64_t seq;
+    std::function<bool()> predicate;
+    CancellationToken token;
+    std::coroutine_handle<> handle;
+    // Set when the wait ends: cancelled, or the predicate threw.
+    std::shared_ptr<std::exception_ptr> outcome;
+};
+}  // namespace detail
+
+class FrameLoop {
+public:
+    FrameLoop();
+    ~FrameLoop();
+    FrameLoop(const FrameLoop&) = delete;
+    FrameLoop& operator=(const FrameLoop&) = delete;
+
+    // The loop that awaitables use. Throws when none is installed.
+    static FrameLoop& Current();
+    static FrameLoop* TryCurrent();
+    static FrameLoop* SetCurrent(FrameLoop* loop);
+
+    void Tick(int64_t nowMs);
+
+    int64_t NowMs() const { return _nowMs; }
+    uint64_t FrameCount() const { return _frame; }
+    // Seconds of frame clock since the loop was made.
+    double TimeSeconds() const { return static_cast<double>(_nowMs - _startMs) / 1000.0; }
+    void SetStartTime(int64_t ms) { _startMs = ms; _nowMs = ms; }
+
+    // Thread-safe: runs fn on this loop at the start of the next tick.
+    void Post(std::function<void()> fn);
+    std::shared_ptr<detail::PostQueue> PostTarget() const { return _posts; }
+    // Blocks the calling thread until something is posted or the time passes (tests of worker
+    // round trips use it instead of spinning). Returns whether something is waiting.
+    bool WaitForPosted(std::chrono::milliseconds timeout);
+
+    using Unsubscribe = std::function<void()>;
+    Unsubscribe OnFrame(std::function<void()> callback);
+
+    // Registration of waits (used by the awaitables).
+    void AddWait(detail::Waiter w);
+    size_t PendingWaits() const { return _waiters.size(); }
+
+private:
+    int64_t _nowMs = 0;
+    int64_t _startMs = 0;
+    uint64_t _frame = 0;
+    uint64_t _seq = 0;
+    std::vector<detail::Waiter> _waiters;
+    std::vector<detail::Waiter> _ready;
+    std::shared_ptr<detail::PostQueue> _posts;
+    struct FrameCallback {
+        int id;
+        std::function<void()> fn;
+        bool removed = false;
+    };
+    std::shared_ptr<std::vector<std::shared_ptr<FrameCallback>>> _frameCallbacks;
+    int _nextCallbackId = 0;
+    bool _destroying = false;
+};
+
+// Installs a loop as current for the life of the guard (tests).
+class ScopedFrameLoop {
+public:
+    explicit ScopedFrameLoop(FrameLoop& loop) : _previous(FrameLoop::SetCurrent(&loop)) {}
+    ~ScopedFrameLoop() { FrameLoop::SetCurrent(_previous); }
+    ScopedFrameLoop(const ScopedFrameLoop&) = delete;
+    ScopedFrameLoop& operator=(const ScopedFrameLoop&) = delete;
+
+private:
+    FrameLoop* _previous;
+};
+
+}  // namespace platform

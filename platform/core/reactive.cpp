@@ -1,0 +1,212 @@
+#include "platform/core/reactive.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/core/log.h"
+
+namespace platform {
+
+void Lifetime::Register(std::function<void()> dispose) {
+    if (_disposed) {
+        dispose();
+        return;
+    }
+    _disposers.push_back(std::move(dispose));
+}
+
+void Lifetime::Dispose() {
+    _disposed = true;
+    while (!_disposers.empty()) {
+        auto fn = std::move(_disposers.back());
+        _disposers.pop_back();
+        fn();
+    }
+}
+
+std::shared_ptr<Lifetime> Lifetime::CreateNested() {
+    auto child = std::make_shared<Lifetime>();
+    std::weak_ptr<Lifetime> weak = child;
+    Register([weak] {
+        if (auto c = weak.lock()) c->Dispose();
+    });
+    return child;
+}
+
+namespace reactive {
+namespace {
+uint64_t g_nextOrder = 0;
+int g_batchDepth = 0;
+bool g_running = false;
+std::vector<ReactionNode*>& Pending() {
+    static std::vector<ReactionNode*> pending;
+    return pending;
+}
+constexpr int MAX_REACTION_RUNS_PER_PASS = 100000;
+}  // namespace
+
+Derivation*& CurrentDerivation() {
+    static Derivation* current = nullptr;
+    return current;
+}
+
+Source::~Source() {
+    for (auto* obs : _observers) {
+        std::erase_if(obs->_deps, [this](const Derivation::Dep& d) { return d.source == this; });
+        std::erase_if(obs->_collecting, [this](const Derivation::Dep& d) { return d.source == this; });
+    }
+}
+
+void Source::ReportRead() {
+    auto* d = CurrentDerivation();
+    if (!d || !d->_tracking) return;
+    for (auto& dep : d->_collecting) {
+        if (dep.source == this) return;
+    }
+    d->_collecting.push_back({this, _version});
+}
+
+void Source::ReportChanged() {
+    ++_version;
+    MarkStale(this);
+}
+
+void MarkStale(Source* source) {
+    auto observers = source->_observers;
+    for (auto* obs : observers) obs->OnStale();
+}
+
+Derivation::Derivation() : _order(g_nextOrder++) {}
+
+Derivation::~Derivation() { ClearDependencies(); }
+
+void Derivation::ClearDependencies() {
+    for (auto& dep : _deps) std::erase(dep.source->_observers, this);
+    _deps.clear();
+}
+
+void Derivation::Track(const std::function<void()>& fn) {
+    auto& current = CurrentDerivation();
+    Derivation* saved = current;
+    bool savedTracking = _tracking;
+    auto savedCollecting = std::move(_collecting);
+    _collecting.clear();
+    _tracking = true;
+    current = this;
+    auto finish = [&] {
+        current = saved;
+        _tracking = savedTracking;
+        for (auto& dep : _deps) {
+            bool kept = false;
+            for (auto& n : _collecting) kept = kept || n.source == dep.source;
+            if (!kept) std::erase(dep.source->_observers, this);
+        }
+        for (auto& n : _collecting) {
+            bool had = false;
+            for (auto& dep : _deps) had = had || dep.source == n.source;
+            if (!had) n.source->_observers.push_back(this);
+        }
+        _deps = std::move(_collecting);
+        _collecting = std::move(savedCollecting);
+    };
+    try {
+        fn();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+bool Derivation::DependenciesChanged() {
+    auto deps = _deps;
+    for (auto& dep : deps) {
+        if (dep.source->Refresh() != dep.version) return true;
+    }
+    return false;
+}
+
+BatchScope::BatchScope() { ++g_batchDepth; }
+BatchScope::~BatchScope() {
+    if (--g_batchDepth == 0) RunPending();
+}
+
+UntrackedScope::UntrackedScope() : _saved(CurrentDerivation()) { CurrentDerivation() = nullptr; }
+UntrackedScope::~UntrackedScope() { CurrentDerivation() = _saved; }
+
+ReactionNode::ReactionNode(std::function<void()> body) : _body(std::move(body)) {}
+
+ReactionNode::~ReactionNode() { std::erase(Pending(), this); }
+
+void ReactionNode::Run() {
+    if (_disposed) return;
+    _stale = false;
+    try {
+        Track(_body);
+    } catch (const std::exception& e) {
+        Log::Error("platform.core.reactive", std::string("reaction threw: ") + e.what());
+    }
+}
+
+void ReactionNode::RunIfNeeded() {
+    if (_disposed || !_stale) return;
+    if (DependenciesChanged()) {
+        Run();
+    } else {
+        _stale = false;
+    }
+}
+
+void ReactionNode::Dispose() {
+    _disposed = true;
+    _scheduled = false;
+    std::erase(Pending(), this);
+    ClearDependencies();
+    _body = nullptr;
+}
+
+void ReactionNode::OnStale() {
+    if (_disposed) return;
+    _stale = true;
+    if (_scheduled) return;
+    _scheduled = true;
+    Pending().push_back(this);
+}
+
+void RunPending() {
+    if (g_running || g_batchDepth > 0) return;
+    g_running = true;
+    int runs = 0;
+    auto& pending = Pending();
+    while (!pending.empty()) {
+        auto it = std::min_element(pending.begin(), pending.end(),
+                                   [](ReactionNode* a, ReactionNode* b) { return a->_order < b->_order; });
+        ReactionNode* node = *it;
+        pending.erase(it);
+        node->_scheduled = false;
+        if (++runs > MAX_REACTION_RUNS_PER_PASS) {
+            Log::Error("platform.core.reactive", "reactions keep triggering each other; pass stopped");
+            for (auto* n : pending) n->_scheduled = false;
+            pending.clear();
+            break;
+        }
+        ++g_batchDepth;  // writes made by the reaction join this pass
+        node->RunIfNeeded();
+        --g_batchDepth;
+    }
+    g_running = false;
+}
+
+}  // namespace reactive
+
+Unsubscribe Autorun(Lifetime& lifetime, std::function<void()> body) {
+    auto node = std::make_shared<reactive::ReactionNode>(std::move(body));
+    lifetime.Register([node] { node->Dispose(); });
+    node->Run();
+    std::weak_ptr<reactive::ReactionNode> weak = node;
+    return [weak] {
+        if (auto n = weak.lock()) n->Dispose();
+    };
+}
+
+}  // namespace platform

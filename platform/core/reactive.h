@@ -1,0 +1,272 @@
+#pragma once
+// Reactive state: observable values, computed values and reactions, owned by lifetimes.
+//
+// Observable<T>::Get() records a read in the computation or reaction that is running;
+// Set(v) changes the value only when it differs (!(old == v)) and then notifies.
+// Computed<T> is lazy: it computes on the first Get and keeps its value until something it read
+// changes; it recomputes at the next Get (or when a reaction that reads it is about to run).
+// Dependencies are tracked anew on every run, so conditional reads work.
+//
+// When a reaction runs relative to the write that triggers it:
+//   - it runs synchronously inside the Set that changes a value it depends on, after the value is
+//     stored and before Set returns, at most once for that write, however many of its
+//     dependencies (directly or through computed values, diamonds included) the write touched;
+//   - a reaction whose computed inputs recompute to equal values does not run;
+//   - inside Batch(fn), reactions wait and run once when the outermost batch ends;
+//   - writes made by a running reaction trigger further reactions in the same pass, after it;
+//   - reactions run in the order in which they were created.
+// All of this happens on the thread that writes, which is the main loop in this system.
+#include <algorithm>
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+using Unsubscribe = std::function<void()>;
+
+// Owns disposal actions; disposing runs them newest first. A disposed lifetime runs a newly
+// registered action at once.
+class Lifetime {
+public:
+    Lifetime() = default;
+    ~Lifetime() { Dispose(); }
+    Lifetime(const Lifetime&) = delete;
+    Lifetime& operator=(const Lifetime&) = delete;
+
+    void Register(std::function<void()> dispose);
+    void Dispose();
+    bool IsDisposed() const { return _disposed; }
+    // A lifetime that ends with this one, or earlier when disposed itself.
+    std::shared_ptr<Lifetime> CreateNested();
+
+private:
+    std::vector<std::function<void()>> _disposers;
+    bool _disposed = false;
+};
+
+// A lifetime that can be ended and begun again (a screen's entry/exit).
+class LifetimeController {
+public:
+    Lifetime& GetLifetime() { return *_lifetime; }
+    void Dispose() {
+        _lifetime->Dispose();
+        _lifetime = std::make_unique<Lifetime>();
+    }
+
+private:
+    std::unique_ptr<Lifetime> _lifetime = std::make_unique<Lifetime>();
+};
+
+namespace reactive {
+
+class Derivation;
+
+// Something that can be read: an observable or a computed value.
+class Source {
+public:
+    Source() = default;
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    virtual ~Source();
+
+    uint64_t Version() const { return _version; }
+    // Brings the value up to date (computed values) and returns its version.
+    virtual uint64_t Refresh() { return _version; }
+
+protected:
+    void ReportRead();
+    void ReportChanged();  // the value changed: bump the version and notify
+    uint64_t _version = 1;
+
+private:
+    friend class Derivation;
+    friend void MarkStale(Source*);
+    std::vector<Derivation*> _observers;
+};
+
+// Something that reads: a computed value or a reaction.
+class Derivation {
+public:
+    Derivation();
+    Derivation(const Derivation&) = delete;
+    Derivation& operator=(const Derivation&) = delete;
+    virtual ~Derivation();
+
+protected:
+    // Runs fn while recording what it reads; replaces the old dependencies.
+    void Track(const std::function<void()>& fn);
+    // Whether a dependency changed since the last tracked run (refreshing computed inputs).
+    bool DependenciesChanged();
+    void ClearDependencies();
+    bool _stale = true;
+    uint64_t _order;
+
+private:
+    friend class Source;
+    friend void MarkStale(Source*);
+    friend void RunPending();
+    virtual void OnStale() = 0;
+    struct Dep {
+        Source* source;
+        uint64_t version;
+    };
+    std::vector<Dep> _deps;
+    std::vector<Dep> _collecting;
+    bool _tracking = false;
+};
+
+void MarkStale(Source* source);
+void RunPending();
+
+// Defers reactions until the outermost batch ends.
+class BatchScope {
+public:
+    BatchScope();
+    ~BatchScope();
+    BatchScope(const BatchScope&) = delete;
+    BatchScope& operator=(const BatchScope&) = delete;
+};
+
+// Reads inside fn are not recorded.
+class UntrackedScope {
+public:
+    UntrackedScope();
+    ~UntrackedScope();
+    UntrackedScope(const UntrackedScope&) = delete;
+    UntrackedScope& operator=(const UntrackedScope&) = delete;
+
+private:
+    Derivation* _saved;
+};
+
+Derivation*& CurrentDerivation();
+
+class ReactionNode : public Derivation {
+public:
+    explicit ReactionNode(std::function<void()> body);
+    ~ReactionNode() override;
+    void Run();
+    void Dispose();
+    bool IsDisposed() const { return _disposed; }
+    void RunIfNeeded();
+
+private:
+    void OnStale() override;
+    std::function<void()> _body;
+    bool _disposed = false;
+    bool _scheduled = false;
+    friend void RunPending();
+};
+
+}  // namespace reactive
+
+template <class T>
+bool ReactiveEquals(const T& a, const T& b) {
+    if constexpr (std::equality_comparable<T>) {
+        return a == b;
+    } else {
+        return false;
+    }
+}
+
+template <class T>
+class Observable : public reactive::Source {
+public:
+    Observable() : _value() {}
+    explicit Observable(T initial) : _value(std::move(initial)) {}
+
+    const T& Get() const {
+        const_cast<Observable*>(this)->ReportRead();
+        return _value;
+    }
+    const T& Peek() const { return _value; }
+    const T& operator()() const { return Get(); }
+
+    void Set(T value) {
+        if (ReactiveEquals(_value, value)) return;
+        _value = std::move(value);
+        reactive::BatchScope batch;
+        ReportChanged();
+    }
+
+private:
+    T _value;
+};
+
+template <class T>
+class Computed : public reactive::Source, private reactive::Derivation {
+public:
+    explicit Computed(std::function<T()> fn) : _fn(std::move(fn)) {}
+
+    const T& Get() const {
+        auto* self = const_cast<Computed*>(this);
+        self->Refresh();
+        self->ReportRead();
+        return *_value;
+    }
+    const T& operator()() const { return Get(); }
+
+    uint64_t Refresh() override {
+        if (_stale || !_value) {
+            if (!_value || DependenciesChanged()) {
+                std::optional<T> next;
+                Track([&] { next.emplace(_fn()); });
+                bool changed = !_value || !ReactiveEquals(*_value, *next);
+                _value = std::move(next);
+                if (changed) ++_version;
+            }
+            _stale = false;
+        }
+        return _version;
+    }
+
+private:
+    void OnStale() override {
+        if (_stale) return;
+        _stale = true;
+        reactive::MarkStale(this);
+    }
+    std::function<T()> _fn;
+    std::optional<T> _value;
+};
+
+// Runs body at once and again whenever a value it read changes, until the lifetime ends or the
+// returned action is called.
+Unsubscribe Autorun(Lifetime& lifetime, std::function<void()> body);
+
+// Tracks data(); runs effect(value) untracked when the value differs from the last one (and at
+// once when fireImmediately is true).
+template <class T>
+Unsubscribe Reaction(Lifetime& lifetime, std::function<T()> data, std::function<void(const T&)> effect,
+                     bool fireImmediately = true) {
+    auto last = std::make_shared<std::optional<T>>();
+    auto first = std::make_shared<bool>(true);
+    return Autorun(lifetime, [data = std::move(data), effect = std::move(effect), last, first, fireImmediately] {
+        T value = data();
+        bool isFirst = *first;
+        *first = false;
+        if (*last && ReactiveEquals(**last, value)) return;
+        *last = value;
+        if (isFirst && !fireImmediately) return;
+        reactive::UntrackedScope untracked;
+        effect(value);
+    });
+}
+
+template <class F>
+void Batch(F&& fn) {
+    reactive::BatchScope batch;
+    fn();
+}
+
+template <class F>
+auto Untracked(F&& fn) {
+    reactive::UntrackedScope untracked;
+    return fn();
+}
+
+}  // namespace platform
