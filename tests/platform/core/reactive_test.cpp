@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/reactive.h"
+
+using namespace platform;
+
+namespace {
+
+TEST(ReactiveTest, ObservableNotifiesOnlyOnChange) {
+    Lifetime lt;
+    Observable<int> x(1);
+    int runs = 0;
+    Autorun(lt, [&] {
+        x.Get();
+        ++runs;
+    });
+    EXPECT_EQ(runs, 1) << "runs at once";
+    x.Set(1);
+    EXPECT_EQ(runs, 1);
+    x.Set(2);
+    EXPECT_EQ(runs, 2) << "runs synchronously inside Set";
+}
+
+TEST(ReactiveTest, DiamondRunsReactionOnceWithConsistentValues) {
+    Lifetime lt;
+    Observable<int> a(1);
+    int leftRuns = 0;
+    Computed<int> left([&] {
+        ++leftRuns;
+        return a.Get() + 1;
+    });
+    Computed<int> right([&] { return a.Get() * 2; });
+    std::vector<std::pair<int, int>> seen;
+    Autorun(lt, [&] { seen.emplace_back(left.Get(), right.Get()); });
+    a.Set(5);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], std::make_pair(6, 10)) << "no glitch: both sides updated";
+    EXPECT_EQ(leftRuns, 2);
+}
+
+TEST(ReactiveTest, ComputedIsCachedUntilInputChanges) {
+    Observable<int> a(2);
+    int evals = 0;
+    Computed<int> sq([&] {
+        ++evals;
+        return a.Get() * a.Get();
+    });
+    EXPECT_EQ(sq.Get(), 4);
+    EXPECT_EQ(sq.Get(), 4);
+    EXPECT_EQ(evals, 1);
+    a.Set(3);
+    EXPECT_EQ(evals, 1) << "lazy";
+    EXPECT_EQ(sq.Get(), 9);
+    EXPECT_EQ(evals, 2);
+}
+
+TEST(ReactiveTest, ReactionSkipsWhenComputedRecomputesToSameValue) {
+    Lifetime lt;
+    Observable<int> a(3);
+    Computed<bool> isOdd([&] { return a.Get() % 2 == 1; });
+    int runs = 0;
+    Autorun(lt, [&] {
+        isOdd.Get();
+        ++runs;
+    });
+    a.Set(5);
+    EXPECT_EQ(runs, 1);
+    a.Set(4);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST(ReactiveTest, DependenciesFollowTheBranchTaken) {
+    Lifetime lt;
+    Observable<bool> useA(true);
+    Observable<int> a(1), b(10);
+    std::vector<int> seen;
+    Autorun(lt, [&] { seen.push_back(useA.Get() ? a.Get() : b.Get()); });
+    b.Set(11);
+    EXPECT_EQ(seen.size(), 1u) << "b not read yet";
+    useA.Set(false);
+    a.Set(2);
+    EXPECT_EQ(seen, (std::vector<int>{1, 11}));
+    b.Set(12);
+    EXPECT_EQ(seen, (std::vector<int>{1, 11, 12}));
+}
+
+TEST(ReactiveTest, BatchRunsReactionsOnceAtEnd) {
+    Lifetime lt;
+    Observable<int> a(0), b(0);
+    std::vector<int> sums;
+    Autorun(lt, [&] { sums.push_back(a.Get() + b.Get()); });
+    Batch([&] {
+        a.Set(1);
+        b.Set(2);
+        EXPECT_EQ(sums.size(), 1u);
+    });
+    EXPECT_EQ(sums, (std::vector<int>{0, 3}));
+}
+
+TEST(ReactiveTest, DataEffectReactionFiresOnValueChangeOnly) {
+    Lifetime lt;
+    Observable<int> a(1), unrelated(0);
+    std::vector<int> effects;
+    Reaction<int>(lt, [&] { return a.Get() / 10; }, [&](const int& v) {
+        effects.push_back(v);
+        unrelated.Get();  // reads in the effect are not tracked
+    }, false);
+    a.Set(5);
+    a.Set(15);
+    unrelated.Set(3);
+    a.Set(19);
+    EXPECT_EQ(effects, std::vector<int>{1});
+}
+
+TEST(ReactiveTest, DisposalStopsReactionsByLifetimeAndByUndoAction) {
+    Observable<int> a(0);
+    int byLifetime = 0, byUndo = 0;
+    auto lt = std::make_unique<Lifetime>();
+    auto nested = lt->CreateNested();
+    Autorun(*nested, [&] {
+        a.Get();
+        ++byLifetime;
+    });
+    Lifetime other;
+    auto undo = Autorun(other, [&] {
+        a.Get();
+        ++byUndo;
+    });
+    a.Set(1);
+    lt.reset();
+    undo();
+    undo();
+    a.Set(2);
+    EXPECT_EQ(byLifetime, 2);
+    EXPECT_EQ(byUndo, 2);
+    EXPECT_TRUE(nested->IsDisposed());
+    bool ranAtOnce = false;
+    nested->Register([&] { ranAtOnce = true; });
+    EXPECT_TRUE(ranAtOnce);
+}
+
+TEST(ReactiveTest, WriteInsideReactionTriggersOthersInSamePass) {
+    Lifetime lt;
+    Observable<int> a(0), doubled(0);
+    std::vector<std::string> trace;
+    Autorun(lt, [&] {
+        int v = a.Get();
+        trace.push_back("copy" + std::to_string(v));
+        doubled.Set(v * 2);
+    });
+    Autorun(lt, [&] { trace.push_back("see" + std::to_string(doubled.Get())); });
+    trace.clear();
+    a.Set(4);
+    EXPECT_EQ(trace, (std::vector<std::string>{"copy4", "see8"}));
+}
+
+TEST(ReactiveTest, DestroyedObservableLeavesReactionIntact) {
+    Lifetime lt;
+    Observable<int> keep(0);
+    auto gone = std::make_unique<Observable<int>>(1);
+    int runs = 0;
+    Autorun(lt, [&] {
+        keep.Get();
+        if (gone) gone->Get();
+        ++runs;
+    });
+    gone.reset();
+    keep.Set(1);
+    EXPECT_EQ(runs, 2);
+}
+
+}  // namespace
