@@ -1,0 +1,12 @@
+#pragma once
+#include "alignment/math/ao_device_type.h"
+
+// One measuring unit as the mathematics sees it: its type and the inclinometer calibration read
+// from the unit.
+struct ArvixOpticDevice {
+    AoDeviceType Type = AoDeviceType::Aom;
+    // Non-orthogonality of the two inclinometer axes.
+    float OrthogonalAxesCorrection = 0.0f;
+    // Angular offset of the inclinometer, tenths of a degree.
+    float AxesShift = 0.0f;
+};

@@ -1,0 +1,16 @@
+#include "alignment/math/unit_measurement.h"
+
+#include "alignment/math/arvix_optic_algorithms.h"
+
+double UnitMeasurement::Angle(const ArvixOpticDevice& device) const {
+    return ArvixOpticAlgorithms::ConvertDeviceInclinometerDataToDegrees(device, Cos, Sin);
+}
+
+double UnitMeasurement::AngleRad(const ArvixOpticDevice& device) const {
+    return ArvixOpticAlgorithms::ConvertDeviceInclinometerDataToRadians(device, Cos, Sin);
+}
+
+UnitMeasurement UnitMeasurement::FromDegrees(const ArvixOpticDevice& device, double angle, double laserValue) {
+    auto [c, s] = ArvixOpticAlgorithms::ConvertDegreesToCosSin(device, angle);
+    return UnitMeasurement{c, s, laserValue};
+}
