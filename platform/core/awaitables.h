@@ -51,6 +51,19 @@ inline detail::LoopWaitAwaiter WaitUntil(std::function<bool()> condition, Cancel
     return {detail::Waiter::Kind::Until, 0, std::move(condition), std::move(token)};
 }
 
+// Runs a coroutine lambda with its captures kept alive until it ends. Calling a capturing
+// coroutine lambda in place (`[&]() -> Task<void> {...}()`) leaves the coroutine pointing at a
+// destroyed closure; Spawn([&]() -> Task<void> {...}) copies the closure into its own frame.
+template <class F>
+auto Spawn(F f) -> std::invoke_result_t<F&> {
+    using R = typename std::invoke_result_t<F&>::ValueType;
+    if constexpr (std::is_void_v<R>) {
+        co_await f();
+    } else {
+        co_return co_await f();
+    }
+}
+
 // Keeps the task running without an awaiter; an exception that escapes it is logged.
 template <class T>
 void Forget(const Task<T>& task, std::string what = "task") {

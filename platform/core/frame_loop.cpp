@@ -114,8 +114,7 @@ void FrameLoop::Tick(int64_t nowMs) {
     // 3. Due waits. Only waits that existed before this step are looked at.
     _ready.clear();
     size_t n = _waiters.size();
-    std::vector<detail::Waiter> keep;
-    keep.reserve(n);
+    size_t write = 0;
     for (size_t i = 0; i < n; ++i) {
         auto& w = _waiters[i];
         bool due = false;
@@ -139,12 +138,13 @@ void FrameLoop::Tick(int64_t nowMs) {
         if (due) {
             _ready.push_back(std::move(w));
         } else {
-            keep.push_back(std::move(w));
+            if (write != i) _waiters[write] = std::move(w);
+            ++write;
         }
     }
     // Waits added while predicates ran stay for the next tick.
-    for (size_t i = n; i < _waiters.size(); ++i) keep.push_back(std::move(_waiters[i]));
-    _waiters.swap(keep);
+    for (size_t i = n; i < _waiters.size(); ++i) _waiters[write++] = std::move(_waiters[i]);
+    _waiters.resize(write, detail::Waiter{});
     std::stable_sort(_ready.begin(), _ready.end(), [](const detail::Waiter& a, const detail::Waiter& b) {
         if (a.dueMs != b.dueMs) return a.dueMs < b.dueMs;
         return a.seq < b.seq;

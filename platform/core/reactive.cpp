@@ -1,5 +1,6 @@
 #include "platform/core/reactive.h"
 
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -38,8 +39,11 @@ namespace {
 uint64_t g_nextOrder = 0;
 int g_batchDepth = 0;
 bool g_running = false;
-std::vector<ReactionNode*>& Pending() {
-    static std::vector<ReactionNode*> pending;
+struct ByOrder {
+    bool operator()(const ReactionNode* a, const ReactionNode* b) const { return a->Order() < b->Order(); }
+};
+std::set<ReactionNode*, ByOrder>& Pending() {
+    static std::set<ReactionNode*, ByOrder> pending;
     return pending;
 }
 constexpr int MAX_REACTION_RUNS_PER_PASS = 100000;
@@ -136,7 +140,7 @@ UntrackedScope::~UntrackedScope() { CurrentDerivation() = _saved; }
 
 ReactionNode::ReactionNode(std::function<void()> body) : _body(std::move(body)) {}
 
-ReactionNode::~ReactionNode() { std::erase(Pending(), this); }
+ReactionNode::~ReactionNode() { Pending().erase(this); }
 
 void ReactionNode::Run() {
     if (_disposed) return;
@@ -160,7 +164,7 @@ void ReactionNode::RunIfNeeded() {
 void ReactionNode::Dispose() {
     _disposed = true;
     _scheduled = false;
-    std::erase(Pending(), this);
+    Pending().erase(this);
     ClearDependencies();
     _body = nullptr;
 }
@@ -170,7 +174,7 @@ void ReactionNode::OnStale() {
     _stale = true;
     if (_scheduled) return;
     _scheduled = true;
-    Pending().push_back(this);
+    Pending().insert(this);
 }
 
 void RunPending() {
@@ -179,8 +183,7 @@ void RunPending() {
     int runs = 0;
     auto& pending = Pending();
     while (!pending.empty()) {
-        auto it = std::min_element(pending.begin(), pending.end(),
-                                   [](ReactionNode* a, ReactionNode* b) { return a->_order < b->_order; });
+        auto it = pending.begin();
         ReactionNode* node = *it;
         pending.erase(it);
         node->_scheduled = false;

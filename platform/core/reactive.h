@@ -105,6 +105,9 @@ protected:
     bool _stale = true;
     uint64_t _order;
 
+public:
+    uint64_t Order() const { return _order; }
+
 private:
     friend class Source;
     friend void MarkStale(Source*);

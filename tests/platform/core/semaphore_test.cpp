@@ -53,10 +53,10 @@ TEST(AsyncSemaphoreTest, NewcomerDoesNotOvertakeQueuedWaiter) {
     FakeClock clock;
     AsyncSemaphore sem(0);
     std::vector<int> order;
-    auto first = [&]() -> Task<void> {
+    auto first = Spawn([&]() -> Task<void> {
         co_await sem.WaitAsync();
         order.push_back(1);
-    }();
+    });
     sem.Release();
     // The permit is promised to the queued waiter even before it resumes.
     auto second = sem.WaitAsync();
@@ -71,13 +71,13 @@ TEST(AsyncSemaphoreTest, CancelledWaiterLeavesQueueAndKeepsPermitsForOthers) {
     AsyncSemaphore sem(0);
     CancellationTokenSource cts;
     bool cancelled = false;
-    auto a = [&]() -> Task<void> {
+    auto a = Spawn([&]() -> Task<void> {
         try {
             co_await sem.WaitAsync(cts.Token());
         } catch (const OperationCanceledException&) {
             cancelled = true;
         }
-    }();
+    });
     auto b = sem.WaitAsync();
     cts.Cancel();
     clock.Tick();

@@ -28,11 +28,11 @@ Task<void> Throwing(int ms) {
 TEST(TaskTest, EagerBodyRunsUntilFirstSuspension) {
     FakeClock clock;
     std::vector<int> steps;
-    auto task = [&]() -> Task<void> {
+    auto task = Spawn([&]() -> Task<void> {
         steps.push_back(1);
         co_await NextFrame();
         steps.push_back(2);
-    }();
+    });
     EXPECT_EQ(steps, std::vector<int>{1});
     EXPECT_FALSE(task.IsCompleted());
     clock.Tick();
@@ -49,10 +49,10 @@ TEST(TaskTest, DelayCompletesOnFirstFrameAtOrAfterDueTime) {
     for (auto c : {Case{100, 16, 112}, Case{96, 16, 96}, Case{0, 16, 16}, Case{-5, 16, 16}, Case{14000, 100, 14000}}) {
         FakeClock clock;
         int64_t completedAt = -1;
-        auto t = [&]() -> Task<void> {
+        auto t = Spawn([&]() -> Task<void> {
             co_await Delay(c.delayMs);
             completedAt = FrameLoop::Current().NowMs();
-        }();
+        });
         clock.RunUntil(t, 100000, c.frameMs);
         EXPECT_EQ(completedAt, c.expectedCompletionMs) << "delay " << c.delayMs;
     }
@@ -87,14 +87,14 @@ TEST(TaskTest, AwaitersResumeSynchronouslyInOrderWhenTaskCompletes) {
 TEST(TaskTest, WaitStartedDuringFrameRunsNextFrame) {
     FakeClock clock;
     int frames = 0;
-    auto t = [&]() -> Task<void> {
+    auto t = Spawn([&]() -> Task<void> {
         co_await NextFrame();
         ++frames;
         co_await NextFrame();
         ++frames;
         co_await Delay(0);
         ++frames;
-    }();
+    });
     clock.Tick();
     EXPECT_EQ(frames, 1);
     clock.Tick();
@@ -106,13 +106,13 @@ TEST(TaskTest, WaitStartedDuringFrameRunsNextFrame) {
 TEST(TaskTest, ExceptionReachesAwaiter) {
     FakeClock clock;
     std::string caught;
-    auto t = [&]() -> Task<void> {
+    auto t = Spawn([&]() -> Task<void> {
         try {
             co_await Throwing(20);
         } catch (const std::runtime_error& e) {
             caught = e.what();
         }
-    }();
+    });
     clock.Advance(40);
     EXPECT_EQ(caught, "boom");
     EXPECT_TRUE(t.IsCompletedSuccessfully());
@@ -122,11 +122,11 @@ TEST(TaskTest, ForgetKeepsTaskRunningAndLogsEscapedException) {
     Log::ScopedCapture log;
     FakeClock clock;
     bool ran = false;
-    Forget([&]() -> Task<void> {
+    Forget(Spawn([&]() -> Task<void> {
         co_await Delay(50);
         ran = true;
         throw std::runtime_error("escaped");
-    }(), "background");
+    }), "background");
     clock.Advance(64);
     EXPECT_TRUE(ran);
     EXPECT_EQ(log.Count("escaped"), 1u);
@@ -142,7 +142,7 @@ TEST(TaskTest, WhenAllWaitsForEveryTaskAndRethrowsFirstFailure) {
     clock.Advance(32);
     EXPECT_TRUE(all.IsCompletedSuccessfully());
 
-    std::vector<Task<void>> failing{Throwing(10), [&]() -> Task<void> { co_await Delay(40); }()};
+    std::vector<Task<void>> failing{Throwing(10), Spawn([&]() -> Task<void> { co_await Delay(40); })};
     auto f = WhenAll(failing);
     clock.Advance(20);
     EXPECT_FALSE(f.IsCompleted()) << "must wait for the others even after a failure";
@@ -167,15 +167,15 @@ TEST(TaskTest, WhenAnyGivesIndexOfFirstCompleted) {
 TEST(TaskTest, TimeoutPatternWithWhenAny) {
     FakeClock clock;
     TaskCompletionSource<int> reply;
-    auto withTimeout = [&]() -> Task<int> {
-        auto timeout = [&]() -> Task<int> {
+    auto withTimeout = Spawn([&]() -> Task<int> {
+        auto timeout = Spawn([]() -> Task<int> {
             co_await Delay(5000);
             co_return -1;
-        }();
+        });
         std::vector<Task<int>> race{reply.Task(), timeout};
         int idx = co_await WhenAny(race);
         co_return idx == 0 ? reply.Task().Result() : -1;
-    }();
+    });
     clock.Advance(4990);
     EXPECT_FALSE(withTimeout.IsCompleted());
     clock.Advance(16);
@@ -188,7 +188,7 @@ TEST(TaskTest, CompletionSourceResumesSynchronouslyAndOnlyOnce) {
     FakeClock clock;
     TaskCompletionSource<std::string> tcs;
     std::string got;
-    auto t = [&]() -> Task<void> { got = co_await tcs.Task(); }();
+    auto t = Spawn([&]() -> Task<void> { got = co_await tcs.Task(); });
     EXPECT_TRUE(tcs.TrySetResult("x"));
     EXPECT_EQ(got, "x");
     EXPECT_FALSE(tcs.TrySetResult("y"));
@@ -200,13 +200,13 @@ TEST(TaskTest, CancellationIsNoticedWithinAFrame) {
     FakeClock clock;
     CancellationTokenSource cts;
     bool cancelled = false;
-    auto t = [&]() -> Task<void> {
+    auto t = Spawn([&]() -> Task<void> {
         try {
             co_await Delay(100000, cts.Token());
         } catch (const OperationCanceledException&) {
             cancelled = true;
         }
-    }();
+    });
     clock.Advance(160);
     cts.Cancel();
     EXPECT_FALSE(cancelled);
@@ -217,13 +217,13 @@ TEST(TaskTest, CancellationIsNoticedWithinAFrame) {
     CancellationTokenSource later;
     later.CancelAfter(200);
     bool untilCancelled = false;
-    auto u = [&]() -> Task<void> {
+    auto u = Spawn([&]() -> Task<void> {
         try {
             co_await WaitUntil([] { return false; }, later.Token());
         } catch (const OperationCanceledException&) {
             untilCancelled = true;
         }
-    }();
+    });
     clock.Advance(192);
     EXPECT_FALSE(untilCancelled);
     clock.Advance(32);
@@ -234,12 +234,12 @@ TEST(TaskTest, WaitUntilTestsOncePerFrame) {
     FakeClock clock;
     int calls = 0;
     bool flag = false;
-    auto t = [&]() -> Task<void> {
+    auto t = Spawn([&]() -> Task<void> {
         co_await WaitUntil([&] {
             ++calls;
             return flag;
         });
-    }();
+    });
     clock.RunFrames(3);
     EXPECT_EQ(calls, 3);
     flag = true;
@@ -252,14 +252,14 @@ TEST(TaskTest, WorkerRoundTripResumesOnTheLoopThread) {
     FakeClock clock;
     auto mainThread = std::this_thread::get_id();
     std::thread::id workerThread, resumedThread;
-    auto t = [&]() -> Task<int> {
+    auto t = Spawn([&]() -> Task<int> {
         int r = co_await RunOnWorker([&] {
             workerThread = std::this_thread::get_id();
             return 6 * 7;
         });
         resumedThread = std::this_thread::get_id();
         co_return r;
-    }();
+    });
     while (!t.IsCompleted()) {
         clock.Loop().WaitForPosted(std::chrono::milliseconds(1000));
         clock.Tick();
@@ -293,10 +293,10 @@ TEST(TaskTest, DestroyingTheLoopFreesWaitingChains) {
 TEST(TaskTest, PostedCallbacksRunAtStartOfNextFrameInOrder) {
     FakeClock clock;
     std::vector<int> order;
-    auto t = [&]() -> Task<void> {
+    auto t = Spawn([&]() -> Task<void> {
         co_await NextFrame();
         order.push_back(2);
-    }();
+    });
     std::thread([&] { clock.Loop().Post([&] { order.push_back(1); }); }).join();
     auto unsub = clock.Loop().OnFrame([&] { order.push_back(3); });
     clock.Tick();

@@ -1,0 +1,52 @@
+// Per-frame cost of the loop with many pending delays and many live reactions.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "platform/core/awaitables.h"
+#include "platform/core/fake_clock.h"
+#include "platform/core/reactive.h"
+
+using namespace platform;
+
+static void BM_FrameWithPendingDelaysAndReactions(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    FakeClock clock;
+    Lifetime lifetime;
+    // Delays that never come due while measured.
+    std::vector<Task<void>> waits;
+    waits.reserve(n);
+    for (int i = 0; i < n; ++i) waits.push_back([]() -> Task<void> { co_await Delay(1'000'000'000); }());
+    // Reactions over one value that changes every frame, plus reactions that stay idle.
+    Observable<int> frameValue(0);
+    std::vector<std::unique_ptr<Observable<int>>> idle;
+    int64_t sink = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i % 2 == 0) {
+            Autorun(lifetime, [&] { sink += frameValue.Get(); });
+        } else {
+            idle.push_back(std::make_unique<Observable<int>>(i));
+            auto* o = idle.back().get();
+            Autorun(lifetime, [&sink, o] { sink += o->Get(); });
+        }
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        frameValue.Set(++frame);
+        clock.Tick();
+    }
+    benchmark::DoNotOptimize(sink);
+    state.counters["pending_delays"] = static_cast<double>(clock.Loop().PendingWaits());
+    state.counters["reactions"] = n;
+}
+BENCHMARK(BM_FrameWithPendingDelaysAndReactions)->Arg(1000);
+
+static void BM_DelayRoundTrip(benchmark::State& state) {
+    FakeClock clock;
+    for (auto _ : state) {
+        auto t = []() -> Task<void> { co_await Delay(0); }();
+        clock.Tick();
+        benchmark::DoNotOptimize(t.IsCompleted());
+    }
+}
+BENCHMARK(BM_DelayRoundTrip);
