@@ -4,6 +4,7 @@
 
 #include "alignment/models/argument_errors.h"
 #include "alignment/models/number_text.h"
+#include "core/utils/string_utils.h"
 
 namespace Models {
 
@@ -192,7 +193,7 @@ std::string Dimensions::ToString() const {
     std::string text;
     for (double v : GetDimensions()) {
         if (!text.empty()) text += ", ";
-        text += NumberText::Shortest(v);
+        text += Libraries::StringUtils::FormatRoundTrip(v);
     }
     return text;
 }

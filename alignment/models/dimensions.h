@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "alignment/models/coupling_type.h"
+#include "alignment/math/coupling_type.h"
 #include "platform/core/event.h"
 
 enum class DimensionsFields : int32_t {
