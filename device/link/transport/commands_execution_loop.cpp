@@ -1,0 +1,187 @@
+#include "device/link/transport/commands_execution_loop.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "core/log.h"
+#include "platform/core/awaitables.h"
+#include "platform/core/frame_loop.h"
+
+namespace DeviceLink {
+
+namespace {
+
+constexpr const char* LOG_CATEGORY = "device.link.loop";
+
+CommandsExecutionLoop*& InstanceSlot() {
+    static CommandsExecutionLoop* slot = nullptr;
+    return slot;
+}
+
+std::string DescribeCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+}  // namespace
+
+CommandsExecutionLoop::CommandsExecutionLoop(Clock clock) : _clock(std::move(clock)) {}
+
+CommandsExecutionLoop& CommandsExecutionLoop::Instance() {
+    if (auto* replaced = InstanceSlot()) return *replaced;
+    static CommandsExecutionLoop instance;
+    return instance;
+}
+
+CommandsExecutionLoop* CommandsExecutionLoop::SetInstance(CommandsExecutionLoop* loop) {
+    auto* previous = InstanceSlot();
+    InstanceSlot() = loop;
+    return previous;
+}
+
+int64_t CommandsExecutionLoop::Now() const { return _clock ? _clock() : platform::FrameLoop::Current().NowMs(); }
+
+int CommandsExecutionLoop::LongestPeriod(const std::vector<RepeatablePtr>& commands) {
+    int longest = 0;
+    for (const auto& c : commands) {
+        int period = 0;
+        c->ExecutionFrequency().TryPick(period);
+        longest = std::max(longest, period);
+    }
+    return longest;
+}
+
+platform::Task<void> CommandsExecutionLoop::Execute() {
+    _isRunning = true;
+    ++_runningLoops;
+    int64_t lastIterationTime = Now();
+    int commandCycleTime = 0;
+    _lessFrequentCommandTime = LongestPeriod(_mainCommands);
+
+    while (_isRunning) {
+        _executionLoopSemaphore.Release();
+        co_await CommandsExecutionSemaphore.WaitAsync();
+        co_await _queuesSemaphore.WaitAsync();
+
+        EntryPtr oneTime;
+        if (!_oneTimeCommands.empty()) {
+            oneTime = _oneTimeCommands.front();
+            _oneTimeCommands.pop_front();
+            bool threw = false;
+            try {
+                co_await oneTime->Command->Execute();
+            } catch (...) {
+                // A broken command must not end all unit traffic: log it and go on with the next step.
+                Libraries::Log::Error(LOG_CATEGORY, "One-time command threw: " + DescribeCurrentException());
+                threw = true;
+            }
+            if (threw) {
+                oneTime->Withdrawn = true;
+            } else if (!oneTime->Withdrawn) {
+                oneTime->Executed = true;
+                _executedCommands.push_back(oneTime);
+            }
+        } else if (_executeMainCommands) {
+            co_await ExecuteMainCommands(commandCycleTime, _lessFrequentCommandTime);
+        }
+
+        int64_t now = Now();
+        commandCycleTime += static_cast<int>(now - lastIterationTime);
+        lastIterationTime = Now();
+
+        if (std::all_of(_mainCommands.begin(), _mainCommands.end(), [](const RepeatablePtr& c) { return c->IsExecuted(); })) {
+            commandCycleTime = 0;
+            for (auto& c : _mainCommands) c->Refresh();
+        }
+
+        _queuesSemaphore.Release();
+        CommandsExecutionSemaphore.Release();
+        co_await _executionLoopSemaphore.WaitAsync();
+        co_await platform::NextFrame();
+        oneTime.reset();
+    }
+    --_runningLoops;
+}
+
+platform::Task<void> CommandsExecutionLoop::ExecuteMainCommands(int commandCycleTime, int lessFrequentCommandTime) {
+    if (lessFrequentCommandTime == 0) co_return;
+    auto commands = _mainCommands;
+    for (auto& command : commands) {
+        int nextTime = 0;
+        command->NextExecutionTime().TryPick(nextTime);
+        if (!(commandCycleTime < nextTime || command->IsExecuted())) {
+            int64_t start = Now();
+            try {
+                co_await command->Execute();
+            } catch (...) {
+                // Counted as a run, so that one broken command neither stops the others nor runs every frame.
+                Libraries::Log::Error(LOG_CATEGORY, "Repeated command threw: " + DescribeCurrentException());
+            }
+            int delay = static_cast<int>(Now() - start);
+            commandCycleTime += delay;
+            command->RecaculateNextExecutionTime(lessFrequentCommandTime, delay);
+        }
+        co_await platform::NextFrame();
+    }
+}
+
+platform::Task<void> CommandsExecutionLoop::Stop() {
+    co_await _executionLoopSemaphore.WaitAsync();
+    _isRunning = false;
+    _executionLoopSemaphore.Release();
+}
+
+platform::Task<Libraries::AOOption<CommandsExecutionLoop::CommandPtr>> CommandsExecutionLoop::AddOneTimeCallCommand(
+    CommandPtr cmd) {
+    auto entry = std::make_shared<QueuedCommand>(QueuedCommand{std::move(cmd)});
+    co_await _queuesSemaphore.WaitAsync();
+    _oneTimeCommands.push_back(entry);
+    _queuesSemaphore.Release();
+
+    co_await platform::Delay(HAND_BACK_FIRST_WAIT_MS);
+    co_await _queuesSemaphore.WaitAsync();
+    co_await platform::Delay(HAND_BACK_HOLD_MS);
+    _queuesSemaphore.Release();
+
+    // Only the caller's own command is handed back: with the oldest executed one a caller could get
+    // another caller's command, or return before its own had run and read a stale result.
+    auto settled = [this, entry] { return entry->Executed || entry->Withdrawn || !AnyLoopRunning(); };
+    if (!settled()) co_await platform::WaitUntil(settled);
+
+    if (entry->Executed) {
+        std::erase(_executedCommands, entry);
+        co_return entry->Command;
+    }
+    // Not run (queue cleared, command threw, or no loop): if it runs later nobody waits for it.
+    entry->Withdrawn = true;
+    co_return Libraries::AOOption<CommandPtr>::None();
+}
+
+platform::Task<void> CommandsExecutionLoop::ClearOneTimeCommandsBuffers() {
+    co_await _queuesSemaphore.WaitAsync();
+    for (auto& e : _oneTimeCommands) e->Withdrawn = true;
+    _oneTimeCommands.clear();
+    _executedCommands.clear();
+    _queuesSemaphore.Release();
+}
+
+platform::Task<void> CommandsExecutionLoop::ReplaceMainCommandsWith(std::vector<RepeatablePtr> cmds) {
+    // A screen entry always frees the loop from a pause it may be halted in.
+    CommandsExecutionSemaphore.Release();
+    co_await _queuesSemaphore.WaitAsync();
+    _mainCommands = std::move(cmds);
+    _lessFrequentCommandTime = LongestPeriod(_mainCommands);
+    _queuesSemaphore.Release();
+}
+
+platform::Task<void> CommandsExecutionLoop::PauseExecution() { co_await CommandsExecutionSemaphore.WaitAsync(); }
+
+void CommandsExecutionLoop::ContinueExecution() { CommandsExecutionSemaphore.Release(); }
+
+}  // namespace DeviceLink

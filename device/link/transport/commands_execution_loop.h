@@ -1,0 +1,89 @@
+#pragma once
+// The one scheduler of all unit traffic: an endless loop on the frame loop that takes one step per
+// frame, either the oldest queued one-time command or one pass over the current screen's repeated
+// commands. Every step awaits its command, so the commands that go through it never overlap.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/ao_option.h"
+#include "device/link/transport/i_executable_command.h"
+#include "device/link/transport/i_repeatable_command.h"
+#include "platform/core/async_semaphore.h"
+#include "platform/core/task.h"
+
+namespace DeviceLink {
+
+class CommandsExecutionLoop {
+public:
+    using CommandPtr = std::shared_ptr<IExecutableCommand>;
+    using RepeatablePtr = std::shared_ptr<IRepeatableCommand>;
+    // Milliseconds of the clock the schedule is measured with; the frame clock unless given.
+    using Clock = std::function<int64_t()>;
+
+    // How long a caller waits before it looks for its command, and how long it then holds the
+    // queues so that the loop cannot begin another step in between.
+    static constexpr int HAND_BACK_FIRST_WAIT_MS = 50;
+    static constexpr int HAND_BACK_HOLD_MS = 250;
+
+    explicit CommandsExecutionLoop(Clock clock = {});
+    CommandsExecutionLoop(const CommandsExecutionLoop&) = delete;
+    CommandsExecutionLoop& operator=(const CommandsExecutionLoop&) = delete;
+
+    // The process-wide loop: created on first access; tests may put their own in its place.
+    static CommandsExecutionLoop& Instance();
+    static CommandsExecutionLoop* SetInstance(CommandsExecutionLoop* loop);
+
+    const std::vector<RepeatablePtr>& MainCommands() const { return _mainCommands; }
+
+    // Runs until Stop.
+    platform::Task<void> Execute();
+    platform::Task<void> Stop();
+    // Queues cmd and hands it back once it has run, at least 300 ms after the call; nothing when it
+    // cannot run (its queue was cleared, or no loop is running).
+    platform::Task<Libraries::AOOption<CommandPtr>> AddOneTimeCallCommand(CommandPtr cmd);
+    platform::Task<void> ClearOneTimeCommandsBuffers();
+    platform::Task<void> ReplaceMainCommandsWith(std::vector<RepeatablePtr> cmds);
+    platform::Task<void> PauseExecution();
+    void ContinueExecution();
+    void PauseMainCommandsExecution() { _executeMainCommands = false; }
+    void ContinueMainCommandsExecution() { _executeMainCommands = true; }
+
+    bool IsRunning() const { return _isRunning; }
+    size_t PendingOneTimeCount() const { return _oneTimeCommands.size(); }
+    size_t ExecutedOneTimeCount() const { return _executedCommands.size(); }
+    int LessFrequentCommandTime() const { return _lessFrequentCommandTime; }
+
+    // The pause semaphore: held by the loop for each step and by PauseExecution until
+    // ContinueExecution; every ReplaceMainCommandsWith adds a permit.
+    platform::AsyncSemaphore CommandsExecutionSemaphore{1};
+
+private:
+    // One queuing of a command by one caller (a command object may be queued again and again).
+    struct QueuedCommand {
+        CommandPtr Command;
+        bool Executed = false;
+        bool Withdrawn = false;
+    };
+    using EntryPtr = std::shared_ptr<QueuedCommand>;
+
+    platform::Task<void> ExecuteMainCommands(int commandCycleTime, int lessFrequentCommandTime);
+    static int LongestPeriod(const std::vector<RepeatablePtr>& commands);
+    int64_t Now() const;
+    bool AnyLoopRunning() const { return _runningLoops > 0; }
+
+    std::vector<RepeatablePtr> _mainCommands;
+    std::deque<EntryPtr> _oneTimeCommands;
+    std::deque<EntryPtr> _executedCommands;
+    bool _isRunning = false;
+    int _lessFrequentCommandTime = 0;
+    bool _executeMainCommands = true;
+    platform::AsyncSemaphore _queuesSemaphore{1};
+    platform::AsyncSemaphore _executionLoopSemaphore{1};
+    Clock _clock;
+    int _runningLoops = 0;
+};
+
+}  // namespace DeviceLink
