@@ -4,6 +4,8 @@ JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 WERROR := $(if $(CI),ON,OFF)
 XVFB := xvfb-run -a -s "-screen 0 1280x1024x24"
+# The web engine refuses its sandbox as root.
+ROOT_ENV := $(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1,)
 
 .PHONY: deps configure build run test bench fuzz clean
 
@@ -22,7 +24,7 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE xvfb --no-tests=error
 	@cd $(BUILD) && if ctest -N -L xvfb | grep -q 'Total Tests: [1-9]'; then \
-	  QT3D_RENDERER=opengl AO_TEST_DISPLAY=1 $(XVFB) ctest --output-on-failure -j 2 -L xvfb; fi
+	  QT3D_RENDERER=opengl AO_TEST_DISPLAY=1 $(ROOT_ENV) $(XVFB) ctest --output-on-failure -j 2 -L xvfb; fi
 
 bench: build
 	@for b in $$(find $(BUILD)/bench -type f -executable -not -path "*/CMakeFiles/*" | sort); do echo "== $$b"; $$b; done
