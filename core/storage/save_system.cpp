@@ -1,0 +1,232 @@
+#include "core/storage/save_system.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include "core/app_paths.h"
+#include "core/log.h"
+
+namespace Libraries {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* LOG_CATEGORY = "core.storage";
+constexpr const char* TEMP_MARK = ".tmp-";
+
+struct State {
+    std::optional<fs::path> dataFolder;
+    bool isInitialized = false;
+    std::mutex writeMutex;
+    std::map<fs::path, uint64_t> newestTicket;
+    std::atomic<uint64_t> tempCounter{0};
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+// Fixed at the first use, from the app's data folder unless one was given.
+const fs::path& DataFolder() {
+    auto& folder = S().dataFolder;
+    if (!folder) folder = AppPaths::DataFolder();
+    return *folder;
+}
+
+std::string ProcessTag() {
+#ifdef _WIN32
+    return std::to_string(_getpid());
+#else
+    return std::to_string(::getpid());
+#endif
+}
+
+[[noreturn]] void ThrowIo(const std::string& what, const fs::path& path, int error) {
+    throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+void SyncFolder(const fs::path& folder) {
+#ifndef _WIN32
+    // Makes the rename itself durable; a folder that cannot be opened only loses that guarantee.
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+#endif
+}
+
+void WriteAndFlush(const fs::path& path, const std::string& text) {
+#ifdef _WIN32
+    std::FILE* file = _wfopen(path.c_str(), L"wb");
+    if (!file) ThrowIo("cannot create the temporary file", path, errno);
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    ok = std::fflush(file) == 0 && ok;
+    ok = _commit(_fileno(file)) == 0 && ok;
+    int error = errno;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) ThrowIo("cannot write the temporary file", path, error ? error : EIO);
+#else
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) ThrowIo("cannot create the temporary file", path, errno);
+    const char* data = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int error = errno;
+            ::close(fd);
+            ThrowIo("cannot write the temporary file", path, error);
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        int error = errno;
+        ::close(fd);
+        ThrowIo("cannot flush the temporary file", path, error);
+    }
+    if (::close(fd) != 0) ThrowIo("cannot close the temporary file", path, errno);
+#endif
+}
+
+void RemoveStaleTemporaries(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        auto file = it->path().filename().string();
+        if (file.find(std::string(".txt") + TEMP_MARK) == std::string::npos) continue;
+        std::error_code removeError;
+        fs::remove(it->path(), removeError);
+        Log::Info(LOG_CATEGORY, "removed an unfinished save: " + it->path().string());
+    }
+}
+
+}  // namespace
+
+void SaveSystem::SetDataFolder(const fs::path& dataFolder) {
+    auto& s = S();
+    s.dataFolder = dataFolder;
+    s.isInitialized = false;
+}
+
+std::string SaveSystem::SAVE_FOLDER() { return DataFolder().string() + "/Data/"; }
+
+std::string SaveSystem::I18N_FOLDER() { return DataFolder().string() + "/I18N/"; }
+
+void SaveSystem::Initialize() {
+    auto& s = S();
+    if (s.isInitialized) return;
+    fs::create_directories(SAVE_FOLDER());
+    fs::create_directories(I18N_FOLDER());
+    RemoveStaleTemporaries(SAVE_FOLDER());
+    RemoveStaleTemporaries(I18N_FOLDER());
+    s.isInitialized = true;
+}
+
+bool SaveSystem::IsInitialized() { return S().isInitialized; }
+
+void SaveSystem::ClearAllData() {
+    fs::path folder = SAVE_FOLDER();
+    if (!fs::exists(folder)) return;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+}
+
+std::optional<std::string> SaveSystem::ReadFile(const fs::path& path, const std::string& name) {
+    std::error_code ec;
+    auto status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) return std::nullopt;
+    if (!fs::is_regular_file(status)) {
+        SetAside(path, name, "not a regular file");
+        return std::nullopt;
+    }
+    auto size = fs::file_size(path, ec);
+    if (ec) {
+        SetAside(path, name, "size unreadable: " + ec.message());
+        return std::nullopt;
+    }
+    if (size > MAX_FILE_BYTES) {
+        SetAside(path, name, "larger than " + std::to_string(MAX_FILE_BYTES) + " bytes");
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        SetAside(path, name, "cannot be opened");
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        SetAside(path, name, "read error");
+        return std::nullopt;
+    }
+    return text.str();
+}
+
+fs::path SaveSystem::SetAside(const fs::path& path, const std::string& name, const std::string& reason) {
+    auto folder = path.parent_path();
+    fs::path target;
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        std::string suffix = n == 1 ? ".corrupt.txt" : ".corrupt-" + std::to_string(n) + ".txt";
+        target = folder / (name + suffix);
+        if (!fs::exists(target, ec)) break;
+    }
+    fs::rename(path, target, ec);
+    if (ec) {
+        // Saving needs the same rights on the folder as this rename, so the file cannot be
+        // overwritten either; the caller starts from its defaults in memory.
+        Log::Error(LOG_CATEGORY, "bad file " + path.string() + " (" + reason + ") could not be set aside: " + ec.message());
+        return {};
+    }
+    Log::Error(LOG_CATEGORY, "bad file " + path.string() + " (" + reason + "); kept as " + target.string() +
+                                 ", starting from defaults");
+    return target;
+}
+
+uint64_t SaveSystem::NextWriteTicket(const fs::path& path) {
+    auto& s = S();
+    std::lock_guard lock(s.writeMutex);
+    return ++s.newestTicket[path];
+}
+
+void SaveSystem::WriteFileAtomic(const fs::path& path, const std::string& text, uint64_t ticket) {
+    auto& s = S();
+    fs::path temp = path;
+    temp += TEMP_MARK + ProcessTag() + "-" + std::to_string(++s.tempCounter);
+    try {
+        WriteAndFlush(temp, text);
+        std::lock_guard lock(s.writeMutex);
+        // A newer write of this path has been started: its content wins, this one is dropped.
+        if (s.newestTicket[path] != ticket) {
+            std::error_code ignored;
+            fs::remove(temp, ignored);
+            return;
+        }
+        fs::rename(temp, path);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        throw;
+    }
+    SyncFolder(path.parent_path());
+}
+
+}  // namespace Libraries
