@@ -1,0 +1,23 @@
+#pragma once
+#include "alignment/math/circular_buffer.h"
+#include "alignment/math/custom_filter.h"
+
+namespace ArvixOpticAlgorithms {
+
+// Median and median absolute deviation over the last three readings.
+class UltraFastFilter : public ICustomFilter {
+public:
+    static constexpr int WINDOW_SIZE = 3;
+    static constexpr double OUTLIER_FACTOR = 1.5;
+
+    explicit UltraFastFilter(int precision);
+
+    std::pair<double, Libraries::AOOption<UnitMeasurement>> AddNewPoint(const UnitMeasurement& point) override;
+    void Clear() override;
+
+private:
+    CircularBuffer<UnitMeasurement> _buffer{WINDOW_SIZE};
+    double _threshold;
+};
+
+}  // namespace ArvixOpticAlgorithms
