@@ -1,0 +1,65 @@
+// The result calculation of a full store: 10000 samples per unit.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "alignment/math/measurement_result_calculation.h"
+#include "core/log.h"
+
+namespace {
+
+using namespace ArvixOpticAlgorithms;
+
+const ArvixOpticDevice AOM{AoDeviceType::Aom, 1.0f, 3.0f};
+const ArvixOpticDevice AOS{AoDeviceType::Aos, -1.0f, -2.0f};
+
+std::shared_ptr<BothUnitsMeasurementsSoA> FullStore() {
+    auto store = std::make_shared<BothUnitsMeasurementsSoA>();
+    store->EstimatedLength = BothUnitsMeasurementsSoA::MAX_LENGTH;
+    store->Allocate();
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0, 0.003);
+    for (int i = 0; i < BothUnitsMeasurementsSoA::MAX_LENGTH; ++i) {
+        double deg = 360.0 * i / BothUnitsMeasurementsSoA::MAX_LENGTH;
+        double t = deg * M_PI / 180;
+        auto m = UnitMeasurement::FromDegrees(AOM, deg, 0.2 + 0.3 * std::cos(t - 1.0) + noise(random));
+        auto s = UnitMeasurement::FromDegrees(AOS, deg, -0.1 + 0.1 * std::cos(t + 2.0) + noise(random));
+        // The distance wobbles enough over a turn for the corrected fit to refit twice.
+        double distance = std::round(300 + 8 * std::cos(t - 0.5));
+        store->AddMeasurementStep(m.Cos, s.Cos, m.Sin, s.Sin, m.LaserValue, s.LaserValue, MeasureStatus(),
+                                  MeasureStatus(), distance, distance);
+    }
+    return store;
+}
+
+void RunCalculation(benchmark::State& state, bool distanceCorrection) {
+    CalculateMeasurementResultParams p;
+    p.measurements = FullStore();
+    p.equipment.Dimensions = {{300, 100, 0}, {150, 300}, {150, 300}};
+    p.equipment.Coupling = 100;
+    p.aom = AOM;
+    p.aos = AOS;
+    p.units = Units::Mm;
+    p.HasDistanceCheck = distanceCorrection;
+    Libraries::Log::ScopedCapture quiet;  // the second refit logs a line per run
+    for (auto _ : state) {
+        auto result = CalculateMeasurementResult(p, 2);
+        if (!result.IsOk()) state.SkipWithError("calculation failed");
+        benchmark::DoNotOptimize(result);
+    }
+    const double samples = 2.0 * p.measurements->Count();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * samples));
+    // Seconds per sample of both units, shown with an SI prefix (n = ns).
+    state.counters["per_sample"] =
+        benchmark::Counter(samples, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ResultCalculation_2x10000(benchmark::State& state) { RunCalculation(state, false); }
+void BM_ResultCalculation_2x10000_DistanceCorrection(benchmark::State& state) { RunCalculation(state, true); }
+
+BENCHMARK(BM_ResultCalculation_2x10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultCalculation_2x10000_DistanceCorrection)->Unit(benchmark::kMillisecond);
+
+}  // namespace
