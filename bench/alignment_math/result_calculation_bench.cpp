@@ -26,7 +26,7 @@ std::shared_ptr<BothUnitsMeasurementsSoA> FullStore() {
         double t = deg * M_PI / 180;
         auto m = UnitMeasurement::FromDegrees(AOM, deg, 0.2 + 0.3 * std::cos(t - 1.0) + noise(random));
         auto s = UnitMeasurement::FromDegrees(AOS, deg, -0.1 + 0.1 * std::cos(t + 2.0) + noise(random));
-        // The distance wobbles enough over a turn for the corrected fit to refit twice.
+        // The distance wobbles over a turn, so the distance fit and the corrected refits run.
         double distance = std::round(300 + 8 * std::cos(t - 0.5));
         store->AddMeasurementStep(m.Cos, s.Cos, m.Sin, s.Sin, m.LaserValue, s.LaserValue, MeasureStatus(),
                                   MeasureStatus(), distance, distance);
@@ -43,7 +43,7 @@ void RunCalculation(benchmark::State& state, bool distanceCorrection) {
     p.aos = AOS;
     p.units = Units::Mm;
     p.HasDistanceCheck = distanceCorrection;
-    Libraries::Log::ScopedCapture quiet;  // the second refit logs a line per run
+    Libraries::Log::ScopedCapture quiet;  // a second refit would log a line per run
     for (auto _ : state) {
         auto result = CalculateMeasurementResult(p, 2);
         if (!result.IsOk()) state.SkipWithError("calculation failed");
