@@ -29,6 +29,12 @@ int32_t BaseBound::CreateBitSet(int32_t bits) {
     return _baseBoundBits;
 }
 
+void BaseBound::ChangeCustomizationEnabled(bool enabled) {
+    if (CustomizationEnabled == enabled) return;
+    CustomizationEnabled = enabled;
+    OnChanged.Invoke();
+}
+
 bool BaseBound::IsFootLocked(int32_t footIndex) const {
     if (footIndex < 0 || footIndex >= BIT_COUNT) return false;
     return (_baseBoundBits & static_cast<int32_t>(1u << footIndex)) != 0;

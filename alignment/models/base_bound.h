@@ -38,7 +38,8 @@ public:
     int32_t BaseBoundBits() const { return _baseBoundBits; }
     bool IsFootLocked(int32_t footIndex) const;
 
-    void ChangeCustomizationEnabled(bool enabled) { CustomizationEnabled = enabled; }
+    // Reports a change, so that the owner saves it.
+    void ChangeCustomizationEnabled(bool enabled);
 
     // The user's switch for choosing the locked feet.
     bool CustomizationEnabled = false;

@@ -103,6 +103,12 @@ void MeasurementSetup::SaveRecord(const SetupDto& dto) {
     _repository.Save(dto);
 }
 
+void MeasurementSetup::SetAccumulationTime(AccumulationTimes value) {
+    if (value == _accumulationTime) return;
+    _accumulationTime = value;
+    Save();
+}
+
 bool MeasurementSetup::CheckAndSaveFilled() {
     const bool filled = Dimensions().IsFilled();
     if (filled == _isFilled.Peek()) return false;

@@ -54,9 +54,9 @@ public:
     void SetRpm(float value) { _rpm.Set(value); }
     ::BaseBound& BaseBound() { return *_baseBound; }
     const ::BaseBound& BaseBound() const { return *_baseBound; }
-    // Not observable: stored together with IsRecalculated, whose change saves both.
+    // Not observable; a change is saved at once, also while IsRecalculated stays set.
     const AccumulationTimes& AccumulationTime() const { return _accumulationTime; }
-    void SetAccumulationTime(AccumulationTimes value) { _accumulationTime = value; }
+    void SetAccumulationTime(AccumulationTimes value);
     bool IsRecalculated() const { return _isRecalculated.Get(); }
     void SetIsRecalculated(bool value) { _isRecalculated.Set(value); }
     ::ThermalGrowth& ThermalGrowth() { return *_thermalGrowth; }

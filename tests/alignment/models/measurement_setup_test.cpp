@@ -90,6 +90,17 @@ TEST_F(MeasurementSetupTest, EachDimensionEditIsWrittenAtOnce) {
     EXPECT_EQ(folder.Json("measurement_setup")["dimensionsM"][1], 420.0) << "IsFilled stayed true; still saved";
 }
 
+TEST_F(MeasurementSetupTest, AccumulationTimesAndTheCustomisationFlagAreSavedOnEveryChange) {
+    MeasurementSetup setup;
+    setup.Initialize();
+    setup.SetAccumulationTime({300, 400});
+    setup.SetIsRecalculated(true);
+    setup.SetAccumulationTime({310, 420});
+    EXPECT_EQ(folder.Json("measurement_setup")["accumulationTime"], nlohmann::ordered_json::parse("[310,420]"));
+    setup.BaseBound().ChangeCustomizationEnabled(true);
+    EXPECT_EQ(folder.Json("measurement_setup")["baseBoundCustomizationEnabled"], true);
+}
+
 TEST_F(MeasurementSetupTest, ThermalSettersWriteEvenAnEqualValue) {
     MeasurementSetup setup;
     setup.Initialize();
