@@ -1,0 +1,19 @@
+#pragma once
+// A unit reply in which the unit itself reports an error.
+#include <string>
+
+#include "alignment/math/ao_device_type.h"
+#include "core/failure.h"
+
+namespace DeviceLink {
+
+class UnitError : public Libraries::Failure {
+public:
+    static constexpr const char* NAME = "Unit";
+    UnitError(std::string message, Libraries::FailureType type) : Failure(NAME, std::move(message), type) {}
+
+    // Puts the unit's type name in front of the name: "AomUnit".
+    void AttachUnitType(AoDeviceType unit) { Name = std::string(AoDeviceTypeName(unit)) + Name; }
+};
+
+}  // namespace DeviceLink
