@@ -1,0 +1,132 @@
+#pragma once
+// Operations on both measuring units at once: the join of the two units' answers, the command
+// objects that the command loop runs, and the filtered measurement run.
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "alignment/math/ao_device_type.h"
+#include "alignment/math/unit_measurement.h"
+#include "core/ao_result.h"
+#include "core/failure.h"
+#include "device/link/command_status.h"
+#include "device/units/facade/unit_return.h"
+#include "platform/core/awaitables.h"
+#include "platform/core/event.h"
+#include "platform/core/task.h"
+
+namespace ArvixOpticAlgorithms {
+class ICustomFilter;
+}
+
+namespace DeviceUnits {
+
+class DevicesService {
+public:
+    DevicesService() = delete;
+
+    static constexpr const char* LOG_CATEGORY = "device.units";
+
+    // The command objects (each in its own header).
+    class GetAngleCommand;
+    class MeasureCommand;
+    class GetBatteryChargeCommand;
+    class GetUnitCorrectionsCommand;
+    class SetAdcScaleCommand;
+    class SetAngleFilter;
+    class SetLCDConfigCommand;
+    class GetUnitsInfoCommand;
+    class SwitchLaserCommand;
+    class TurnOffUnitsCommand;
+    class SwitchLEDCommand;
+    template <class C>
+    class CommandCallInterface;
+    class MeasureWithCustomFilterCommand;
+
+    using FilterPtr = std::shared_ptr<ArvixOpticAlgorithms::ICustomFilter>;
+    using FilterPair = std::pair<FilterPtr, FilterPtr>;
+    // AOM reading, AOS reading, (AOM time, AOS time, either recalculated), (AOM status, AOS status).
+    using FilteredMeasurement =
+        std::tuple<UnitMeasurement, UnitMeasurement, std::tuple<uint32_t, uint32_t, bool>,
+                   std::pair<DeviceLink::CommandStatus, DeviceLink::CommandStatus>>;
+    using FilteredMeasurementResult = Libraries::AOResult<FilteredMeasurement>;
+
+    // Waits for both units' answers and pairs them (AOM, AOS) by the unit each answer names.
+    // A failing side keeps its own failure; a side that got neither a value nor a failure of its
+    // own keeps the "Empty ... error" warning.
+    template <class T, class E = Libraries::Failure>
+    static platform::Task<std::pair<Libraries::AOResult<T, E>, Libraries::AOResult<T, E>>> WaitForBothUnitsResponse(
+        platform::Task<Libraries::AOResult<UnitReturn<T>, E>> aomCommand,
+        platform::Task<Libraries::AOResult<UnitReturn<T>, E>> aosCommand);
+
+    // A copy of the failure, of the same kind, with " AOM" or " AOS" after its message. Failures
+    // are shared records (the refusals of old units are one object each), so the tag never goes
+    // onto the original.
+    static Libraries::FailurePtr WithUnitTag(const Libraries::FailurePtr& failure, AoDeviceType unit);
+
+    // One filtered step on both units: measures again and again through the command loop until the
+    // two filters converge, 15 s have passed, a unit's link is lost or the loop hands nothing back.
+    // stopMeasurement is accepted and not observed.
+    static platform::Task<FilteredMeasurementResult> RunMeasureWithFilter(std::function<void(double)> filterComplition,
+                                                                          platform::Event<>* stopMeasurement,
+                                                                          FilterPair filters, bool recalculateAccTime);
+
+    // The clock of the run's time limit (ms); the frame clock unless replaced.
+    using Clock = std::function<int64_t()>;
+    static Clock SetClock(Clock clock);
+    static int64_t Now();
+
+    // Writes one failed unit's line to the log.
+    static void LogFailure(const Libraries::FailurePtr& failure, int line);
+};
+
+template <class T, class E>
+platform::Task<std::pair<Libraries::AOResult<T, E>, Libraries::AOResult<T, E>>> DevicesService::WaitForBothUnitsResponse(
+    platform::Task<Libraries::AOResult<UnitReturn<T>, E>> aomCommand,
+    platform::Task<Libraries::AOResult<UnitReturn<T>, E>> aosCommand) {
+    static_assert(std::is_base_of_v<Libraries::Failure, E>, "the error type is a kind of Failure");
+    using Result = Libraries::AOResult<T, E>;
+    using ErrorPtr = std::shared_ptr<E>;
+
+    const std::string name = "WaitForBothUnitsResponse";
+    Result aom = ErrorPtr(std::make_shared<E>(name, std::string("Empty AOM error"), Libraries::FailureType::Warning));
+    Result aos = ErrorPtr(std::make_shared<E>(name, std::string("Empty AOS error"), Libraries::FailureType::Warning));
+    bool aomAnswered = false;
+    bool aosAnswered = false;
+    // Failures by the operation they came from: the AOM operation's first.
+    std::pair<ErrorPtr, ErrorPtr> ownFailures;
+
+    std::vector<platform::Task<Libraries::AOResult<UnitReturn<T>, E>>> both;
+    both.push_back(aomCommand);
+    both.push_back(aosCommand);
+    co_await platform::WhenAll(std::move(both));
+    for (int i = 0; i < 2; ++i) {
+        const auto& answer = i == 0 ? aomCommand.Result() : aosCommand.Result();
+        UnitReturn<T> value;
+        ErrorPtr error;
+        if (answer.TryPick(value, error)) {
+            if (value.UnitType == AoDeviceType::Aos) {
+                aos = Result::Ok(std::move(value.Return));
+                aosAnswered = true;
+            } else if (value.UnitType == AoDeviceType::Aom) {
+                aom = Result::Ok(std::move(value.Return));
+                aomAnswered = true;
+            } else {
+                throw std::logic_error(std::string("Unreacheble state"));
+            }
+        } else {
+            (i == 0 ? ownFailures.first : ownFailures.second) = error;
+        }
+    }
+
+    if (!aomAnswered && ownFailures.first) aom = Result::Err(ownFailures.first);
+    if (!aosAnswered && ownFailures.second) aos = Result::Err(ownFailures.second);
+    co_return std::pair<Result, Result>{std::move(aom), std::move(aos)};
+}
+
+}  // namespace DeviceUnits
