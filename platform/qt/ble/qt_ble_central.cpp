@@ -2,6 +2,7 @@
 
 #include <QBluetoothLocalDevice>
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include "device/link/transport/bluetooth_service.h"
 #include "platform/core/frame_loop.h"
@@ -354,6 +355,14 @@ void QtBleCentral::DisconnectAll() {
     }
 }
 
-void InstallQtBleCentral() { DeviceLink::BluetoothService::Instance().SetCentral(std::make_shared<QtBleCentral>()); }
+namespace {
+// Qt objects must go while the application object still exists, not with the process-wide service.
+void ReleaseQtBleCentral() { DeviceLink::BluetoothService::Instance().SetCentral(nullptr); }
+}  // namespace
+
+void InstallQtBleCentral() {
+    DeviceLink::BluetoothService::Instance().SetCentral(std::make_shared<QtBleCentral>());
+    qAddPostRoutine(ReleaseQtBleCentral);
+}
 
 }  // namespace platform::ble
