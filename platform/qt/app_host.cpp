@@ -1,0 +1,156 @@
+#include "platform/qt/app_host.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QLocale>
+#include <QStandardPaths>
+
+#include "core/app_paths.h"
+#include "platform/core/log.h"
+#include "platform/qt/panel.h"
+#include "platform/qt/qt_log_sink.h"
+
+#ifndef AO_APP_VERSION
+#define AO_APP_VERSION "0.0.0"
+#endif
+
+namespace platform {
+
+namespace {
+AppHost*& CurrentHost() {
+    static AppHost* host = nullptr;
+    return host;
+}
+constexpr const char* LOG = "platform.qt.host";
+}  // namespace
+
+AppHost::AppHost() : _window(std::make_unique<QWidget>()) {
+    CurrentHost() = this;
+    InstallQtLogSink();
+    // Colours and fonts set by a sheet reach the children, as in CSS.
+    QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, true);
+
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(data);
+    _dataFolder = data.toStdString();
+    Libraries::AppPaths::SetDataFolder(_dataFolder);
+
+    _window->setWindowTitle(QCoreApplication::applicationName());
+    _window->setObjectName("app-window");
+    _window->setStyleSheet("#app-window { background: #121212; }");
+    _window->resize(1280, 800);
+    _window->installEventFilter(this);
+
+    _scenes = std::make_unique<scene::SceneManager>();
+    _previousSurface = ui::UiSurface::SetCurrent(this);
+
+    _clock.start();
+    _loop.SetStartTime(0);
+    _timer.setTimerType(Qt::PreciseTimer);
+    connect(&_timer, &QTimer::timeout, this, [this] { _loop.Tick(_clock.elapsed()); });
+    SetTargetFrameRate(DEFAULT_FRAME_RATE);
+    Log::Info(LOG, "version " + Version() + ", language " + SystemLanguage() + ", data folder " + data.toStdString());
+}
+
+AppHost::~AppHost() {
+    _timer.stop();
+    SetKeepScreenAwake(false);
+    // Scenes go before the window and the loop they use.
+    _scenes.reset();
+    ui::UiSurface::SetCurrent(_previousSurface);
+    _window.reset();
+    RemoveQtLogSink();
+    if (CurrentHost() == this) CurrentHost() = nullptr;
+}
+
+AppHost* AppHost::Instance() { return CurrentHost(); }
+
+std::string AppHost::Version() {
+    const QString v = QCoreApplication::applicationVersion();
+    return v.isEmpty() ? std::string(AO_APP_VERSION) : v.toStdString();
+}
+
+std::string AppHost::SystemLanguage() { return QLocale::system().name().left(2).toStdString(); }
+
+void AppHost::SetTargetFrameRate(int fps) {
+    _fps = std::clamp(fps, 1, 240);
+    // 60 fps is a 16 ms timer (the frame loop reads the real clock, so drift does not add up).
+    _timer.start(std::max(1, 1000 / _fps));
+}
+
+void AppHost::SetKeepScreenAwake(bool awake) {
+    auto bus = QDBusConnection::sessionBus();
+    if (awake == (_inhibitCookie != 0)) return;
+    if (!bus.isConnected()) {
+        if (awake) Log::Info(LOG, "no session bus: the screen saver cannot be held off");
+        return;
+    }
+    QDBusInterface saver("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", bus);
+    if (!saver.isValid()) {
+        if (awake) Log::Info(LOG, "no screen saver service: nothing to hold off");
+        return;
+    }
+    if (awake) {
+        QDBusReply<unsigned> reply = saver.call("Inhibit", QCoreApplication::applicationName(), "Measuring");
+        if (reply.isValid()) _inhibitCookie = reply.value();
+    } else {
+        saver.call("UnInhibit", _inhibitCookie);
+        _inhibitCookie = 0;
+    }
+}
+
+void AppHost::Quit() {
+    _timer.stop();
+    QCoreApplication::quit();
+}
+
+int AppHost::Run() {
+    _window->show();
+    LayoutPanels();
+    return QApplication::exec();
+}
+
+bool AppHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _window.get()) {
+        if (event->type() == QEvent::Close) {
+            ++_closeRequests;
+            if (_quitRequested.Count() == 0 || _closeRequests > 1) {
+                Quit();
+                return false;
+            }
+            event->ignore();
+            _quitRequested.Invoke();
+            return true;
+        }
+        if (event->type() == QEvent::Resize) LayoutPanels();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppHost::AttachPanel(ui::Panel* panel, int sortOrder) {
+    DetachPanel(panel);
+    _panels.push_back({panel, sortOrder});
+    std::stable_sort(_panels.begin(), _panels.end(), [](const Slot& a, const Slot& b) { return a.SortOrder < b.SortOrder; });
+    panel->setParent(_window.get());
+    LayoutPanels();
+    panel->show();
+    for (auto& s : _panels) s.Panel->raise();
+}
+
+void AppHost::DetachPanel(ui::Panel* panel) {
+    auto it = std::find_if(_panels.begin(), _panels.end(), [panel](const Slot& s) { return s.Panel == panel; });
+    if (it == _panels.end()) return;
+    _panels.erase(it);
+    panel->hide();
+    panel->setParent(nullptr);
+}
+
+void AppHost::LayoutPanels() {
+    for (auto& s : _panels) s.Panel->setGeometry(_window->rect());
+}
+
+}  // namespace platform

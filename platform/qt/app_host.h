@@ -1,0 +1,88 @@
+#pragma once
+// The application host: the Qt application's one window, the frame loop ticked by a precise
+// timer (60 frames per second unless told otherwise), the scene manager, the UI surface the
+// documents show on, and the platform facts the app asks for (version, system language, data
+// folder). It needs a QApplication to exist.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/event.h"
+#include "platform/core/frame_loop.h"
+#include "platform/qt/scene.h"
+#include "platform/qt/ui_document.h"
+
+namespace platform {
+
+class AppHost : public QObject, public ui::UiSurface {
+    Q_OBJECT
+public:
+    static constexpr int DEFAULT_FRAME_RATE = 60;
+
+    AppHost();
+    ~AppHost() override;
+
+    // The running host (a thin accessor; null when none exists).
+    static AppHost* Instance();
+
+    FrameLoop& Loop() { return _loop; }
+    scene::SceneManager& Scenes() { return *_scenes; }
+    QWidget& Window() { return *_window; }
+
+    static std::string Version();
+    // Two-letter code of the system's language ("en", "de").
+    static std::string SystemLanguage();
+    const std::filesystem::path& DataFolder() const { return _dataFolder; }
+
+    void SetTargetFrameRate(int fps);
+    int TargetFrameRate() const { return _fps; }
+    // Widgets draw without a swap chain: there is no vertical sync to switch; the value is kept.
+    void SetVSyncCount(int count) { _vsync = count; }
+    int VSyncCount() const { return _vsync; }
+    // Asks the desktop not to blank the screen while the app runs (where the desktop offers it).
+    void SetKeepScreenAwake(bool awake);
+    bool KeepsScreenAwake() const { return _inhibitCookie != 0; }
+
+    // Raised when the user closes the window; a handler decides when to Quit(). Without handlers
+    // the app quits at once, and a second close request always quits.
+    platform::Event<>& QuitRequested() { return _quitRequested; }
+    void Quit();
+
+    // Shows the window and runs the event loop until Quit().
+    int Run();
+
+    void AttachPanel(ui::Panel* panel, int sortOrder) override;
+    void DetachPanel(ui::Panel* panel) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LayoutPanels();
+
+    FrameLoop _loop;
+    ScopedFrameLoop _current{_loop};
+    std::unique_ptr<QWidget> _window;
+    std::unique_ptr<scene::SceneManager> _scenes;
+    QTimer _timer;
+    QElapsedTimer _clock;
+    std::filesystem::path _dataFolder;
+    platform::Event<> _quitRequested;
+    int _closeRequests = 0;
+    int _fps = DEFAULT_FRAME_RATE;
+    int _vsync = 0;
+    unsigned _inhibitCookie = 0;
+    ui::UiSurface* _previousSurface = nullptr;
+    struct Slot {
+        ui::Panel* Panel;
+        int SortOrder;
+    };
+    std::vector<Slot> _panels;
+};
+
+}  // namespace platform

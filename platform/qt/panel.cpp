@@ -1,0 +1,71 @@
+#include "platform/qt/panel.h"
+
+#include <QEvent>
+
+#include "platform/core/frame_loop.h"
+
+namespace platform::ui {
+
+Panel::Panel() {
+    _panel = this;
+    _styledWhileAttached = false;
+}
+
+Panel::~Panel() {
+    if (_frameSubscription) {
+        auto unsubscribe = std::move(_frameSubscription);
+        _frameSubscription = nullptr;
+        unsubscribe();
+    }
+}
+
+void Panel::EnsureFrameSubscription() {
+    if (_frameSubscription) return;
+    if (auto* loop = FrameLoop::TryCurrent()) _frameSubscription = loop->OnFrame([this] { LayoutNow(); });
+}
+
+void Panel::RequestLayout() {
+    _dirty = true;
+    EnsureFrameSubscription();
+}
+
+void Panel::LayoutNow() {
+    if (!_dirty || _inLayout) return;
+    _inLayout = true;
+    // Style changes made by a layout step (none expected) wait for the next pass.
+    _dirty = false;
+    ResolveStyle();
+    SetLayoutRect(QRectF(QPointF(0, 0), QSizeF(size())));
+    LayoutChildren();
+    _inLayout = false;
+    auto changes = std::move(_geometryChanges);
+    _geometryChanges.clear();
+    for (auto& c : changes) {
+        if (!c.Target) continue;
+        GeometryChangedEvent ev;
+        ev.OldRect = c.OldRect;
+        ev.NewRect = c.NewRect;
+        c.Target->SendEvent(ev);
+    }
+}
+
+void Panel::RecordGeometryChange(Element* e, const QRectF& oldRect, const QRectF& newRect) {
+    for (auto& c : _geometryChanges) {
+        if (c.Target == e) {
+            c.NewRect = newRect;
+            return;
+        }
+    }
+    _geometryChanges.push_back({e, oldRect, newRect});
+}
+
+bool Panel::event(QEvent* e) {
+    const bool r = Element::event(e);
+    if (e->type() == QEvent::Resize) {
+        _dirty = true;
+        LayoutNow();
+    }
+    return r;
+}
+
+}  // namespace platform::ui
