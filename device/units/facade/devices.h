@@ -15,7 +15,6 @@
 #include "alignment/math/final_measure_data_package.h"
 #include "core/ao_result.h"
 #include "core/failure.h"
-#include "core/model/reactive_model_behaviour.h"
 #include "device/link/command_status.h"
 #include "device/link/device_commands.h"
 #include "device/link/gyroscope_data.h"
@@ -23,13 +22,10 @@
 #include "device/link/lcd_config.h"
 #include "device/link/measure_data.h"
 #include "device/link/parsed_response.h"
+#include "device/units/devices.h"
 #include "device/units/facade/unit_return.h"
 #include "platform/core/cancellation.h"
 #include "platform/core/task.h"
-
-namespace Models {
-class Device;
-}
 
 namespace DeviceUnits {
 
@@ -45,7 +41,9 @@ public:
     virtual void SetEstimatedPointsCount(int16_t count) = 0;
 };
 
-class Devices : public Libraries::ReactiveModelBehaviour {
+// The unit operations on top of the owner of the two unit models; the app creates this one, and
+// the owner's Instance is then this facade.
+class Devices : public ::Devices {
 public:
     template <class T>
     using Result = Libraries::AOResult<UnitReturn<T>>;
@@ -55,9 +53,6 @@ public:
     // Whether a unit stands where the current measurement step wants it.
     using RotationValidity = std::function<bool(AoDeviceType)>;
 
-    static constexpr int32_t OLD_UNITS_MAJOR_VERSION = 4;
-    static constexpr int32_t VERSION_WITH_DISTANCE_CHECK = 6;
-    static constexpr float BATTERY_CHARGE_CONVERTION_FACTOR = 0.007415771484375f;
     static constexpr int MEASURE_CONTINUOUS_STATE_DELAY_MS = 1000;
     static constexpr int GYROSCOPE_CORRECTIONS_COUNT = 6;
     // The angle difference above which a reading is taken as a turn, not as vibration.
@@ -67,15 +62,8 @@ public:
     Devices();
     ~Devices() override;
 
-    static Devices* Instance() { return _instance.Get(); }
-
-    // Creates the two unit models once; a second facade destroys itself.
-    void Initialize() override;
-
-    Models::Device& AOS() const;
-    Models::Device& AOM() const;
-    // Aom gives AOM, any other type AOS.
-    Models::Device& GetDevice(AoDeviceType type) const;
+    // The initialised facade, or null.
+    static Devices* Instance() { return dynamic_cast<Devices*>(::Devices::Instance()); }
     // The one unit in use when only one unit was connected; null when both are in use.
     Models::Device* CurrentDevice = nullptr;
     platform::CancellationTokenSource CancelConnectionSource;
@@ -143,10 +131,6 @@ private:
                         bool stopped);
     void BindGyroscope(Models::Device& device, const DeviceLink::GyroscopeData& data, DeviceLink::GyroscopeData& returned);
 
-    static Libraries::ModelInstance<Devices> _instance;
-
-    std::unique_ptr<Models::Device> _aos;
-    std::unique_ptr<Models::Device> _aom;
     ::DeviceUnits::MockDevices* _mockDevices = nullptr;
     bool _isManual = false;
     std::function<void()> _goToHomeScreen;

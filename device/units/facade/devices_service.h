@@ -2,6 +2,7 @@
 // Operations on both measuring units at once: the join of the two units' answers, the command
 // objects that the command loop runs, and the filtered measurement run.
 #include <functional>
+#include <optional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,8 @@
 #include "core/ao_result.h"
 #include "core/failure.h"
 #include "device/link/command_status.h"
+#include "device/link/measure_data.h"
+#include "device/units/facade/devices.h"
 #include "device/units/facade/unit_return.h"
 #include "platform/core/awaitables.h"
 #include "platform/core/event.h"
@@ -55,6 +58,12 @@ public:
         std::tuple<UnitMeasurement, UnitMeasurement, std::tuple<uint32_t, uint32_t, bool>,
                    std::pair<DeviceLink::CommandStatus, DeviceLink::CommandStatus>>;
     using FilteredMeasurementResult = Libraries::AOResult<FilteredMeasurement>;
+    // One unit's filtered reading: the reading (zero while the filter has none), the filter's
+    // convergence, the accumulation time, whether it was recalculated, the reply's status.
+    using FilteredUnitValue = std::tuple<UnitMeasurement, double, uint32_t, bool, DeviceLink::CommandStatus>;
+    // The shape of the facade's measure operation.
+    using MeasureCommandForFiltering = std::function<platform::Task<Devices::Result<Devices::MeasureValue>>(
+        Models::Device&, DeviceLink::MeasureSettings, uint32_t, bool, bool, bool)>;
 
     // Waits for both units' answers and pairs them (AOM, AOS) by the unit each answer names.
     // A failing side keeps its own failure; a side that got neither a value nor a failure of its
@@ -83,6 +92,13 @@ public:
 
     // Writes one failed unit's line to the log.
     static void LogFailure(const Libraries::FailurePtr& failure, int line);
+
+private:
+    // One measurement of one unit followed by one step of its filter. Without a time the unit
+    // measures with 1 and finds its time itself.
+    static platform::Task<Devices::Result<FilteredUnitValue>> MeasureWithCustomFilter(
+        Models::Device& device, std::optional<uint32_t> accumulationTime, MeasureCommandForFiltering measureCommand,
+        FilterPtr filter, bool useStandardAngleFilter);
 };
 
 template <class T, class E>
