@@ -82,6 +82,11 @@ public:
     double FissureDivider(Units units) const;
 
     std::string FormatCoupling() const;
+    // The translated length-unit label: millimetres, or mils for any other unit.
+    std::string FormatUnits() const;
+    // The translated angularity-unit label: per 100 mm (per inch), or per the coupling diameter
+    // followed by its value. Throws std::logic_error for a unit system it has no label for.
+    std::string FormatFissureUnits(Units units) const;
 
     // The corrections of the free feet, in foot order. allCorrections lists every foot of the
     // train, stationary machine first; footLocked replaces the locked feet of the setup.
