@@ -38,10 +38,14 @@ void BM_AutoPlaneBase_Fast(benchmark::State& state) { AutoPlaneBaseFast(state, H
 void BM_AutoPlaneBase_Fast_IntegerHeights(benchmark::State& state) { AutoPlaneBaseFast(state, Heights::Integers); }
 // Heights within 32-bit rounding of one plane: sums differ only in their last few digits.
 void BM_AutoPlaneBase_Fast_PlanarHeights(benchmark::State& state) { AutoPlaneBaseFast(state, Heights::Planar); }
+// The worst case: every height the same, so every triple's sum is rounding noise and nothing can be
+// skipped; only repeated planes and the plain sums run four at a time save work.
+void BM_AutoPlaneBase_Fast_EqualHeights(benchmark::State& state) { AutoPlaneBaseFast(state, Heights::AllEqual); }
 
 }  // namespace
 
 BENCHMARK(BM_AutoPlaneBase_Literal)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AutoPlaneBase_Fast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutoPlaneBase_Fast_IntegerHeights)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AutoPlaneBase_Fast_PlanarHeights)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AutoPlaneBase_Fast_PlanarHeights)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoPlaneBase_Fast_EqualHeights)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -299,14 +299,15 @@ private:
         if (!std::isfinite(_costLimit)) return false;
         const double kaa = _lev[a], kbb = _lev[b], kab = Kernel(a, b);
         const double det = kaa * kbb - kab * kab;
-        if (!(det > 1e-9 * kaa * kbb)) return false;
+        // Points nearly on top of each other: the kernel's rounding could swamp the cost.
+        if (!(det > 1e-2 * kaa * kbb)) return false;
         const double ra = _r[a], rb = _r[b];
         const double cost = (kbb * ra * ra - 2.0 * kab * ra * rb + kaa * rb * rb) / det;
         if (!(cost > 0)) return false;
         const double largest = 0.5 * (kaa + kbb + std::sqrt((kaa - kbb) * (kaa - kbb) + 4.0 * kab * kab));
         const double smallest = det / largest;
         const double missCost = 1.5 * _miss / std::sqrt(smallest);
-        return std::sqrt(cost) * (1.0 - 1e-6) - missCost > std::sqrt(_costLimit);
+        return std::sqrt(cost) * (1.0 - 1e-4) - missCost > std::sqrt(_costLimit);
     }
 
     // Triples in which the solver may leave a row unreduced although its entry is not zero: a
