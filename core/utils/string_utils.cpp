@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 
 namespace Libraries {
 
@@ -96,9 +95,10 @@ std::string StringUtils::FormatFixed(double value, int decimals) {
     if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
     double scale = std::pow(10.0, decimals);
     double rounded = std::round(value * scale) / scale;  // std::round is half away from zero
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded);
-    std::string s = buf;
+    // to_chars, unlike printf, never follows the process locale's decimal separator.
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, decimals);
+    std::string s(buf, res.ptr);
     if (s.starts_with("-") && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     return s;
 }

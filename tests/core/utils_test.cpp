@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
 #include <cmath>
 
 #include "core/utils/array_utils.h"
@@ -62,6 +63,17 @@ TEST(StringUtilsTest, FloatListAndInvariantNumbers) {
     EXPECT_EQ(StringUtils::FormatFixed(2.345, 2), "2.35");
     EXPECT_EQ(StringUtils::FormatFixed(-2.5, 0), "-3");
     EXPECT_EQ(StringUtils::FormatFixed(-0.001, 2), "0.00");
+    EXPECT_EQ(StringUtils::FormatFixed(1e20, 1), "100000000000000000000.0");
+    {
+        // A comma-decimal process locale must not leak into the texts.
+        const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+        std::string saved = previous ? previous : "C";
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
+            EXPECT_EQ(StringUtils::FormatFixed(1.5, 3), "1.500");
+            EXPECT_EQ(*StringUtils::TryParseFloat("2.25"), 2.25f);
+        }
+        std::setlocale(LC_NUMERIC, saved.c_str());
+    }
     float f = 0.1f;
     EXPECT_EQ(*StringUtils::TryParseFloat(StringUtils::FormatRoundTrip(f)), f);
 }
