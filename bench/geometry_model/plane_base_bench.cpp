@@ -1,4 +1,4 @@
-// The automatic choice of three base points on a full 20 x 20 grid: the written search (every
+// The automatic choice of three base points on a full 20 x 20 grid: the exhaustive search (every
 // triple summed over every point) against the fast one, which must pick the same triple.
 #include <benchmark/benchmark.h>
 

@@ -14,9 +14,9 @@ using namespace Libraries::ArvixOpticAlgorithms::Geometry;
 
 namespace {
 
-// The written elimination, transcribed on its own so that the reference shares no code with what
+// The elimination, transcribed on its own so that the reference shares no code with what
 // it checks: copies of the matrix and right side, pivot limit 1e-5.
-bool WrittenGauss(std::vector<std::vector<double>> m, std::vector<double> y, std::vector<double>& x) {
+bool ReferenceGauss(std::vector<std::vector<double>> m, std::vector<double> y, std::vector<double>& x) {
     const size_t n = m.size();
     for (size_t i = 0; i < n; ++i) {
         size_t p = i;
@@ -54,11 +54,11 @@ bool WrittenGauss(std::vector<std::vector<double>> m, std::vector<double> y, std
     return true;
 }
 
-bool WrittenPlane(const MsrPoint& p0, const MsrPoint& p1, const MsrPoint& p2, PlaneFit& fit) {
+bool ReferencePlane(const MsrPoint& p0, const MsrPoint& p1, const MsrPoint& p2, PlaneFit& fit) {
     std::vector<std::vector<double>> m = {{p0.Xpos, p0.Ypos, 1.0}, {p1.Xpos, p1.Ypos, 1.0}, {p2.Xpos, p2.Ypos, 1.0}};
     std::vector<double> y = {p0.Value, p1.Value, p2.Value};
     std::vector<double> x;
-    if (!WrittenGauss(std::move(m), std::move(y), x)) return false;
+    if (!ReferenceGauss(std::move(m), std::move(y), x)) return false;
     fit = {x[0], x[1], x[2]};
     return true;
 }
@@ -68,7 +68,7 @@ struct Best {
     std::optional<std::array<int, 3>> triple;
 };
 
-// The written loops over i = first .. with stride, each i's j, k loops as written.
+// The exhaustive loops for i = first, first + stride, ..., each with its full j and k loops.
 Best SearchRows(const MsrPoints& points, int first, int stride) {
     const int n = static_cast<int>(points.size());
     Best best;
@@ -76,7 +76,7 @@ Best SearchRows(const MsrPoints& points, int first, int stride) {
         for (int j = i + 1; j < n - 1; ++j) {
             for (int k = j + 1; k < n; ++k) {
                 PlaneFit fit;
-                if (!WrittenPlane(points[i], points[j], points[k], fit)) continue;
+                if (!ReferencePlane(points[i], points[j], points[k], fit)) continue;
                 double s = 0.0;
                 for (const auto& p : points) {
                     const double d = p.Value - (fit.C + (fit.A * p.Xpos + fit.B * p.Ypos));

@@ -1,5 +1,5 @@
 #pragma once
-// The automatic plane-base choice exactly as written: every triple in (i, j, k) order, solved with
+// The exhaustive automatic plane-base choice: every triple in (i, j, k) order, solved with
 // the allocating three-point solver, summed over every point, strictly smaller sum wins. The
 // reference for the fast search in tests and in the benchmark.
 #include <array>

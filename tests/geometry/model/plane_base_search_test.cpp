@@ -60,7 +60,7 @@ TEST(PlaneThroughThree, MatchesTheGeneralSolverBitForBit) {
 // Small and middle grids of every kind: spacings from ordinary to far below the pivot limit,
 // heights from continuous to a few levels (exact ties), mirrored rows (ties only up to
 // rounding), exact and nearly exact planes (every sum is rounding noise), and holes.
-TEST(PlaneBaseSearch, ChoosesWhatTheWrittenSearchChoosesOnManyGrids) {
+TEST(PlaneBaseSearch, ChoosesWhatTheExhaustiveSearchChoosesOnManyGrids) {
     const Spacing spacings[] = {Spacing::Uniform, Spacing::Irregular, Spacing::Large, Spacing::Tiny};
     const Heights heights[] = {Heights::Uniform, Heights::Integers,  Heights::Halves,
                                Heights::Tenths,  Heights::AllEqual,  Heights::Planar,
@@ -83,7 +83,7 @@ TEST(PlaneBaseSearch, ChoosesWhatTheWrittenSearchChoosesOnManyGrids) {
     }
 }
 
-TEST(PlaneBaseSearch, ChoosesWhatTheWrittenSearchChoosesOnFullGrids) {
+TEST(PlaneBaseSearch, ChoosesWhatTheExhaustiveSearchChoosesOnFullGrids) {
     const struct {
         Spacing spacing;
         Heights heights;
@@ -105,7 +105,7 @@ TEST(PlaneBaseSearch, PointsOnOneLineHaveNoTriple) {
     EXPECT_FALSE(LiteralPlaneBaseTriple(row).has_value());
 }
 
-TEST(PlaneBaseSearch, NonFiniteHeightsBehaveAsInTheWrittenSearch) {
+TEST(PlaneBaseSearch, NonFiniteHeightsBehaveAsInTheExhaustiveSearch) {
     MsrPoints points = MakeGrid(4, 4, Spacing::Uniform, Heights::Uniform, 8);
     points[5].Value = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(Describe(FindPlaneBaseTriple(points)), Describe(LiteralPlaneBaseTriple(points)));
