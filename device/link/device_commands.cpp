@@ -12,6 +12,7 @@
 #include "device/link/device_service_error.h"
 #include "device/link/wire_text.h"
 #include "platform/core/awaitables.h"
+#include "platform/core/reactive.h"
 
 namespace DeviceLink {
 
@@ -169,7 +170,10 @@ Task<AOResult<DeviceResponse>> DeviceCommands::SendCommandUntil(const IUnitDevic
             handler = std::move(fresh.Handler);
             source = std::move(fresh.Source);
         }
-        auto raw = co_await service->SendCommandWithResponse(device.Type(), cmd, device.Address().value_or(""),
+        // The unit model's address is observable: a command started inside a reaction must
+        // not make the reaction depend on it.
+        std::string address = platform::Untracked([&device] { return device.Address().value_or(""); });
+        auto raw = co_await service->SendCommandWithResponse(device.Type(), cmd, std::move(address),
                                                              expectedLength, std::move(handler), std::move(source),
                                                              block, timeoutMs);
         std::vector<uint8_t> bytes;
