@@ -48,7 +48,9 @@ std::string Device::FormattedAddress() const {
 }
 
 void Device::SetAngle(float angle) {
-    const auto [cos, sin] = ArvixOpticAlgorithms::ConvertDegreesToCosSin(ToAODevice(), angle);
+    const auto pair = ArvixOpticAlgorithms::ConvertDegreesToCosSin(ToAODevice(), angle);
+    const auto cos = pair.first;
+    const auto sin = pair.second;
     platform::Batch([&] {
         SetCos(cos);
         SetSin(sin);
