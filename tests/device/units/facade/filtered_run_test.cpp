@@ -323,3 +323,44 @@ TEST_F(FilteredRunTest, TheSameStepInDemoModeRunsOnTheSimulatedUnitsAndSendsNoth
     EXPECT_EQ(statuses.first, DeviceLink::CommandStatus::MockStatus());
     EXPECT_EQ(out.ProbeRunsDuring, 0);
 }
+
+TEST_F(FilteredRunTest, TheSingleUnitFormMeasuresOneUnitWithItsOwnTimeAndFilter) {
+    auto command = std::make_shared<DevicesService::MeasureWithCustomFilterCommand>(&AOS(), true);
+    auto aomFilter = std::make_shared<ConvergeAfter>(1);
+    auto aosFilter = std::make_shared<ConvergeAfter>(2);
+    command->filtrationAlgorithms = {aomFilter, aosFilter};
+    command->SetAccumulationTime({7, 0});
+    auto handedBack = Await(loop.AddOneTimeCallCommand(command));
+    DeviceLink::CommandsExecutionLoop::CommandPtr executed;
+    ASSERT_TRUE(handedBack.TryPick(executed));
+    EXPECT_EQ(executed.get(), command.get());
+    auto single = command->GetCommandResultSingle();
+    ASSERT_TRUE(single.IsOk()) << single.AsError()->ToString();
+    EXPECT_EQ(std::get<1>(single.Unwrap()), 1u) << "the second member, zero replaced by one";
+    EXPECT_NEAR(std::get<0>(single.Unwrap()).LaserValue, -0.75 + 14.0, 1e-9);
+    EXPECT_EQ(aosFilter->Count, 1);
+    EXPECT_EQ(aomFilter->Count, 0);
+    EXPECT_EQ(command->ConvergenceCoefficient, 0.0);
+    EXPECT_EQ(aomUnit.CountFramesWithOpcode(MEASURE_OPCODE), 0);
+    EXPECT_EQ(MeasureTimes(aosUnit), (std::vector<uint16_t>{1}));
+
+    auto wrong = command->GetCommandResult();
+    ASSERT_FALSE(wrong.IsOk());
+    EXPECT_EQ(wrong.AsError()->Name, "TryingGetWrongResult");
+    EXPECT_EQ(wrong.AsError()->Message, "For single unit use `GetCommandResultSingle`");
+    EXPECT_EQ(wrong.AsError()->Type, Libraries::FailureType::Error);
+    DevicesService::MeasureWithCustomFilterCommand both(nullptr, true);
+    EXPECT_EQ(both.GetCommandResultSingle().AsError()->Message, "For multiple unit use `GetCommandResult`");
+    EXPECT_EQ(both.GetCommandResult().AsError()->Message, "Empty error") << "before its first execution";
+}
+
+TEST(MeasureWithCustomFilterCommand, ZeroAccumulationTimesBecomeOne) {
+    const std::vector<std::pair<std::pair<uint32_t, uint32_t>, std::pair<uint32_t, uint32_t>>> cases = {
+        {{0, 0}, {1, 1}}, {{0, 500}, {1, 500}}, {{500, 0}, {500, 1}}, {{3, 5}, {3, 5}}};
+    for (const auto& [given, stored] : cases) {
+        DevicesService::MeasureWithCustomFilterCommand command(nullptr, true);
+        EXPECT_FALSE(command.AccumulationTime().has_value());
+        command.SetAccumulationTime(given);
+        EXPECT_EQ(command.AccumulationTime(), stored);
+    }
+}

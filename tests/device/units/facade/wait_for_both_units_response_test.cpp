@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device/link/bluetooth_error.h"
+#include "device/link/unit_error.h"
 #include "device/units/facade/devices_service.h"
 #include "platform/core/fake_clock.h"
 
@@ -163,4 +164,38 @@ TEST(WaitForBothUnitsResponse, AnExceptionInsideEitherOperationReachesTheCallerA
     aosSource.TrySetResult(Answer(UnitReturn<int>(AoDeviceType::Aos, 2)));
     ASSERT_TRUE(joined.IsFaulted());
     EXPECT_THROW(joined.Result(), std::runtime_error);
+}
+
+TEST(WithUnitTag, TagsACopySoASharedFailureNeverAccumulatesTags) {
+    // One record stands for every refusal of an old unit; tagging it in place would grow its text
+    // with each refused call.
+    FailurePtr shared = MakeFailure("NotSupportedFeature", "This feature is only available for pro units", FailureType::Warning);
+    FailurePtr first = DevicesService::WithUnitTag(shared, AoDeviceType::Aom);
+    FailurePtr second = DevicesService::WithUnitTag(shared, AoDeviceType::Aom);
+    FailurePtr third = DevicesService::WithUnitTag(shared, AoDeviceType::Aos);
+    EXPECT_EQ(shared->Message, "This feature is only available for pro units");
+    EXPECT_EQ(first->Message, "This feature is only available for pro units AOM");
+    EXPECT_EQ(second->Message, first->Message);
+    EXPECT_EQ(third->Message, "This feature is only available for pro units AOS");
+    EXPECT_NE(first.get(), shared.get());
+    EXPECT_EQ(first->Name, shared->Name);
+    EXPECT_EQ(first->Type, FailureType::Warning);
+    EXPECT_EQ(DevicesService::WithUnitTag(nullptr, AoDeviceType::Aom), nullptr);
+}
+
+TEST(WithUnitTag, TheCopyKeepsItsKindSoALostLinkStillEndsRuns) {
+    FailurePtr lost = std::make_shared<DeviceLink::BluetoothConnectionError>("link lost", FailureType::Error, AoDeviceType::Aos);
+    FailurePtr tagged = DevicesService::WithUnitTag(lost, AoDeviceType::Aos);
+    auto* kind = dynamic_cast<DeviceLink::BluetoothConnectionError*>(tagged.get());
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->DeviceCausedError, AoDeviceType::Aos);
+    EXPECT_EQ(tagged->Name, "BluetoothService:ConnectionError");
+    EXPECT_EQ(tagged->Message, "link lost AOS");
+    EXPECT_EQ(lost->Message, "link lost");
+
+    auto unit = std::make_shared<DeviceLink::UnitError>("refused", FailureType::Error);
+    unit->AttachUnitType(AoDeviceType::Aom);
+    FailurePtr taggedUnit = DevicesService::WithUnitTag(unit, AoDeviceType::Aom);
+    EXPECT_NE(dynamic_cast<DeviceLink::UnitError*>(taggedUnit.get()), nullptr);
+    EXPECT_EQ(taggedUnit->Name, "AomUnit");
 }
