@@ -66,7 +66,12 @@ platform::Task<void> CommandsExecutionLoop::Execute() {
 
     while (_isRunning) {
         _executionLoopSemaphore.Release();
-        co_await CommandsExecutionSemaphore.WaitAsync();
+        auto pause = CommandsExecutionSemaphore.WaitAsync();
+        if (!pause.IsCompleted()) {
+            ++_haltedLoops;
+            co_await pause;
+            --_haltedLoops;
+        }
         co_await _queuesSemaphore.WaitAsync();
 
         EntryPtr oneTime;
@@ -150,15 +155,18 @@ platform::Task<Libraries::AOOption<CommandsExecutionLoop::CommandPtr>> CommandsE
     _queuesSemaphore.Release();
 
     // Only the caller's own command is handed back: with the oldest executed one a caller could get
-    // another caller's command, or return before its own had run and read a stale result.
-    auto settled = [this, entry] { return entry->Executed || entry->Withdrawn || !AnyLoopRunning(); };
+    // another caller's command, or return before its own had run and read a stale result. A halted
+    // loop may never step again (a pause that is never continued), so nobody waits for it.
+    auto settled = [this, entry] {
+        return entry->Executed || entry->Withdrawn || !AnyLoopRunning() || AllLoopsHalted();
+    };
     if (!settled()) co_await platform::WaitUntil(settled);
 
     if (entry->Executed) {
         std::erase(_executedCommands, entry);
         co_return entry->Command;
     }
-    // Not run (queue cleared, command threw, or no loop): if it runs later nobody waits for it.
+    // Not run (queue cleared, command threw, no loop, or halted): if it runs later nobody waits for it.
     entry->Withdrawn = true;
     co_return Libraries::AOOption<CommandPtr>::None();
 }

@@ -42,7 +42,8 @@ public:
     platform::Task<void> Execute();
     platform::Task<void> Stop();
     // Queues cmd and hands it back once it has run, at least 300 ms after the call; nothing when it
-    // cannot run (its queue was cleared, or no loop is running).
+    // cannot run (its queue was cleared, it threw, no loop is running, or every loop is halted for
+    // want of a pause permit).
     platform::Task<Libraries::AOOption<CommandPtr>> AddOneTimeCallCommand(CommandPtr cmd);
     platform::Task<void> ClearOneTimeCommandsBuffers();
     platform::Task<void> ReplaceMainCommandsWith(std::vector<RepeatablePtr> cmds);
@@ -73,6 +74,7 @@ private:
     static int LongestPeriod(const std::vector<RepeatablePtr>& commands);
     int64_t Now() const;
     bool AnyLoopRunning() const { return _runningLoops > 0; }
+    bool AllLoopsHalted() const { return _runningLoops > 0 && _haltedLoops >= _runningLoops; }
 
     std::vector<RepeatablePtr> _mainCommands;
     std::deque<EntryPtr> _oneTimeCommands;
@@ -84,6 +86,8 @@ private:
     platform::AsyncSemaphore _executionLoopSemaphore{1};
     Clock _clock;
     int _runningLoops = 0;
+    // Loops waiting at the pause semaphore with no permit free.
+    int _haltedLoops = 0;
 };
 
 }  // namespace DeviceLink

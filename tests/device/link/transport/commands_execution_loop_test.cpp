@@ -445,10 +445,9 @@ TEST_F(CommandsExecutionLoopTest, PausePermits) {
     auto call = loop.AddOneTimeCallCommand(blocked);
     clock.Advance(2000);
     EXPECT_EQ(blocked->Runs, 0) << "no permit left: the loop is halted";
-    EXPECT_FALSE(call.IsCompleted()) << "its caller waits for it";
 
     loop.ContinueExecution();
-    ASSERT_TRUE(clock.RunUntil(call, 1000));
+    clock.Advance(3 * FakeClock::FRAME_MS);
     EXPECT_EQ(blocked->Runs, 1);
 
     // A screen entry frees a halted loop as well.
@@ -459,8 +458,39 @@ TEST_F(CommandsExecutionLoopTest, PausePermits) {
     clock.Advance(1000);
     EXPECT_EQ(later->Runs, 0);
     Install({});
-    ASSERT_TRUE(clock.RunUntil(callLater, 1000));
+    clock.Advance(3 * FakeClock::FRAME_MS);
     EXPECT_EQ(later->Runs, 1);
+}
+
+TEST_F(CommandsExecutionLoopTest, CallOnAHaltedLoopHandsBackNothingInsteadOfWaitingForGood) {
+    // A pause that is never continued (a failed reconnection) can take the last permit; shut-down
+    // then queues its turn-off and quits only when the call returns.
+    Install({});
+    auto running = loop.Execute();
+    clock.Tick();
+    auto spare = loop.PauseExecution();
+    auto halt = loop.PauseExecution();
+    ASSERT_TRUE(clock.RunUntil(halt, 1000));
+
+    auto turnOff = OneTime("turn off");
+    int64_t start = clock.NowMs();
+    auto call = loop.AddOneTimeCallCommand(turnOff);
+    ASSERT_TRUE(clock.RunUntil(call, 5000)) << "a halted loop cannot run the command: the call must not wait for it";
+    EXPECT_GE(clock.NowMs() - start, 300);
+    EXPECT_LT(clock.NowMs() - start, 300 + 3 * FakeClock::FRAME_MS);
+    CommandsExecutionLoop::CommandPtr handed;
+    EXPECT_FALSE(call.Result().TryPick(handed));
+    EXPECT_EQ(turnOff->Runs, 0);
+
+    // Once the loop steps again the command still runs, but it reaches no later caller.
+    loop.ContinueExecution();
+    auto mine = OneTime("mine");
+    auto next = loop.AddOneTimeCallCommand(mine);
+    ASSERT_TRUE(clock.RunUntil(next, 2000));
+    EXPECT_EQ(turnOff->Runs, 1);
+    ASSERT_TRUE(next.Result().TryPick(handed));
+    EXPECT_EQ(handed, mine);
+    EXPECT_EQ(loop.ExecutedOneTimeCount(), 0u);
 }
 
 TEST_F(CommandsExecutionLoopTest, ReplaceDuringAStepWaitsAndKeepsTheCycleTime) {
