@@ -156,8 +156,7 @@ Task<bool> BluetoothService::ScanStream(AddDeviceEvent& addDevice, StopScanEvent
     if (_central) {
         std::string filter = _deviceName;
         _central->ScanForPeripherals(
-            [queue, scanning, filter](const std::string& address, const std::string& name) {
-                if (!*scanning) return;
+            [queue, filter](const std::string& address, const std::string& name) {
                 if (name.find(filter) == std::string::npos) return;
                 AoDeviceType type = name.find("AOM") != std::string::npos ? AoDeviceType::Aom : AoDeviceType::Aos;
                 queue->EnqueueUnlessWaiting(ScannedDeviceInfo{type, address});
@@ -168,7 +167,6 @@ Task<bool> BluetoothService::ScanStream(AddDeviceEvent& addDevice, StopScanEvent
     int count = 0;
     while (*scanning) {
         co_await platform::NextFrame();
-        if (!*scanning) break;
         ScannedDeviceInfo info;
         if (queue->TryDequeue(info)) {
             addDevice.Invoke(info.Type, info.Address);

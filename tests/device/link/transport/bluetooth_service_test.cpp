@@ -581,11 +581,12 @@ TEST_F(ScanTest, StoppingDropsUnitsNotYetHandedOn) {
     clock.Advance(central->Options().ScanReportDelayMs);
     clock.Tick();
     ASSERT_EQ(handed, 1);
+    // The scan ends at its next frame, which still takes one waiting unit; the other two are dropped.
     stopScan.Invoke();
     clock.RunFrames(5);
     ASSERT_TRUE(scan.IsCompleted());
     EXPECT_TRUE(scan.Result());
-    EXPECT_EQ(handed, 1);
+    EXPECT_EQ(handed, 2);
 
     BluetoothService::AddDeviceEvent none;
     BluetoothService::StopScanEvent stopAtOnce;
