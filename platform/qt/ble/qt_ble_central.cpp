@@ -351,7 +351,12 @@ void QtBleCentral::DisconnectAll() {
     for (auto& [address, link] : _links) addresses.push_back(address);
     for (const auto& address : addresses) {
         auto* link = FindLink(address);
-        if (link && link->Controller) link->Controller->disconnectFromDevice();
+        if (!link) continue;
+        bool linked = link->Linked;
+        if (link->Controller) link->Controller->disconnectFromDevice();
+        // A connection still under way is given up: Qt ends it without a disconnected signal, and
+        // a link left behind would make every later connect to that unit wait for it forever.
+        if (!linked) DropLink(address);
     }
 }
 
