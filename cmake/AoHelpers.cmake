@@ -66,7 +66,9 @@ function(ao_add_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize=function)
+  # address and undefined come from the global fuzz flags (CMake drops repeated options, so
+  # repeating them here would undo the -fno-sanitize=function that follows them there).
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   set_property(GLOBAL APPEND PROPERTY AO_FUZZERS ${name})
 endfunction()
