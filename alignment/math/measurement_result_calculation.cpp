@@ -83,11 +83,12 @@ AOResult<MeasurementCalculation> CalculateMeasurementResult(const CalculateMeasu
     if (FailurePtr dimensions = CheckDimensions(parameters.equipment, parameters.units)) return dimensions;
 
     MeasurementResult result = CalculateMeasurementProjections(prepared.first, parameters.equipment, parameters.units);
+    // Checked after rounding: a value past the single-precision range turns infinite there.
+    result.Round(valuesPrecision);
     if (!IsFinite(result)) {
         return MakeFailure(RESULT_FAILURE_NAME, "The result is not a finite number; check the readings and dimensions.",
                            FailureType::Warning);
     }
-    result.Round(valuesPrecision);
     return MeasurementCalculation{result, prepared.second, distanceVector};
 }
 

@@ -120,11 +120,13 @@ AOResult<MeasurementVector> FitSineSOADistance(const UnitMeasurementsSoA& measur
 
 AOResult<MeasurementVector> CalculateDistanceVector(const BothUnitsMeasurementsSoA& measurements,
                                                     const ArvixOpticDevice& aom, const ArvixOpticDevice& /*aos*/) {
-    auto view = measurements.GetUnitMeasurementsRef(aom);
-    if (!view || measurements.DistanceM.Count() < 1 || measurements.DistanceS.Count() < 1) {
+    auto missing = [] {
         return MakeFailure("CalculateDistanceProjections",
                            "Distances where not measured and will not affect the result!", FailureType::Warning);
-    }
+    };
+    if (measurements.DistanceM.Count() < 1 || measurements.DistanceS.Count() < 1) return missing();
+    auto view = measurements.GetUnitMeasurementsRef(aom);
+    if (!view) return missing();
     return FitSineSOADistance(*view);
 }
 

@@ -147,6 +147,8 @@ TEST(ResultCalculation, ZeroDivisorsAreFailuresNotInfinities) {
         {"same in inch", Job(2 * 0.5905511811023623), Units::Inch},
         {"spacer shaft of length 0", Job(300, 100, 0, 100, Models::CouplingType::SpacerShaft), Units::Mm},
         {"no base dimensions", EquipmentParameters{}, Units::Mm},
+        // Finite in double, beyond the range of the single-precision rounding.
+        {"coupling beyond single precision", Job(300, 100, 0, 1e300), Units::Mm},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -162,6 +162,10 @@ TEST(DistanceFit, NeedsBothUnitsDistanceArrays) {
     ExpectWarning(CalculateDistanceVector(*store, AOM, AOS).AsError(), "CalculateDistanceProjections",
                   "Distances where not measured and will not affect the result!");
 
+    // The count test comes before the view is taken, so even a descriptor without a view gets the warning.
+    ExpectWarning(CalculateDistanceVector(*store, {AoDeviceType::Both, 0, 0}, AOS).AsError(),
+                  "CalculateDistanceProjections", "Distances where not measured and will not affect the result!");
+
     BothUnitsMeasurementsSoA never;
     ExpectWarning(CalculateDistanceVector(never, AOM, AOS).AsError(), "CalculateDistanceProjections",
                   "Distances where not measured and will not affect the result!");
