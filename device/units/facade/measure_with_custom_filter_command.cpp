@@ -97,11 +97,11 @@ platform::Task<void> DevicesService::MeasureWithCustomFilterCommand::ExecuteBoth
     const bool aomOk = pair.first.TryPick(m, aomError);
     const bool aosOk = pair.second.TryPick(s, aosError);
     if (!aomOk) {
-        _commandResult = aomError;
+        _commandResult = FilteredMeasurementResult::Err(std::move(aomError));
         co_return;
     }
     if (!aosOk) {
-        _commandResult = aosError;
+        _commandResult = FilteredMeasurementResult::Err(std::move(aosError));
         co_return;
     }
     // Found by the first pass in which both units answered; later passes measure with them.
@@ -123,7 +123,7 @@ platform::Task<void> DevicesService::MeasureWithCustomFilterCommand::ExecuteSing
     UnitReturn<FilteredUnitValue> value;
     FailurePtr error;
     if (!answer.TryPick(value, error)) {
-        _commandResultSingle = error;
+        _commandResultSingle = SingleResult::Err(std::move(error));
         co_return;
     }
     const uint32_t t = std::get<2>(value.Return);
