@@ -1,6 +1,7 @@
 #include "platform/qt/element.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -293,9 +294,22 @@ Element::Element()
         _target[static_cast<size_t>(i)] = _display[static_cast<size_t>(i)];
     }
     setProperty("class", QString());
+    setProperty("aoDisabled", false);
+    // Colours and fonts set by a sheet reach the children, as in CSS.
+    static const bool propagation = [] {
+        QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, true);
+        return true;
+    }();
+    (void)propagation;
 }
 
 Element::~Element() {
+    // Children drawn in the overlay live under the panel: they go with their logical parent.
+    const auto kids = _children;
+    for (Element* c : kids) {
+        if (c->_overlay && c->parentWidget() != this) delete c;
+    }
+    if (_overlay && _logicalParent && parentWidget() != _logicalParent) _logicalParent->ForgetChild(this);
     if (_frameSubscription) {
         auto unsubscribe = std::move(_frameSubscription);
         _frameSubscription = nullptr;
@@ -339,19 +353,29 @@ void Element::AddStyleSheet(StyleSheetPtr sheet) {
     if (!sheet) return;
     if (std::find(_sheets.begin(), _sheets.end(), sheet) != _sheets.end()) return;
     _sheets.push_back(std::move(sheet));
-    QString qss;
-    for (const auto& s : _sheets) qss += s->Qss() + "\n";
-    setStyleSheet(qss);
+    ApplyOwnStyleSheets();
     RepolishTree();
+}
+
+void Element::ApplyOwnStyleSheets() {
+    QString qss;
+    if (_overlay && _logicalParent && parentWidget() != _logicalParent) {
+        // Out of its parents' widget tree: their sheets come along.
+        std::vector<Element*> chain;
+        for (Element* e = _logicalParent; e && e != _panel; e = e->Parent()) chain.push_back(e);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            for (const auto& s : (*it)->_sheets) qss += s->Qss() + "\n";
+        }
+    }
+    for (const auto& s : _sheets) qss += s->Qss() + "\n";
+    if (qss != styleSheet()) setStyleSheet(qss);
 }
 
 void Element::RemoveStyleSheet(const StyleSheetPtr& sheet) {
     auto it = std::find(_sheets.begin(), _sheets.end(), sheet);
     if (it == _sheets.end()) return;
     _sheets.erase(it);
-    QString qss;
-    for (const auto& s : _sheets) qss += s->Qss() + "\n";
-    setStyleSheet(qss);
+    ApplyOwnStyleSheets();
     RepolishTree();
 }
 
@@ -364,6 +388,7 @@ void Element::RepolishTree() {
 }
 
 void Element::RepolishSelf() {
+    if (_overlay) ApplyOwnStyleSheets();
     for (auto member : SHEET_MEMBERS) (this->*member).clear();
     style()->unpolish(this);
     style()->polish(this);
@@ -393,7 +418,7 @@ StyleValue Element::TargetValue(StyleProp prop) const {
     const auto ix = Ix(prop);
     if (!std::holds_alternative<std::monostate>(_inline.Get(prop))) return _inline.Get(prop);
     if (!std::holds_alternative<std::monostate>(_sheetValues[ix])) return _sheetValues[ix];
-    return DefaultStyleValue(prop, DefaultTextAlign());
+    return DefaultValue(prop);
 }
 
 const TransitionSpec* Element::FindTransition(StyleProp prop) const {
@@ -528,7 +553,10 @@ void Element::ApplyGeometry() {
         if (this->size() != size) resize(size);
         return;
     }
-    const QPointF t = TranslatePx();
+    QPointF t = TranslatePx();
+    if (_overlay && _logicalParent && parentWidget() && parentWidget() != _logicalParent) {
+        t += QPointF(_logicalParent->mapTo(parentWidget(), QPoint(0, 0)));
+    }
     const QRectF r(_layoutRect.topLeft() + t, _layoutRect.size());
     const QRect g(static_cast<int>(std::lround(r.x())), static_cast<int>(std::lround(r.y())),
                   static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height())));
@@ -545,13 +573,20 @@ void Element::HierarchyAdd(Element* child) { HierarchyInsert(static_cast<int>(_c
 
 void Element::HierarchyInsert(int index, Element* child) {
     if (!child || child == this) return;
-    if (child->parentWidget() == this) {
-        std::erase(_children, child);
-    }
+    if (auto* old = child->Parent(); old && old != this) old->ForgetChild(child);
+    std::erase(_children, child);
     index = std::clamp(index, 0, static_cast<int>(_children.size()));
     _children.insert(_children.begin() + index, child);
+    if (child->_overlay) {
+        child->_logicalParent = this;
+        QWidget* host = _panel ? static_cast<QWidget*>(_panel) : static_cast<QWidget*>(this);
+        if (child->parentWidget() != host) child->setParent(host);
+        child->raise();
+        child->setVisible(child->DisplayedEnum(StyleProp::Display, 0) != static_cast<int>(Display::None));
+        InvalidateLayout();
+        return;
+    }
     if (child->parentWidget() != this) {
-        if (auto* old = child->Parent()) old->ForgetChild(child);
         child->setParent(this);  // ParentChange: panel and style follow
     }
     // Stacking follows the child order: later children paint above earlier ones.
@@ -582,6 +617,7 @@ void Element::RemoveFromHierarchy() {
         p->ForgetChild(this);
         p->InvalidateLayout();
     }
+    _logicalParent = nullptr;
     setParent(nullptr);
 }
 
@@ -620,6 +656,7 @@ int Element::IndexOf(const Element* child) const {
 }
 
 Element* Element::Parent() const {
+    if (_overlay && _logicalParent) return _logicalParent;
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
         if (auto* e = qobject_cast<Element*>(w)) return e;
     }
@@ -640,7 +677,9 @@ void Element::Walk(const std::function<bool(Element*)>& visit) {
 
 void Element::OnHierarchyChanged() {
     Panel* panel = dynamic_cast<Panel*>(this);
-    if (!panel) {
+    if (!panel && _overlay && _logicalParent) {
+        panel = _logicalParent->_panel;
+    } else if (!panel) {
         for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
             if (auto* e = qobject_cast<Element*>(w)) {
                 panel = e->_panel;
@@ -680,12 +719,24 @@ void Element::SetPanelRecursive(Panel* panel) {
         }
         OnPanelChanged();
         UpdateFrameSubscription();
+        if (_overlay && _logicalParent) PlaceOverlay();
+        if (!self) return;
     }
     std::vector<QPointer<Element>> below;
     ForEachElementBelow(this, [&](Element* e) { below.emplace_back(e); });
     for (auto& e : below) {
         if (e) e->SetPanelRecursive(panel);
     }
+}
+
+void Element::PlaceOverlay() {
+    // In a panel the element sits in the panel's top layer; out of one, under its parent.
+    QWidget* host = _panel ? static_cast<QWidget*>(_panel) : static_cast<QWidget*>(_logicalParent.data());
+    if (parentWidget() == host) return;
+    setParent(host);
+    raise();
+    setVisible(DisplayedEnum(StyleProp::Display, 0) != static_cast<int>(Display::None));
+    ApplyGeometry();
 }
 
 // ---- events ----
@@ -806,6 +857,13 @@ bool Element::event(QEvent* e) {
         case QEvent::Show: {
             const bool r = QWidget::event(e);
             ResolveStyle();
+            return r;
+        }
+        case QEvent::EnabledChange: {
+            // `:disabled` rules may set our own properties too.
+            const bool r = QWidget::event(e);
+            setProperty("aoDisabled", !isEnabled());
+            RepolishSelf();
             return r;
         }
         case QEvent::FocusIn: {
@@ -1226,7 +1284,8 @@ void Element::paintEvent(QPaintEvent*) {
     const QColor bg = DisplayedAs<QColor>(StyleProp::BackgroundColor, QColor());
     if (bg.isValid() && bg.alpha() > 0) p.fillPath(BoxPath(QRectF(rect())), bg);
     if (auto image = DisplayedAs<TexturePtr>(StyleProp::BackgroundImage, nullptr)) {
-        image->Draw(p, PaddingBox(), DisplayedAs<QColor>(StyleProp::BackgroundImageTint, QColor()));
+        // Fitted into the content box: padding insets an icon inside a larger touch target.
+        image->Draw(p, ContentRect(), DisplayedAs<QColor>(StyleProp::BackgroundImageTint, QColor()));
     }
     PaintContent(p, ContentRect());
     if (_paint) {

@@ -40,6 +40,9 @@ class Element;
 class Panel;
 class Painter2D;
 
+// Default values of the style properties (before sheets and inline styles).
+StyleValue DefaultStyleValue(StyleProp prop, TextAlign defaultAlign);
+
 enum class PickingMode { Position, Ignore };
 enum class TrickleDown { No, Yes };
 
@@ -305,6 +308,12 @@ public:
     QSize sizeHint() const override;
     // The widget host places this element (a scroll area's content): layout only sizes it.
     void SetHostPositioned(bool hosted) { _hostPositioned = hosted; }
+    // Draws the element in its panel's top layer, so that it may reach beyond its parent's box
+    // (a drop-down under a field; Qt clips a child widget to its parent). It keeps its place among
+    // its parent's children for layout, queries and events, and its parents' sheets still apply
+    // to it; only selectors that name its parents' classes no longer reach it. Set before adding.
+    void SetRendersInOverlay(bool overlay) { _overlay = overlay; }
+    bool RendersInOverlay() const { return _overlay; }
 
 protected:
     friend class InlineStyle;
@@ -319,6 +328,8 @@ protected:
     // Draws the content inside the padding box.
     virtual void PaintContent(QPainter& painter, const QRectF& contentRect);
     virtual TextAlign DefaultTextAlign() const { return TextAlign::UpperLeft; }
+    // The value of a property that neither the sheets nor inline styles set.
+    virtual StyleValue DefaultValue(StyleProp prop) const { return DefaultStyleValue(prop, DefaultTextAlign()); }
     virtual void OnStyleResolved() {}
     // Called after the element moved to another panel (or none).
     virtual void OnPanelChanged() {}
@@ -375,6 +386,8 @@ private:
     void OnFrame();
     bool HandlePointer(QEvent* e);
     void ForgetChild(QObject* child);
+    void ApplyOwnStyleSheets();
+    void PlaceOverlay();
     QPointF TranslatePx() const;
     static void DispatchTo(Element* target, EventBase& event);
 
@@ -404,6 +417,8 @@ private:
     bool _pressed = false;
     bool _resolving = false;
     bool _hostPositioned = false;
+    bool _overlay = false;
+    QPointer<Element> _logicalParent;
 
     using SheetMember = QString Element::*;
     static const std::array<SheetMember, STYLE_PROP_COUNT> SHEET_MEMBERS;
@@ -459,7 +474,5 @@ private:
     QString _aoTransitionDelay;
 };
 
-// Default values of the style properties (before sheets and inline styles).
-StyleValue DefaultStyleValue(StyleProp prop, TextAlign defaultAlign);
 
 }  // namespace platform::ui

@@ -1,5 +1,6 @@
 #include "platform/qt/panel.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 
 #include "platform/core/frame_loop.h"
@@ -37,6 +38,9 @@ void Panel::LayoutNow() {
     ResolveStyle();
     SetLayoutRect(QRectF(QPointF(0, 0), QSizeF(size())));
     LayoutChildren();
+    // Qt widgets inside elements (scroll areas, line edits) finish their own layout now, not
+    // whenever the event loop comes round.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     _inLayout = false;
     auto changes = std::move(_geometryChanges);
     _geometryChanges.clear();

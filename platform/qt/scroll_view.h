@@ -24,6 +24,13 @@ public:
 
     void LayoutChildren() override;
 
+protected:
+    // A scroll view gives way when its content is larger than the room it has.
+    StyleValue DefaultValue(StyleProp prop) const override {
+        if (prop == StyleProp::FlexShrink) return 1.0f;
+        return Element::DefaultValue(prop);
+    }
+
 private:
     ScrollViewMode _mode;
     QScrollArea* _area;

@@ -57,7 +57,7 @@ QStringList SplitTopLevel(const QString& text, QChar sep) {
 bool IsIdentChar(QChar c) { return c.isLetterOrNumber() || c == '-' || c == '_'; }
 
 // `.a.b > #n .c:active` -> `[class~="a"][class~="b"] > #n [class~="c"][aoPressed="true"]`
-QString TranslateSelector(const QString& selector) {
+QString TranslateSelector(const QString& selector, bool native) {
     QString out;
     const QString s = selector.trimmed();
     for (qsizetype i = 0; i < s.size();) {
@@ -72,12 +72,18 @@ QString TranslateSelector(const QString& selector) {
             while (j < s.size() && IsIdentChar(s[j])) ++j;
             out += "[class~=\"" + s.mid(i + 1, j - i - 1) + "\"]";
             i = j;
-        } else if (c == ':' && !(i + 1 < s.size() && s[i + 1] == ':')) {
+        } else if (c == ':' && !native && !(i + 1 < s.size() && s[i + 1] == ':')) {
             qsizetype j = i + 1;
             while (j < s.size() && IsIdentChar(s[j])) ++j;
             const QString pseudo = s.mid(i + 1, j - i - 1);
             if (pseudo == "active" || pseudo == "pressed") {
                 out += "[aoPressed=\"true\"]";
+            } else if (pseudo == "disabled") {
+                // Qt reads our own properties only when it polishes; the disabled state is a
+                // property that re-polishes the element when it changes.
+                out += "[aoDisabled=\"true\"]";
+            } else if (pseudo == "enabled") {
+                out += "[aoDisabled=\"false\"]";
             } else {
                 out += s.mid(i, j - i);
             }
@@ -274,8 +280,10 @@ QString StyleSheet::Translate(const QString& text) {
         bool native = false;
         for (const QString& sel : SplitTopLevel(selectorText, ',')) {
             if (sel.trimmed().isEmpty()) continue;
-            native = native || HasNativeSubject(sel);
-            selectors << TranslateSelector(sel);
+            const bool nativeSubject = HasNativeSubject(sel);
+            native = native || nativeSubject;
+            // Qt widgets keep Qt's own pseudo-states.
+            selectors << TranslateSelector(sel, nativeSubject);
         }
         if (selectors.isEmpty()) continue;
 

@@ -6,8 +6,8 @@
 // radii, fonts) they declare layout (width, height, margins, padding, flex direction and
 // alignment, position), transforms (translate, rotate, scale), opacity, background images and
 // transitions. Translate() turns such a sheet into plain QSS: class selectors become
-// `[class~="x"]` (the class list is a dynamic property), `:active`/`:pressed` become the pressed
-// property, and our own properties become `qproperty-ao…` declarations that the element layer
+// `[class~="x"]` (the class list is a dynamic property), `:active`/`:pressed` and
+// `:disabled`/`:enabled` become the pressed and disabled properties, and our own properties become `qproperty-ao…` declarations that the element layer
 // reads back after each re-polish, so Qt's selector engine does the cascade for them too.
 // A rule whose subject is a Qt widget type (`.text-field QLineEdit`) is passed on unchanged.
 #include <QString>

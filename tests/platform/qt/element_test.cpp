@@ -219,6 +219,40 @@ TEST_F(UiFixture, DeletedChildLeavesItsParentsList) {
     EXPECT_EQ(list->ChildCount(), 1);
 }
 
+TEST_F(UiFixture, DisabledRulesSetOurOwnPropertiesToo) {
+    Use(".d { width: 10px; height: 10px; opacity: 1; } .d:disabled { opacity: 0.25; }");
+    auto* parent = Make();
+    auto* d = Make("d", parent);
+    parent->SetEnabled(false);  // the child is disabled with its parent
+    EXPECT_FLOAT_EQ(d->Resolved().Opacity(), 0.25f);
+    parent->SetEnabled(true);
+    EXPECT_FLOAT_EQ(d->Resolved().Opacity(), 1.0f);
+}
+
+TEST_F(UiFixture, OverlayChildReachesBeyondItsParentAndStaysItsChild) {
+    auto* box = Make();
+    box->Style().SetWidth(Length::Px(50));
+    box->Style().SetHeight(Length::Px(20));
+    box->AddStyleSheet(StyleSheet::FromText(".pop { position: absolute; top: 100%; left: 0; width: 80px; height: 40px; "
+                                            "background-color: #00ff00; }"));
+    auto* pop = new Element();
+    pop->SetRendersInOverlay(true);
+    pop->AddToClassList("pop");
+    box->Add(pop);
+    EXPECT_EQ(pop->Parent(), box);
+    EXPECT_EQ(box->Children(), std::vector<Element*>{pop});
+    EXPECT_EQ(Grab().pixelColor(70, 50), QColor(0, 255, 0));  // outside the box, drawn anyway
+    int clicks = 0;
+    box->RegisterCallback<ClickEvent>([&](ClickEvent& e) {
+        if (e.Target == pop) ++clicks;
+    });
+    ClickPanelAt({70, 50});
+    EXPECT_EQ(clicks, 1);
+    QPointer<Element> watch(pop);
+    delete box;
+    EXPECT_TRUE(watch.isNull());
+}
+
 TEST_F(UiFixture, InsertOrdersChildrenAndStacking) {
     auto* list = Make();
     auto* a = Make({}, list);

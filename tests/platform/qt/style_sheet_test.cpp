@@ -9,7 +9,7 @@ namespace {
 
 TEST(StyleSheetTranslate, ClassSelectorsBecomeAttributeSelectors) {
     const QString qss = StyleSheet::Translate(".a.b > #n .c:active, .d:disabled { color: #fff; }");
-    EXPECT_TRUE(qss.contains(R"([class~="a"][class~="b"] > #n [class~="c"][aoPressed="true"], [class~="d"]:disabled {)"))
+    EXPECT_TRUE(qss.contains(R"([class~="a"][class~="b"] > #n [class~="c"][aoPressed="true"], [class~="d"][aoDisabled="true"] {)"))
         << qss.toStdString();
     EXPECT_TRUE(qss.contains("color: #fff;"));
 }
@@ -43,8 +43,8 @@ TEST(StyleSheetTranslate, TransitionShorthandFillsAllLonghands) {
 }
 
 TEST(StyleSheetTranslate, RulesAboutQtWidgetsPassUnchanged) {
-    const QString qss = StyleSheet::Translate(".text-field QLineEdit { padding: 4px; width: 10px; }");
-    EXPECT_TRUE(qss.contains(R"([class~="text-field"] QLineEdit {)"));
+    const QString qss = StyleSheet::Translate(".text-field QLineEdit:disabled { padding: 4px; width: 10px; }");
+    EXPECT_TRUE(qss.contains(R"([class~="text-field"] QLineEdit:disabled {)"));
     EXPECT_TRUE(qss.contains("padding: 4px;"));
     EXPECT_FALSE(qss.contains("qproperty"));
 }

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the kit's controls with the markup loader (once; later calls do nothing).
+void RegisterKitMarkup();
