@@ -49,8 +49,12 @@ TEST(ToleranceGOST, RoundToTwoDecimalsIsHalfAwayFromZeroInSinglePrecision) {
         float rounded;
     };
     const Case cases[] = {{0.125f, 0.13f}, {-0.125f, -0.13f}, {0.1180478f, 0.12f}, {0.0774597f, 0.08f},
-                          {3.4871302f, 3.49f}, {0.004f, 0.0f}, {2.0f, 2.0f}};
+                          {3.4871302f, 3.49f}, {0.004f, 0.0f}, {2.0f, 2.0f},
+                          // Just below the half: scaling by 100 in single precision would land on it and round up.
+                          {0.145f, 0.14f}, {0.225f, 0.22f}, {-0.225f, -0.22f}};
     for (const auto& c : cases) EXPECT_EQ(ToleranceGOST::RoundToTwoDecimals(c.value), c.rounded) << c.value;
+    // 0.45 / sqrt(4) is 0.22499999 in single precision.
+    EXPECT_EQ(ToleranceGOST::CalcSpacerShaft(A::Minimal, Units::Mm, 3000), 0.22f);
 }
 
 TEST(ToleranceGOST, CreateToleranceMakesAcceptableOneAndAHalfTimesExcellent) {
