@@ -19,11 +19,18 @@ protected:
     }
 
     // The frame as the units receive it: unit byte, opcode, length, payload, sum.
-    static Bytes Frame(uint8_t unit, uint8_t opcode, Bytes payload = {}) {
-        Bytes out{unit, opcode, static_cast<uint8_t>(payload.size())};
+    static Bytes Frame(uint8_t unit, uint8_t opcode, const Bytes& payload = {}) {
+        // Byte by byte: GCC 12 at -O2 misreads a range insert into a braced vector (-Warray-bounds).
+        Bytes out;
+        out.reserve(payload.size() + 4);
+        out.push_back(unit);
+        out.push_back(opcode);
+        out.push_back(static_cast<uint8_t>(payload.size()));
         unsigned sum = opcode + static_cast<unsigned>(payload.size());
-        for (uint8_t b : payload) sum += b;
-        out.insert(out.end(), payload.begin(), payload.end());
+        for (uint8_t b : payload) {
+            out.push_back(b);
+            sum += b;
+        }
         out.push_back(static_cast<uint8_t>(sum & 0xFF));
         return out;
     }
