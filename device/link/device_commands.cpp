@@ -121,12 +121,12 @@ Task<Reply> Send(const IUnitDevice& device, uint8_t opcode, std::vector<uint8_t>
 }
 
 // The next accumulation time from the level a reply reached with acc. The newer units use the
-// exposure formula, the older ones the plain scaling.
+// exposure formula, the older ones the plain scaling. Both start from the low 16 bits of acc,
+// the time the unit was actually sent.
 uint32_t NextAccumulationTime(const IUnitDevice& device, uint8_t level, uint32_t acc) {
-    if (device.IsNewUnit()) {
-        return ArvixOpticAlgorithms::CalculateAccumulationTimeOld(level, static_cast<uint16_t>(acc));
-    }
-    return ArvixOpticAlgorithms::CalculateAccumulationTimeNew(level, acc);
+    const auto sent = static_cast<uint16_t>(acc);
+    if (device.IsNewUnit()) return ArvixOpticAlgorithms::CalculateAccumulationTimeOld(level, sent);
+    return ArvixOpticAlgorithms::CalculateAccumulationTimeNew(level, sent);
 }
 
 std::string DistanceErrorMessage(uint8_t code) {

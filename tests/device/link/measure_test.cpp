@@ -32,7 +32,7 @@ protected:
     }
     static uint32_t Next(bool newUnit, uint8_t level, uint32_t acc) {
         return newUnit ? ArvixOpticAlgorithms::CalculateAccumulationTimeOld(level, static_cast<uint16_t>(acc))
-                       : ArvixOpticAlgorithms::CalculateAccumulationTimeNew(level, acc);
+                       : ArvixOpticAlgorithms::CalculateAccumulationTimeNew(level, static_cast<uint16_t>(acc));
     }
 };
 
@@ -123,6 +123,25 @@ TEST_F(MeasureTest, TheMeasureFrameCarriesTheLow16BitsAndTheSettingsByte) {
     aosUnit.State.QueuedLevels = {170};
     ASSERT_TRUE(Run(DeviceCommands::Measure(aos, MeasureSettings{false, true, true}, 0x12345, false, false)).IsOk());
     EXPECT_EQ(link.Writes(AoDeviceType::Aos).back(), Frame(0x84, 36, {0x45, 0x23, 0x06}));
+}
+
+// The unit only ever sees the low 16 bits of the time, so the next time is worked out from those.
+TEST_F(MeasureTest, ATimeBeyondSixteenBitsIsRetunedFromTheBitsThatWereSent) {
+    for (bool newUnit : {false, true}) {
+        SCOPED_TRACE(newUnit ? "new unit" : "old unit");
+        Emulator::UnitEmulator emulator(Emulator::EmulatedUnitType::Aos);
+        EmulatedConnection caseLink(aomUnit, emulator);
+        DeviceLink::ScopedConnectionService scope(caseLink);
+        emulator.State.QueuedLevels = {85, 170};
+        TestUnit unit(AoDeviceType::Aos, newUnit);
+        const uint32_t start = 0x11170;  // 4464 in the low 16 bits
+        auto r = Run(DeviceCommands::Measure(unit, MeasureSettings{}, start, false, false));
+        ASSERT_TRUE(r.IsOk()) << r.AsError()->ToString();
+        // 4464 x 170 / 85 (exposure-scaled on the new units).
+        const uint32_t second = newUnit ? 8936u : 8928u;
+        EXPECT_EQ(AccsSent(caseLink), (std::vector<uint32_t>{4464u, second}));
+        EXPECT_EQ(std::get<1>(r.Unwrap()), second);
+    }
 }
 
 TEST_F(MeasureTest, AReadingIsDecodedFromTheUnitsState) {
