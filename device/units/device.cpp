@@ -6,8 +6,17 @@
 namespace Models {
 
 namespace {
-// A byte taken as the character with that code (Latin-1), written as UTF-8.
-void AppendCodePoint(std::string& out, uint8_t code) {
+// The upper case of the character with code `code` (Latin-1), by the simple Unicode mapping.
+char32_t UpperLatin1(uint8_t code) {
+    if (code >= 'a' && code <= 'z') return code - 'a' + 'A';
+    if (code >= 0xE0 && code <= 0xFE && code != 0xF7) return code - 0x20;
+    if (code == 0xFF) return 0x178;  // y with diaeresis
+    if (code == 0xB5) return 0x39C;  // micro sign -> Greek capital mu
+    return code;
+}
+
+// Written as UTF-8 (every code here is below 0x800).
+void AppendCodePoint(std::string& out, char32_t code) {
     if (code < 0x80) {
         out.push_back(static_cast<char>(code));
         return;
@@ -79,8 +88,7 @@ std::string Device::IdentifierText(const std::vector<uint8_t>& identifier) {
     for (size_t i = 2; i < identifier.size() && i < 12; ++i) {
         uint8_t c = identifier[i];
         if (c >= 10 && c <= 15) c = static_cast<uint8_t>('A' + (c - 10));
-        if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
-        AppendCodePoint(out, c);
+        AppendCodePoint(out, UpperLatin1(c));
     }
     return out;
 }

@@ -176,7 +176,20 @@ TEST(Device, UnitInformationTexts) {
     EXPECT_EQ(Device::IdentifierText({'A', 'O', 1}), "\x01");
     EXPECT_EQ(Device::IdentifierText({'x'}), "");
     EXPECT_EQ(Device::IdentifierText({'A', 'O', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'x', 'y'}), "0123456789");
-    EXPECT_EQ(Device::IdentifierText({0, 0, 0xE9}), "\xC3\xA9");  // the character of code 233
+    // Bytes above 127 are the Latin-1 characters of that code, upper-cased like the others.
+    struct Latin1Case {
+        uint8_t code;
+        const char* text;
+    };
+    const Latin1Case latin1[] = {
+        {0xE9, "\xC3\x89"},  // e acute -> E acute
+        {0xFF, "\xC5\xB8"},  // y diaeresis -> Y diaeresis (outside Latin-1)
+        {0xB5, "\xCE\x9C"},  // micro sign -> Greek capital mu
+        {0xF7, "\xC3\xB7"},  // division sign stays
+        {0xDF, "\xC3\x9F"},  // sharp s has no single upper-case letter
+        {0xC9, "\xC3\x89"},  // already upper case
+    };
+    for (const auto& c : latin1) EXPECT_EQ(Device::IdentifierText({0, 0, c.code}), c.text) << int(c.code);
 }
 
 TEST(Device, BindingUnitInformation) {
