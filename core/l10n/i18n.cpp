@@ -90,7 +90,7 @@ Libraries::SaveValue<I18n::Languages>& I18n::Language() {
     return *State().language;
 }
 
-const Localization& I18n::Current() {
+Localization& I18n::Current() {
     SetUp();
     return CurrentTree();
 }

@@ -46,7 +46,8 @@ public:
     // The stored choice; while none is stored, the system language.
     static Libraries::SaveValue<Languages>& Language();
     // The texts of the chosen language. The reference stays valid; a load replaces its content.
-    static const Localization& Current();
+    // Its texts are writable: the report stores its unit labels in the shared tree.
+    static Localization& Current();
 
     // Loads the chosen language's document unless it is already loaded (until a language change).
     static void Initialize();

@@ -158,6 +158,20 @@ TEST_F(Languages_, ChangingStoresTheChoiceWaitsHalfASecondAndReloadsTheScene) {
     EXPECT_EQ(_reloads, 1);
 }
 
+TEST_F(Languages_, TheReportWritesItsUnitTextsIntoTheSharedTree) {
+    Install("English");
+    I18n::Initialize();
+    // The report puts its unit labels into the loaded tree, where its page reads them.
+    I18n::Current().report.FormatUnit = "inch";
+    I18n::Current().report.FormatFissure = "(mils/in)";
+    EXPECT_EQ(I18n::Current().report.FormatUnit, "inch");
+    EXPECT_EQ(I18n::Current().Get("report.FormatFissure"), "(mils/in)");
+    // The next document load starts again from the document.
+    I18n::ChangeLanguage(Languages::Spanish);
+    _clock.Advance(600);
+    EXPECT_EQ(I18n::Current().report.FormatUnit, Document("es").report.FormatUnit);
+}
+
 TEST_F(Languages_, ReplacingTheServiceCancelsAPendingReload) {
     Install("English");
     I18n::ChangeLanguage(Languages::Korean);
