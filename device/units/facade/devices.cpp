@@ -13,6 +13,7 @@
 #include "device/units/device.h"
 #include "device/units/facade/devices_service.h"
 #include "device/units/facade/mock_devices.h"
+#include "device/units/facade/two_unit_commands.h"
 
 #ifndef AO_APP_VERSION
 #define AO_APP_VERSION "0.0.0"
@@ -45,7 +46,9 @@ Devices::Devices()
                                               Libraries::FailureType::Warning)),
       _newFeatureError(Libraries::MakeFailure("NotSupportedFeature",
                                               "This feature is only available for new units (major version 5 and 6)",
-                                              Libraries::FailureType::Warning)) {}
+                                              Libraries::FailureType::Warning)),
+      _switchLEDs(std::make_shared<DevicesService::SwitchLEDCommand>(AoDeviceType::Aom),
+                  std::make_shared<DevicesService::SwitchLEDCommand>(AoDeviceType::Aos)) {}
 
 Devices::~Devices() = default;
 

@@ -23,6 +23,7 @@
 #include "device/link/measure_data.h"
 #include "device/link/parsed_response.h"
 #include "device/units/devices.h"
+#include "device/units/facade/devices_service.h"
 #include "device/units/facade/unit_return.h"
 #include "platform/core/cancellation.h"
 #include "platform/core/task.h"
@@ -46,15 +47,12 @@ public:
 class Devices : public ::Devices {
 public:
     template <class T>
-    using Result = Libraries::AOResult<UnitReturn<T>>;
-    // The reading with x and y replaced by the bound pair, the accumulation time used, whether
-    // it was recalculated, and the reply's status.
-    using MeasureValue = std::tuple<DeviceLink::MeasureData, uint32_t, bool, DeviceLink::CommandStatus>;
+    using Result = UnitResult<T>;
+    using MeasureValue = ::DeviceUnits::MeasureValue;
     // Whether a unit stands where the current measurement step wants it.
     using RotationValidity = std::function<bool(AoDeviceType)>;
 
     static constexpr int MEASURE_CONTINUOUS_STATE_DELAY_MS = 1000;
-    static constexpr int GYROSCOPE_CORRECTIONS_COUNT = 6;
     // The angle difference above which a reading is taken as a turn, not as vibration.
     static constexpr double FILTER_RESET_ANGLE_DIFFERENCE = 30.0;
     static constexpr double FILTER_RESET_ZERO_ZONE = 5.0;
@@ -73,6 +71,11 @@ public:
     ::DeviceUnits::MockDevices* MockDevices() const { return _mockDevices; }
     void SetMock(::DeviceUnits::MockDevices* mockDevices) { _mockDevices = mockDevices; }
     int MeasureContinuousStateDelay() const { return MEASURE_CONTINUOUS_STATE_DELAY_MS; }
+    // One LED command per unit (AOM, AOS), made with the facade.
+    const std::pair<std::shared_ptr<DevicesService::SwitchLEDCommand>, std::shared_ptr<DevicesService::SwitchLEDCommand>>&
+    SwitchLEDs() const {
+        return _switchLEDs;
+    }
 
     // What the scene gives: the side bar's way home, the rotation validator, the continuous
     // method, the application's version text.
@@ -139,6 +142,7 @@ private:
     std::string _applicationVersion;
     Libraries::FailurePtr _proFeatureError;
     Libraries::FailurePtr _newFeatureError;
+    std::pair<std::shared_ptr<DevicesService::SwitchLEDCommand>, std::shared_ptr<DevicesService::SwitchLEDCommand>> _switchLEDs;
     uint8_t _odrGyro = 1;
     uint8_t _filterGyro = 0;
     uint8_t _diapGyro = 0;

@@ -17,7 +17,6 @@
 #include "core/failure.h"
 #include "device/link/command_status.h"
 #include "device/link/measure_data.h"
-#include "device/units/facade/devices.h"
 #include "device/units/facade/unit_return.h"
 #include "platform/core/awaitables.h"
 #include "platform/core/event.h"
@@ -25,6 +24,9 @@
 
 namespace ArvixOpticAlgorithms {
 class ICustomFilter;
+}
+namespace Models {
+class Device;
 }
 
 namespace DeviceUnits {
@@ -62,7 +64,7 @@ public:
     // convergence, the accumulation time, whether it was recalculated, the reply's status.
     using FilteredUnitValue = std::tuple<UnitMeasurement, double, uint32_t, bool, DeviceLink::CommandStatus>;
     // The shape of the facade's measure operation.
-    using MeasureCommandForFiltering = std::function<platform::Task<Devices::Result<Devices::MeasureValue>>(
+    using MeasureCommandForFiltering = std::function<platform::Task<UnitResult<MeasureValue>>(
         Models::Device&, DeviceLink::MeasureSettings, uint32_t, bool, bool, bool)>;
 
     // Waits for both units' answers and pairs them (AOM, AOS) by the unit each answer names.
@@ -96,7 +98,7 @@ public:
 private:
     // One measurement of one unit followed by one step of its filter. Without a time the unit
     // measures with 1 and finds its time itself.
-    static platform::Task<Devices::Result<FilteredUnitValue>> MeasureWithCustomFilter(
+    static platform::Task<UnitResult<FilteredUnitValue>> MeasureWithCustomFilter(
         Models::Device& device, std::optional<uint32_t> accumulationTime, MeasureCommandForFiltering measureCommand,
         FilterPtr filter, bool useStandardAngleFilter);
 };

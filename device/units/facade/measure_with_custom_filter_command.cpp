@@ -10,6 +10,7 @@
 #include "device/link/bluetooth_error.h"
 #include "device/link/transport/commands_execution_loop.h"
 #include "device/units/device.h"
+#include "device/units/facade/devices.h"
 #include "platform/core/awaitables.h"
 
 namespace DeviceUnits {

@@ -19,14 +19,14 @@ namespace DeviceUnits {
 
 class DevicesService::GetAngleCommand : public RepeatableCommand {
 public:
-    using Command = std::function<platform::Task<Devices::Result<double>>(Models::Device&, bool)>;
+    using Command = std::function<platform::Task<UnitResult<double>>(Models::Device&, bool)>;
     explicit GetAngleCommand(int frequency) : RepeatableCommand(frequency) {}
     platform::Task<void> Execute() override;
 };
 
 class DevicesService::MeasureCommand : public RepeatableCommand {
 public:
-    using Command = std::function<platform::Task<Devices::Result<Devices::MeasureValue>>(
+    using Command = std::function<platform::Task<UnitResult<MeasureValue>>(
         Models::Device&, DeviceLink::MeasureSettings, uint32_t, bool, bool, bool)>;
     MeasureCommand(int frequency, bool strict) : RepeatableCommand(frequency), _strict(strict) {}
     platform::Task<void> Execute() override;
@@ -40,21 +40,21 @@ private:
 
 class DevicesService::GetBatteryChargeCommand : public RepeatableCommand {
 public:
-    using Command = std::function<platform::Task<Devices::Result<float>>(Models::Device&)>;
+    using Command = std::function<platform::Task<UnitResult<float>>(Models::Device&)>;
     explicit GetBatteryChargeCommand(int frequency) : RepeatableCommand(frequency) {}
     platform::Task<void> Execute() override;
 };
 
 class DevicesService::GetUnitCorrectionsCommand : public RepeatableCommand {
 public:
-    using Command = std::function<platform::Task<Devices::Result<std::pair<float, float>>>(Models::Device&)>;
+    using Command = std::function<platform::Task<UnitResult<std::pair<float, float>>>(Models::Device&)>;
     explicit GetUnitCorrectionsCommand(int frequency) : RepeatableCommand(frequency) {}
     platform::Task<void> Execute() override;
 };
 
 class DevicesService::SetAdcScaleCommand : public DeviceLink::IExecutableCommand {
 public:
-    using Command = std::function<platform::Task<Devices::Result<bool>>(Models::Device&, uint16_t)>;
+    using Command = std::function<platform::Task<UnitResult<bool>>(Models::Device&, uint16_t)>;
     explicit SetAdcScaleCommand(uint16_t adc) : _adcScale(adc) {}
     platform::Task<void> Execute() override;
 
@@ -64,7 +64,7 @@ private:
 
 class DevicesService::SetAngleFilter : public DeviceLink::IExecutableCommand {
 public:
-    using Command = std::function<platform::Task<Devices::Result<DeviceLink::CommandStatus>>(
+    using Command = std::function<platform::Task<UnitResult<DeviceLink::CommandStatus>>(
         Models::Device&, DeviceLink::AngleFilterLevelInner)>;
     explicit SetAngleFilter(DeviceLink::AngleFilterLevelInner filter) : _filter(filter) {}
     platform::Task<void> Execute() override;
@@ -85,13 +85,13 @@ private:
 
 class DevicesService::GetUnitsInfoCommand : public DeviceLink::IExecutableCommand {
 public:
-    using Command = std::function<platform::Task<Devices::Result<std::pair<std::string, std::string>>>(Models::Device&)>;
+    using Command = std::function<platform::Task<UnitResult<std::pair<std::string, std::string>>>(Models::Device&)>;
     platform::Task<void> Execute() override;
 };
 
 class DevicesService::SwitchLaserCommand : public DeviceLink::IExecutableCommand {
 public:
-    using Command = std::function<platform::Task<Devices::Result<bool>>(Models::Device&, bool)>;
+    using Command = std::function<platform::Task<UnitResult<bool>>(Models::Device&, bool)>;
     explicit SwitchLaserCommand(bool on) : _on(on) {}
     platform::Task<void> Execute() override;
 
@@ -101,13 +101,13 @@ private:
 
 class DevicesService::TurnOffUnitsCommand : public DeviceLink::IExecutableCommand {
 public:
-    using Command = std::function<platform::Task<Devices::Result<bool>>(Models::Device&)>;
+    using Command = std::function<platform::Task<UnitResult<bool>>(Models::Device&)>;
     platform::Task<void> Execute() override;
 };
 
 class DevicesService::SwitchLEDCommand : public DeviceLink::IExecutableCommand {
 public:
-    using Command = std::function<platform::Task<Devices::Result<bool>>(Models::Device&, DeviceLink::UnitLED)>;
+    using Command = std::function<platform::Task<UnitResult<bool>>(Models::Device&, DeviceLink::UnitLED)>;
     explicit SwitchLEDCommand(AoDeviceType device) : _type(device) {}
     platform::Task<void> Execute() override;
     void ClearCommandData() {

@@ -199,3 +199,12 @@ TEST(CommandCallInterface, ChangingThePeriodKeepsTheDistanceToTheNextCall) {
     EXPECT_EQ(call.CallFrequenceMs(), 250);
     EXPECT_EQ(call.Command, 7);
 }
+
+TEST_F(TwoUnitCommandsTest, TheFacadeHoldsOneLedCommandPerUnit) {
+    const auto& [aomLed, aosLed] = devices.SwitchLEDs();
+    ASSERT_TRUE(aomLed && aosLed);
+    RunOnce(aomLed);
+    EXPECT_EQ(aomUnit.State.Led, 0) << "red unless set";
+    EXPECT_EQ(aosUnit.State.Led, std::nullopt);
+    EXPECT_TRUE(aomLed->RedLED);
+}
