@@ -10,7 +10,9 @@ namespace platform::scene {
 
 class ModelComponent : public Component {
 public:
-    explicit ModelComponent(std::unique_ptr<Libraries::ReactiveModelBehaviour> model) : _model(std::move(model)) {
+    // survivesSceneLoad: the object goes on living when another scene loads (the unit model).
+    explicit ModelComponent(std::unique_ptr<Libraries::ReactiveModelBehaviour> model, bool survivesSceneLoad = false)
+        : _model(std::move(model)), _survives(survivesSceneLoad) {
         _model->SetDestroyHandler([this] { Object().Destroy(); });
     }
     ~ModelComponent() override {
@@ -27,6 +29,9 @@ public:
     }
 
 protected:
+    void Awake() override {
+        if (_survives) Object().DontDestroyOnLoad();
+    }
     void OnDestroy() override {
         if (!_model->IsDestroyed()) {
             _model->SetDestroyHandler({});
@@ -36,6 +41,7 @@ protected:
 
 private:
     std::unique_ptr<Libraries::ReactiveModelBehaviour> _model;
+    bool _survives;
 };
 
 }  // namespace platform::scene

@@ -257,7 +257,10 @@ void SceneManager::Load(const std::string& name) {
         throw;
     }
     _building = false;
-    for (size_t i = 0; i < _active->_roots.size(); ++i) _active->_roots[i]->Wake();
+    // A root that moves to the survivors while it wakes must not make the next one skipped.
+    std::vector<SceneObject*> roots;
+    for (auto& r : _active->_roots) roots.push_back(r.get());
+    for (auto* r : roots) r->Wake();
     SceneLoaded.Invoke(name);
 }
 

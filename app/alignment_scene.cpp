@@ -1,0 +1,50 @@
+#include "app/alignment_scene.h"
+
+#include <QLocale>
+
+#include "alignment/models/measurement_setup.h"
+#include "alignment/models/settings.h"
+#include "alignment/models/tolerances.h"
+#include "app/start_screen.h"
+#include "core/l10n/i18n.h"
+#include "device/units/facade/devices.h"
+#include "platform/qt/app_host.h"
+#include "platform/qt/model_component.h"
+#include "platform/qt/qt_text_resources.h"
+#include "platform/qt/ui_document.h"
+#include "ui/kit/bootstrap.h"
+#include "ui/kit/kit_markup.h"
+
+using platform::scene::ModelComponent;
+
+void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
+    scenes.Register(ALIGNMENT_SCENE, [](platform::scene::Scene& scene) {
+        auto& ui = scene.CreateObject("UIDocument").AddComponent<platform::ui::UIDocument>();
+        auto& screens = scene.CreateObject("ScreenManager").AddComponent<StartScreen>(&ui);
+        scene.CreateObject("Bootstrap").AddComponent<Bootstrap>(&screens, &ui);
+
+        // The unit model outlives the scene; the one a reload brings destroys itself.
+        scene.CreateObject("Devices").AddComponent<ModelComponent>(std::make_unique<DeviceUnits::Devices>(), true);
+        auto& models = scene.CreateObject("Models");
+        models.AddComponent<ModelComponent>(std::make_unique<Models::Settings>());
+        models.AddComponent<ModelComponent>(std::make_unique<MeasurementSetup>());
+        models.AddComponent<ModelComponent>(std::make_unique<Models::Tolerances>());
+    });
+}
+
+void InstallAppServices(platform::AppHost* host, platform::scene::SceneManager& scenes) {
+    RegisterKitMarkup();
+    Internationalization::I18n::Install({
+        [] { return QLocale::languageToString(QLocale::system().language()).toStdString(); },
+        platform::QtTextResources(),
+        [&scenes] { scenes.ReloadActiveScene(); },
+    });
+    auto& services = Bootstrap::AppServices();
+    services = {};
+    if (!host) return;
+    services.KeepScreenAwake = [host] { host->SetKeepScreenAwake(true); };
+    services.SetTargetFrameRate = [host](int fps) { host->SetTargetFrameRate(fps); };
+    services.SetVSyncCount = [host](int count) { host->SetVSyncCount(count); };
+    services.QuitRequested = &host->QuitRequested();
+    services.Quit = [host] { host->Quit(); };
+}

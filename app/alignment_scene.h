@@ -1,0 +1,16 @@
+#pragma once
+// The alignment scene: its objects and the services of the host its start-up uses.
+#include "platform/qt/scene.h"
+
+namespace platform {
+class AppHost;
+}
+
+inline constexpr const char* ALIGNMENT_SCENE = "Alignment";
+
+// Registers the alignment scene with the manager.
+void RegisterAlignmentScene(platform::scene::SceneManager& scenes);
+
+// Wires the start-up to the host (screen, frame pacing, quit) and the language service to the
+// host (system language, packaged texts, scene reload). Host may be null in tests.
+void InstallAppServices(platform::AppHost* host, platform::scene::SceneManager& scenes);

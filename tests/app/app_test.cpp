@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "alignment/models/settings.h"
+#include "app/alignment_scene.h"
+#include "app/start_screen.h"
+#include "core/l10n/i18n.h"
+#include "core/storage/scoped_data_folder.h"
+#include "device/link/transport/commands_execution_loop.h"
+#include "device/units/facade/devices.h"
+#include "platform/core/fake_clock.h"
+#include "platform/qt/app_host.h"
+#include "platform/qt/model_component.h"
+#include "platform/qt/scene.h"
+#include "ui/kit/action_button.h"
+#include "ui/kit/bootstrap.h"
+
+namespace {
+
+struct AppFixture : ::testing::Test {
+    Libraries::ScopedDataFolder data;
+    platform::FakeClock clock;
+    DeviceLink::CommandsExecutionLoop commands;
+    DeviceLink::CommandsExecutionLoop* previousLoop = DeviceLink::CommandsExecutionLoop::SetInstance(&commands);
+    platform::scene::SceneManager scenes;
+    platform::Event<> quitRequested;
+    int quits = 0;
+
+    void SetUp() override {
+        InstallAppServices(nullptr, scenes);
+        auto& services = Bootstrap::AppServices();
+        services.Quit = [this] { ++quits; };
+        services.QuitRequested = &quitRequested;
+        RegisterAlignmentScene(scenes);
+        scenes.LoadSceneNow(ALIGNMENT_SCENE);
+        clock.Tick();
+    }
+    void TearDown() override {
+        auto stop = commands.Stop();
+        clock.RunUntil(stop, 2000);
+        Bootstrap::AppServices() = {};
+        DeviceLink::CommandsExecutionLoop::SetInstance(previousLoop);
+    }
+    StartScreen* Screen() { return scenes.FindObjectOfType<StartScreen>(); }
+};
+
+TEST_F(AppFixture, AlignmentSceneStartsUpIntoTheFirstScreen) {
+    ASSERT_NE(Bootstrap::Instance(), nullptr);
+    EXPECT_EQ(Bootstrap::Instance()->Models().size(), 4u);
+    EXPECT_NE(Models::Settings::Instance(), nullptr);
+    EXPECT_NE(DeviceUnits::Devices::Instance(), nullptr);
+    EXPECT_TRUE(Internationalization::I18n::IsInitialized());
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_TRUE(Screen()->IsEntered());
+    EXPECT_EQ(Bootstrap::Instance()->UiRoot()->ChildAt(0), Screen()->ScreenRoot());
+    EXPECT_TRUE(commands.IsRunning());
+    EXPECT_EQ(Screen()->TurnOffButton()->Text(), "Turn off units");
+}
+
+TEST_F(AppFixture, TurnOffButtonAndWindowCloseShutDownOnce) {
+    auto* button = Screen()->TurnOffButton();
+    auto* panel = Bootstrap::Instance()->UiRoot();
+    static_cast<platform::ui::Panel*>(panel)->LayoutNow();
+    QTest::mouseClick(button->InnerButton(), Qt::LeftButton, {}, QPoint(10, 10));
+    quitRequested.Invoke();
+    QTest::mouseClick(button->InnerButton(), Qt::LeftButton, {}, QPoint(10, 10));
+    clock.Advance(3000);
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(Bootstrap::Instance()->IsShuttingDown());
+}
+
+TEST_F(AppFixture, ReloadKeepsTheOneUnitModel) {
+    auto* devices = DeviceUnits::Devices::Instance();
+    scenes.ReloadActiveScene();
+    clock.Advance(100);
+    EXPECT_EQ(DeviceUnits::Devices::Instance(), devices);
+    EXPECT_EQ(scenes.FindObjectsOfType<platform::scene::ModelComponent>().size(), 4u);
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_TRUE(Screen()->IsEntered());
+    EXPECT_FALSE(Bootstrap::Instance()->IsShuttingDown());
+}
+
+TEST(AppHost, CloseAsksTheAppFirstAndASecondCloseQuits) {
+    platform::AppHost host;
+    int requests = 0;
+    host.QuitRequested().Subscribe([&] { ++requests; });
+    host.Window().show();
+    host.Window().close();
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(host.Window().isVisible());  // the app decides when to quit
+    host.Window().close();
+    EXPECT_EQ(requests, 1);
+    EXPECT_FALSE(host.Window().isVisible());
+    EXPECT_FALSE(host.DataFolder().empty());
+    EXPECT_EQ(host.TargetFrameRate(), 60);
+    EXPECT_EQ(platform::FrameLoop::TryCurrent(), &host.Loop());
+}
+
+}  // namespace

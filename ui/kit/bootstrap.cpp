@@ -1,0 +1,97 @@
+#include "ui/kit/bootstrap.h"
+
+#include "core/l10n/i18n.h"
+#include "core/log.h"
+#include "device/link/transport/commands_execution_loop.h"
+#include "device/units/facade/two_unit_commands.h"
+#include "platform/core/awaitables.h"
+#include "platform/qt/model_component.h"
+
+namespace {
+Bootstrap*& CurrentBootstrap() {
+    static Bootstrap* instance = nullptr;
+    return instance;
+}
+}  // namespace
+
+Bootstrap::Services& Bootstrap::AppServices() {
+    static Services services;
+    return services;
+}
+
+Bootstrap::Bootstrap(IAlignmentStateMachine* alignmentStateMachine, platform::ui::UIDocument* uiDocument)
+    : _alignmentStateMachine(alignmentStateMachine), _uiDocument(uiDocument) {}
+
+Bootstrap::~Bootstrap() {
+    if (_quitSubscription) _quitSubscription();
+    if (CurrentBootstrap() == this) CurrentBootstrap() = nullptr;
+}
+
+Bootstrap* Bootstrap::Instance() { return CurrentBootstrap(); }
+
+void Bootstrap::Awake() {
+    auto& services = AppServices();
+    if (services.KeepScreenAwake) services.KeepScreenAwake();
+    CurrentBootstrap() = this;
+    Internationalization::I18n::Initialize();
+    if (services.InitializeUserManual) services.InitializeUserManual();
+
+    // Components of active objects only, in the scene's order; all models before any controller,
+    // so a controller may read any model's Instance.
+    auto& scene = Object().Manager();
+    _models.clear();
+    for (auto* component : scene.FindObjectsOfType<platform::scene::ModelComponent>()) {
+        auto& model = component->Model();
+        _models.push_back({&model, model.AliveToken()});
+    }
+    for (auto& entry : _models) {
+        if (!entry.Alive.expired()) entry.Model->Initialize();
+    }
+    _uiControllers = scene.FindObjectsOfType<UIController>();
+    for (auto* controller : _uiControllers) controller->Initialize();
+
+    _uiRoot = _uiDocument ? _uiDocument->RootVisualElement() : nullptr;
+    if (services.SetConnectionModalRoot) services.SetConnectionModalRoot(_uiRoot);
+
+    if (services.QuitRequested) {
+        _quitSubscription = services.QuitRequested->Subscribe([this] { platform::Forget(ShutDownApplication(), "shut-down"); });
+    }
+    if (_alignmentStateMachine) _alignmentStateMachine->EnterInitialState();
+}
+
+void Bootstrap::Start() {
+    auto& services = AppServices();
+    if (services.SetTargetFrameRate) services.SetTargetFrameRate(TARGET_FRAME_RATE);
+    if (services.SetVSyncCount) services.SetVSyncCount(VSYNC_COUNT);
+    if (services.WarmupMeasurementUi) platform::Forget(services.WarmupMeasurementUi(), "measurement UI warm-up");
+}
+
+void Bootstrap::OnDestroy() {
+    if (_quitSubscription) {
+        auto undo = std::move(_quitSubscription);
+        _quitSubscription = nullptr;
+        undo();
+    }
+}
+
+std::vector<Libraries::ReactiveModelBehaviour*> Bootstrap::Models() const {
+    std::vector<Libraries::ReactiveModelBehaviour*> live;
+    for (const auto& entry : _models) {
+        // A model that destroyed itself (a second unit model) is gone, not dangling.
+        if (!entry.Alive.expired()) live.push_back(entry.Model);
+    }
+    return live;
+}
+
+platform::Task<void> Bootstrap::ShutDownApplication() {
+    if (_isShuttingDown) co_return;
+    _isShuttingDown = true;
+    auto& services = AppServices();
+    std::shared_ptr<DeviceLink::IExecutableCommand> command =
+        services.MakeTurnOffCommand ? services.MakeTurnOffCommand()
+                                    : std::make_shared<DeviceUnits::DevicesService::TurnOffUnitsCommand>();
+    // The answer (the executed command, or none) does not matter: the units are off or unreachable.
+    co_await DeviceLink::CommandsExecutionLoop::Instance().AddOneTimeCallCommand(command);
+    Libraries::Log::Info("ui.kit.bootstrap", "units turned off, quitting");
+    if (services.Quit) services.Quit();
+}
