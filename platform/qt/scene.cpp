@@ -219,6 +219,26 @@ SceneManager* SceneManager::Current() { return CurrentManager(); }
 
 void SceneManager::Register(std::string name, Builder builder) { _builders[std::move(name)] = std::move(builder); }
 
+void SceneManager::RegisterTemplate(std::string name, Template recipe) { _templates[std::move(name)] = std::move(recipe); }
+
+SceneObject& SceneManager::Instantiate(const std::string& templateName, SceneObject* parent, std::string name) {
+    auto it = _templates.find(templateName);
+    if (it == _templates.end()) throw std::invalid_argument("Template '" + templateName + "' is not registered");
+    if (name.empty()) name = templateName;
+    SceneObject& object = parent ? parent->CreateChild(std::move(name)) : _active->CreateObject(std::move(name));
+    const bool wasBuilding = _building;
+    _building = true;
+    try {
+        it->second(object);
+    } catch (...) {
+        _building = wasBuilding;
+        throw;
+    }
+    _building = wasBuilding;
+    if (!_building) object.Wake();
+    return object;
+}
+
 void SceneManager::LoadScene(const std::string& name) {
     if (!IsRegistered(name)) throw std::invalid_argument("Scene '" + name + "' is not registered");
     _pendingLoad = name;

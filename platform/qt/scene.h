@@ -153,6 +153,12 @@ public:
     static SceneManager* Current();
 
     void Register(std::string name, Builder builder);
+    // Object templates: a named recipe that fills a new object with components and children.
+    using Template = std::function<void(SceneObject&)>;
+    void RegisterTemplate(std::string name, Template recipe);
+    // A new object from the template, in the active scene or under parent; its components wake
+    // together once the recipe has run (when the object is active). Throws for an unknown name.
+    SceneObject& Instantiate(const std::string& templateName, SceneObject* parent = nullptr, std::string name = {});
     bool IsRegistered(const std::string& name) const { return _builders.count(name) != 0; }
     // Loads at the start of the next frame.
     void LoadScene(const std::string& name);
@@ -192,6 +198,7 @@ private:
     void DestroyNow(SceneObject& object);
 
     std::unordered_map<std::string, Builder> _builders;
+    std::unordered_map<std::string, Template> _templates;
     std::unique_ptr<Scene> _active;
     std::vector<std::unique_ptr<SceneObject>> _survivors;
     std::string _pendingLoad;

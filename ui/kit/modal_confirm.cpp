@@ -22,7 +22,7 @@ platform::Task<bool> ModalConfirm::Show(Element* root, const QString& message, c
     return ShowWithModal(root, message, confirmData, cancelData, icon).first;
 }
 
-std::pair<platform::Task<bool>, ModalConfirm*> ModalConfirm::ShowWithModal(Element* root, const QString& message,
+std::pair<platform::Task<bool>, QPointer<ModalConfirm>> ModalConfirm::ShowWithModal(Element* root, const QString& message,
                                                                            const ButtonData& confirmData,
                                                                            const ButtonData& cancelData, const Icon& icon) {
     platform::TaskCompletionSource<bool> result;
@@ -31,7 +31,7 @@ std::pair<platform::Task<bool>, ModalConfirm*> ModalConfirm::ShowWithModal(Eleme
         [result]() mutable { result.TrySetResult(false); }, icon);
     Element* container = root->ChildCount() > 0 ? root->ChildAt(0) : root;
     platform::Forget(dialog->FadeIn(container), "ModalConfirm fade-in");
-    return {result.Task(), dialog};
+    return {result.Task(), QPointer<ModalConfirm>(dialog)};
 }
 
 ModalConfirm::ModalConfirm(const QString& message, const ButtonData& confirmData, std::function<void()> onConfirm,

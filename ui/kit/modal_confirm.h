@@ -2,6 +2,7 @@
 // The awaitable confirmation dialog: Show() puts it over the UI and answers true only when the
 // confirm button was pressed; cancel, the close button and a click on the backdrop answer false.
 // ShowWithModal() also hands back the dialog so that its content can be replaced while it is open.
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <utility>
@@ -41,7 +42,8 @@ public:
 
     static platform::Task<bool> Show(platform::ui::Element* root, const QString& message, const ButtonData& confirmData,
                                      const ButtonData& cancelData, const Icon& icon = QString());
-    static std::pair<platform::Task<bool>, ModalConfirm*> ShowWithModal(platform::ui::Element* root, const QString& message,
+    // The dialog deletes itself once it has faded out: the pointer turns null then.
+    static std::pair<platform::Task<bool>, QPointer<ModalConfirm>> ShowWithModal(platform::ui::Element* root, const QString& message,
                                                                         const ButtonData& confirmData,
                                                                         const ButtonData& cancelData,
                                                                         const Icon& icon = QString());

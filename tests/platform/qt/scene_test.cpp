@@ -104,6 +104,25 @@ TEST_F(SceneFixture, DestroyInAFrameWaitsForItsEnd) {
 
 TEST_F(SceneFixture, UnknownSceneIsRefused) { EXPECT_THROW(scenes.LoadScene("nope"), std::invalid_argument); }
 
+TEST_F(SceneFixture, TemplatesBuildWholeObjectsThatWakeTogether) {
+    scenes.RegisterTemplate("pair", [](SceneObject& o) {
+        o.AddComponent<Probe>("first");
+        o.CreateChild("child").AddComponent<Probe>("second");
+    });
+    scenes.LoadSceneNow("B");
+    log.clear();
+    auto& made = scenes.Instantiate("pair");
+    // Both components exist before either wakes.
+    EXPECT_EQ(log, (std::vector<std::string>{"first.Awake", "first.OnEnable", "second.Awake", "second.OnEnable"}));
+    EXPECT_EQ(made.Name(), "pair");
+    EXPECT_NE(made.GetComponentInChildren<Probe>(), nullptr);
+    auto& under = scenes.Instantiate("pair", &made, "nested");
+    EXPECT_EQ(under.Parent(), &made);
+    EXPECT_THROW(scenes.Instantiate("none"), std::invalid_argument);
+    made.Destroy();
+    EXPECT_EQ(scenes.ActiveScene()->Find("nested"), nullptr);
+}
+
 class CountingModel : public Libraries::ReactiveModelBehaviour {
 public:
     void Initialize() override { ++Initialized; }
