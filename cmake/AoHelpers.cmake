@@ -6,6 +6,12 @@ function(ao_apply_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math)
   if(AO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    # GCC 12 reports false bounds overflows inside libstdc++'s vector insert at -O2; keep them
+    # visible but not fatal.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-error=array-bounds -Wno-error=stringop-overflow
+                                               -Wno-error=stringop-overread -Wno-error=restrict)
+    endif()
   endif()
   if(AO_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
