@@ -46,10 +46,12 @@ TEST_F(MeasureDataBlockTest, ABlockIsGatheredFromTheNotificationsOfTheMtu) {
         int mtu;
         size_t notifications;
     };
+    // Outlives the loop: the listener stays installed for the later downloads.
+    size_t seen = 0;
     for (const Case c : {Case{180, 4}, Case{23, 31}, Case{700, 1}}) {
         SCOPED_TRACE(c.mtu);
         aomUnit.SetMtu(c.mtu);
-        size_t seen = 0;
+        seen = 0;
         link.Tamper = [&seen](AoDeviceType, int, std::vector<Bytes>& n) { seen = n.size(); };
         ExpectBlock(Run(DeviceCommands::GetMeasureData(aom, 0, 604)), 0, 50);
         EXPECT_EQ(seen, c.notifications);
