@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/model/base_fit_algorithms.h"
+#include "geometry/model/least_squares_fit.h"
 #include "platform/core/cancellation.h"
 #include "tests/geometry/model/geometry_models_fixture.h"
 #include "tests/geometry/model/grid_points.h"
@@ -18,6 +19,7 @@ using Geometry::ResultModel;
 using Geometry::Tolerance;
 using GeometryTesting::GeometryModels;
 using Libraries::ArvixOpticAlgorithms::Geometry::BaseFitAlgorithms;
+using Libraries::ArvixOpticAlgorithms::Geometry::LeastSquaresFit;
 using Libraries::ArvixOpticAlgorithms::Geometry::MsrPoint;
 using Libraries::ArvixOpticAlgorithms::Geometry::MsrPoints;
 
@@ -248,6 +250,59 @@ TEST(ResultModel, PlaneThatFallsBackToALineKeepsThePlaneFlags) {
     EXPECT_EQ(r.Residual(1), 0.0f);  // unmeasured points read 0
 }
 
+// A manual base that carries no line or plane (two points at one x, three points on one line of
+// the grid): the least-squares reference of all points is used and the manual points are reported.
+TEST(ResultModel, ManualBaseWithoutAReferenceFallsBackToLeastSquares) {
+    const struct {
+        const char* name;
+        int columns, rows;
+        std::vector<int> manual;
+    } cases[] = {
+        {"line, both base points at one x", 4, 1, {1, 2}},
+        {"plane, base on the diagonal", 3, 3, {0, 4, 8}},
+        {"plane, base in one row", 3, 3, {3, 4, 5}},
+        {"plane, base in one column", 3, 3, {1, 4, 7}},
+    };
+    for (const auto& c : cases) {
+        const bool straightness = c.rows == 1;
+        MsrPoints points;
+        for (int i = 0; i < c.columns * c.rows; ++i) {
+            MsrPoint p;
+            p.Index = i;
+            p.Xpos = 100.0 * (i % c.columns);
+            p.Ypos = 80.0 * (i / c.columns);
+            p.Value = HEIGHTS_3X3[i];
+            points.push_back(p);
+        }
+        // A spacing too small to move a 32-bit position: columns 1 and 2 share their x.
+        if (straightness) points[2].Xpos = points[1].Xpos;
+
+        double a = 0.0, b = 0.0, cOffset = 0.0;
+        if (straightness) {
+            const auto fit = LeastSquaresFit::FitLineLSM(points);
+            a = fit.A;
+            cOffset = fit.C;
+        } else {
+            const auto fit = LeastSquaresFit::FitPlaneLSM(points);
+            a = fit.A;
+            b = fit.B;
+            cOffset = fit.C;
+        }
+        const auto outcome =
+            ResultModel::CalculateWithAlgorithms(points, c.columns, c.rows, straightness, 1.0f, c.manual, true);
+        EXPECT_EQ(outcome.BasePointIndices, c.manual) << c.name;
+        EXPECT_EQ(outcome.Result->PlaneA, static_cast<float>(a)) << c.name;
+        EXPECT_EQ(outcome.Result->PlaneB, static_cast<float>(b)) << c.name;
+        EXPECT_EQ(outcome.Result->PlaneC, static_cast<float>(cOffset)) << c.name;
+        for (const auto& p : points) {
+            const double reference = straightness ? cOffset + a * p.Xpos : cOffset + (a * p.Xpos + b * p.Ypos);
+            EXPECT_EQ(outcome.Result->Residuals[p.Index / c.columns][p.Index % c.columns],
+                      static_cast<float>(p.Value - reference))
+                << c.name << " point " << p.Index;
+        }
+    }
+}
+
 TEST(ResultModel, DisplayScaleAndSpread) {
     const struct {
         double middle;
@@ -345,6 +400,30 @@ TEST(ResultModel, OnlyTheLatestCalculationIsApplied) {
     EXPECT_EQ(r.result.BasePointIndices(), (std::vector<int>{0, 1, 20}));
     EXPECT_FLOAT_EQ(r.result.RawResult()->PlaneC, 0.0f);
     EXPECT_NEAR(r.result.RawResult()->PlaneA, 0.005f, 1e-7f);
+}
+
+// Line calculations cannot be stopped, so both finish; whichever finishes last, only the one
+// started last is applied, and it is applied once.
+TEST(ResultModel, StaleOutcomeThatFinishesIsDropped) {
+    Results r;
+    r.Grid(4, 1);
+    Geometry::MeasurementModel::Grid older{}, newer{};
+    for (int c = 0; c < 4; ++c) {
+        older[0][c] = 0.1f * static_cast<float>(c);
+        newer[0][c] = 0.5f;
+    }
+    platform::Lifetime lifetime;
+    std::vector<ResultModel::ResultPtr> applied;
+    platform::Reaction<ResultModel::ResultPtr>(
+        lifetime, [&] { return r.result.RawResult(); }, [&](const auto& v) { applied.push_back(v); }, false);
+
+    auto first = r.result.CalculateResult(older);
+    auto second = r.result.CalculateResult(newer);
+    ASSERT_TRUE(r.Finish(first));
+    ASSERT_TRUE(r.Finish(second));
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0]->PlaneA, 0.0f);
+    EXPECT_FLOAT_EQ(applied[0]->PlaneC, 0.5f);
 }
 
 TEST(ResultModel, CancelledCalculationDoesNotFallBack) {
