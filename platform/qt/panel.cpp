@@ -13,6 +13,9 @@ Panel::Panel() {
 }
 
 Panel::~Panel() {
+    // The children go after the panel's own part: none of them may ask it for a layout then.
+    for (Element* e : findChildren<Element*>()) e->_panel = nullptr;
+    _panel = nullptr;
     if (_frameSubscription) {
         auto unsubscribe = std::move(_frameSubscription);
         _frameSubscription = nullptr;

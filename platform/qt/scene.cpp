@@ -139,7 +139,7 @@ void SceneObject::ForEach(const std::function<void(SceneObject&)>& fn) {
 
 void SceneObject::Destroy() {
     if (_destroyRequested) return;
-    if (_manager->_inFrame) {
+    if (_manager->_busy > 0) {
         // Still usable until the frame ends, but no longer active.
         const bool wasActive = ActiveInHierarchy();
         if (wasActive) DisableComponents();
@@ -221,7 +221,12 @@ void SceneManager::Register(std::string name, Builder builder) { _builders[std::
 
 void SceneManager::RegisterTemplate(std::string name, Template recipe) { _templates[std::move(name)] = std::move(recipe); }
 
+SceneManager::Busy::~Busy() {
+    if (--M._busy == 0) M.Flush();
+}
+
 SceneObject& SceneManager::Instantiate(const std::string& templateName, SceneObject* parent, std::string name) {
+    Busy busy(*this);
     auto it = _templates.find(templateName);
     if (it == _templates.end()) throw std::invalid_argument("Template '" + templateName + "' is not registered");
     if (name.empty()) name = templateName;
@@ -255,6 +260,7 @@ void SceneManager::ReloadActiveScene() {
 }
 
 void SceneManager::Load(const std::string& name) {
+    Busy busy(*this);
     // The old scene goes first, all of it, before anything of the new one exists.
     if (_active) {
         for (auto& r : _active->_roots) r->DestroyComponents();
@@ -292,7 +298,7 @@ void SceneManager::ForEachObject(const std::function<void(SceneObject&)>& fn) co
 }
 
 void SceneManager::Tick() {
-    _inFrame = true;
+    Busy busy(*this);
     if (!_pendingLoad.empty()) {
         std::string name = std::move(_pendingLoad);
         _pendingLoad.clear();
@@ -314,8 +320,6 @@ void SceneManager::Tick() {
     for (auto* c : live) {
         if (c->_started && c->IsActiveAndEnabled()) c->Update();
     }
-    _inFrame = false;
-    Flush();
 }
 
 void SceneManager::Flush() {

@@ -97,7 +97,7 @@ public:
     // Depth-first, this object first.
     void ForEach(const std::function<void(SceneObject&)>& fn);
 
-    // Destroyed at the end of the current frame (at once when no frame is running).
+    // Destroyed at the end of the current frame, load or instantiation (at once otherwise).
     void Destroy();
     bool IsDestroyed() const { return _destroyRequested; }
     void DontDestroyOnLoad();
@@ -202,7 +202,13 @@ private:
     std::unique_ptr<Scene> _active;
     std::vector<std::unique_ptr<SceneObject>> _survivors;
     std::string _pendingLoad;
-    bool _inFrame = false;
+    // Above zero while a frame, a load or an instantiation runs: destroys wait for its end.
+    int _busy = 0;
+    struct Busy {
+        explicit Busy(SceneManager& m) : M(m) { ++M._busy; }
+        ~Busy();
+        SceneManager& M;
+    };
     bool _building = false;
     std::vector<SceneObject*> _pendingDestroy;
     std::function<void()> _frameSubscription;

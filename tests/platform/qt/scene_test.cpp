@@ -102,6 +102,27 @@ TEST_F(SceneFixture, DestroyInAFrameWaitsForItsEnd) {
     EXPECT_EQ(log, (std::vector<std::string>{"x.Start", "x.OnDisable", "x.OnDestroy"}));
 }
 
+TEST_F(SceneFixture, ObjectDestroyedWhileTheSceneWakesGoesAfterTheLoad) {
+    struct Killer : Component {
+        explicit Killer(SceneObject** victim) : Victim(victim) {}
+        void Awake() override { (*Victim)->Destroy(); }
+        SceneObject** Victim;
+    };
+    SceneObject* victim = nullptr;
+    scenes.Register("D", [&](Scene& s) {
+        s.CreateObject("killer").AddComponent<Killer>(&victim);
+        victim = &s.CreateObject("victim");
+        victim->AddComponent<Probe>("victim");
+        s.CreateObject("after").AddComponent<Probe>("after");
+    });
+    log.clear();
+    scenes.LoadSceneNow("D");
+    // The victim never woke, the object after it did, and the victim is gone once the load ends.
+    EXPECT_EQ(log, (std::vector<std::string>{"after.Awake", "after.OnEnable"}));
+    EXPECT_EQ(scenes.ActiveScene()->Find("victim"), nullptr);
+    EXPECT_NE(scenes.ActiveScene()->Find("after"), nullptr);
+}
+
 TEST_F(SceneFixture, UnknownSceneIsRefused) { EXPECT_THROW(scenes.LoadScene("nope"), std::invalid_argument); }
 
 TEST_F(SceneFixture, TemplatesBuildWholeObjectsThatWakeTogether) {
