@@ -97,6 +97,11 @@ platform::Task<void> DevicesService::MeasureWithCustomFilterCommand::ExecuteBoth
     FailurePtr aosError;
     const bool aomOk = pair.first.TryPick(m, aomError);
     const bool aosOk = pair.second.TryPick(s, aosError);
+    // Both failed: a lost AOS link goes before the AOM unit's other failure, so the run ends on it.
+    if (!aomOk && !aosOk && !DeviceLink::IsConnectionError(aomError) && DeviceLink::IsConnectionError(aosError)) {
+        _commandResult = FilteredMeasurementResult::Err(std::move(aosError));
+        co_return;
+    }
     if (!aomOk) {
         _commandResult = FilteredMeasurementResult::Err(std::move(aomError));
         co_return;

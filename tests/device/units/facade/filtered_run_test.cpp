@@ -292,6 +292,22 @@ TEST_F(FilteredRunTest, AnAomLinkLostWhileTheAosUnitAlsoFailsStillEndsTheRunAtOn
     EXPECT_LT(out.EndMs - out.StartMs, 10000);
 }
 
+TEST_F(FilteredRunTest, AnAosLinkLostWhileTheAomUnitAlsoFailsStillEndsTheRunAtOnce) {
+    // Now that each side keeps its own failure, the AOM unit's refusal must not hide the lost AOS
+    // link behind it either.
+    Outcome out = Run(false, [&](int pass) {
+        if (pass == 2) {
+            aomUnit.SetPersistentFault(UnitFault::ErrorBit);
+            central->DropLink(AOS_ADDRESS);
+        }
+    });
+    aomUnit.SetPersistentFault(std::nullopt);
+    ASSERT_FALSE(out.Result.IsOk());
+    EXPECT_TRUE(DeviceLink::IsConnectionError(out.Result.AsError())) << out.Result.AsError()->ToString();
+    EXPECT_EQ(out.Progress.size(), 3u);
+    EXPECT_LT(out.EndMs - out.StartMs, 10000);
+}
+
 TEST_F(FilteredRunTest, WithoutARunningLoopTheFirstHandBackIsEmptyAndTheRunEndsWithEmptyError) {
     StopLoop();
     Outcome out = Run(false);
