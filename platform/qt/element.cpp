@@ -979,18 +979,15 @@ QRectF Element::ContentRect() const {
     return r;
 }
 
-QPainterPath Element::BoxPath(const QRectF& rect) const {
-    const qreal tl = DisplayedAs<float>(StyleProp::BorderTopLeftRadius, 0);
-    const qreal tr = DisplayedAs<float>(StyleProp::BorderTopRightRadius, 0);
-    const qreal br = DisplayedAs<float>(StyleProp::BorderBottomRightRadius, 0);
-    const qreal bl = DisplayedAs<float>(StyleProp::BorderBottomLeftRadius, 0);
+namespace {
+QPainterPath RoundedPath(const QRectF& rect, qreal tl, qreal tr, qreal br, qreal bl) {
     QPainterPath path;
     if (tl <= 0 && tr <= 0 && br <= 0 && bl <= 0) {
         path.addRect(rect);
         return path;
     }
     const qreal maxR = std::min(rect.width(), rect.height()) / 2;
-    auto r = [maxR](qreal v) { return std::clamp(v, 0.0, maxR); };
+    auto r = [maxR](qreal v) { return std::clamp(v, 0.0, std::max(0.0, maxR)); };
     path.moveTo(rect.left() + r(tl), rect.top());
     path.lineTo(rect.right() - r(tr), rect.top());
     path.arcTo(QRectF(rect.right() - 2 * r(tr), rect.top(), 2 * r(tr), 2 * r(tr)), 90, -90);
@@ -1002,6 +999,25 @@ QPainterPath Element::BoxPath(const QRectF& rect) const {
     path.arcTo(QRectF(rect.left(), rect.top(), 2 * r(tl), 2 * r(tl)), 180, -90);
     path.closeSubpath();
     return path;
+}
+}  // namespace
+
+QPainterPath Element::BoxPath(const QRectF& rect) const {
+    return RoundedPath(rect, DisplayedAs<float>(StyleProp::BorderTopLeftRadius, 0),
+                       DisplayedAs<float>(StyleProp::BorderTopRightRadius, 0),
+                       DisplayedAs<float>(StyleProp::BorderBottomRightRadius, 0),
+                       DisplayedAs<float>(StyleProp::BorderBottomLeftRadius, 0));
+}
+
+QPainterPath Element::PaddingPath() const {
+    // The border's inner edge: each radius less the thicker adjoining border.
+    const float l = DisplayedAs<float>(StyleProp::BorderLeftWidth, 0), t = DisplayedAs<float>(StyleProp::BorderTopWidth, 0);
+    const float r = DisplayedAs<float>(StyleProp::BorderRightWidth, 0), b = DisplayedAs<float>(StyleProp::BorderBottomWidth, 0);
+    auto inner = [&](StyleProp corner, float a, float c) {
+        return std::max(0.0f, DisplayedAs<float>(corner, 0) - std::max(a, c));
+    };
+    return RoundedPath(PaddingBox(), inner(StyleProp::BorderTopLeftRadius, t, l), inner(StyleProp::BorderTopRightRadius, t, r),
+                       inner(StyleProp::BorderBottomRightRadius, b, r), inner(StyleProp::BorderBottomLeftRadius, b, l));
 }
 
 void Element::InvalidateLayout() {
@@ -1282,7 +1298,7 @@ void Element::paintEvent(QPaintEvent*) {
     opt.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
     const QColor bg = DisplayedAs<QColor>(StyleProp::BackgroundColor, QColor());
-    if (bg.isValid() && bg.alpha() > 0) p.fillPath(BoxPath(QRectF(rect())), bg);
+    if (bg.isValid() && bg.alpha() > 0) p.fillPath(PaddingPath(), bg);
     if (auto image = DisplayedAs<TexturePtr>(StyleProp::BackgroundImage, nullptr)) {
         // Fitted into the content box: padding insets an icon inside a larger touch target.
         image->Draw(p, ContentRect(), DisplayedAs<QColor>(StyleProp::BackgroundImageTint, QColor()));

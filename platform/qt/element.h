@@ -350,6 +350,7 @@ protected:
     int DisplayedEnum(StyleProp prop, int fallback) const { return DisplayedAs<int>(prop, fallback); }
     // The rounded outline of the box, for inline backgrounds and clipping.
     QPainterPath BoxPath(const QRectF& rect) const;
+    QPainterPath PaddingPath() const;
 
 private:
     using ListenerFn = std::function<void(EventBase&)>;

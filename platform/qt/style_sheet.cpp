@@ -234,9 +234,15 @@ void TranslateDeclaration(QStringList& out, QString name, QString value) {
         if (words.size() > 1) Emit(out, "flex-shrink", words[1]);
         return;
     }
-    if (name == "font-size" || name == "background-color" || name == "color") {
-        // Qt paints these; the element layer only reads inline ones.
+    if (name == "font-size" || name == "color") {
+        // Qt applies these (and they reach the children); the element layer reads inline ones.
         out << name + ": " + value;
+        return;
+    }
+    if (name == "background-color") {
+        // Painted by the element inside its border with the border's inner radius (Qt's
+        // background-clip loses the radius), and animatable.
+        Emit(out, name, value);
         return;
     }
     if (auto prop = StylePropFromName(name)) {

@@ -40,9 +40,15 @@ void Bootstrap::Awake() {
     // so a controller may read any model's Instance.
     auto& scene = Object().Manager();
     _models.clear();
-    for (auto* component : scene.FindObjectsOfType<platform::scene::ModelComponent>()) {
-        auto& model = component->Model();
-        _models.push_back({&model, model.AliveToken()});
+    for (auto* component : scene.FindObjectsOfType<platform::scene::Component>()) {
+        Libraries::ReactiveModelBehaviour* model = nullptr;
+        if (auto* wrapper = dynamic_cast<platform::scene::ModelComponent*>(component)) {
+            model = &wrapper->Model();
+        } else {
+            // A component that is a model itself.
+            model = dynamic_cast<Libraries::ReactiveModelBehaviour*>(component);
+        }
+        if (model) _models.push_back({model, model->AliveToken()});
     }
     for (auto& entry : _models) {
         if (!entry.Alive.expired()) entry.Model->Initialize();

@@ -52,6 +52,12 @@ private:
     std::string _name;
 };
 
+// A model that is a scene component itself.
+class ComponentModel : public platform::scene::Component, public Libraries::ReactiveModelBehaviour {
+public:
+    void Initialize() override { Step("model component"); }
+};
+
 // Initialises nothing, as some controllers do.
 class EmptyController : public UIController {
 public:
@@ -120,6 +126,7 @@ struct BootstrapFixture : ::testing::Test {
             controllers.AddComponent<EmptyController>();
             controllers.AddComponent<RecordingController>("steps");
             scene.CreateObject("Setup").AddComponent<ModelComponent>(std::make_unique<RecordingModel>("setup"));
+            scene.CreateObject("Results").AddComponent<ComponentModel>();
             auto& off = scene.CreateObject("Inactive", false);
             off.AddComponent<ModelComponent>(std::make_unique<RecordingModel>("inactive"));
             off.AddComponent<RecordingController>("inactive");
@@ -134,10 +141,10 @@ struct BootstrapFixture : ::testing::Test {
 TEST_F(BootstrapFixture, StartsUpInOrderInOneGoAndPacesBeforeTheFirstFrame) {
     scenes.LoadSceneNow("Alignment");
     EXPECT_EQ(steps, (std::vector<std::string>{"screen awake", "user manual", "model settings", "model setup",
-                                                "controller side bar", "controller steps", "connection modal root",
-                                                "enter initial state"}));
+                                                "model component", "controller side bar", "controller steps",
+                                                "connection modal root", "enter initial state"}));
     ASSERT_NE(Bootstrap::Instance(), nullptr);
-    EXPECT_EQ(Bootstrap::Instance()->Models().size(), 2u);
+    EXPECT_EQ(Bootstrap::Instance()->Models().size(), 3u);
     EXPECT_EQ(Bootstrap::Instance()->UiControllers().size(), 3u);
     steps.clear();
     clock.Tick();

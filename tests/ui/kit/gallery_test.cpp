@@ -165,8 +165,8 @@ TEST_F(Gallery, Switches) {
     auto* averaging = new SwitchOptions({"Auto", "1", "2", "3", "4", "5"}, [](uint32_t) {}, 2);
     box->Add(averaging);
     const QImage img = Shoot("switches");
-    EXPECT_TRUE(Near(At(img, on, {10, 22}), QColor("#3D8BFF")));
-    EXPECT_TRUE(Near(At(img, off, {70, 22}), QColor("#424242")));
+    EXPECT_TRUE(Near(At(img, on, {16, 28}), QColor("#3D8BFF")));
+    EXPECT_TRUE(Near(At(img, off, {76, 28}), QColor("#424242")));
     EXPECT_TRUE(Near(At(img, averaging->Indicator(), {4, 2}), QColor("#3D8BFF")));
 }
 
