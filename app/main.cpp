@@ -2,6 +2,9 @@
 #include <QFont>
 
 #include "app/alignment_scene.h"
+#include "device/link/transport/connection_service.h"
+#include "platform/core/awaitables.h"
+#include "platform/qt/ble/qt_ble_central.h"
 #include "platform/qt/app_host.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +13,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(AO_APP_VERSION);
     QApplication::setFont(QFont("DejaVu Sans"));
     platform::AppHost host;
+    // The units' radio: without an adapter this reports it in the log at once and the app goes on.
+    platform::ble::InstallQtBleCentral();
+    platform::Forget(DeviceLink::ConnectionService::Instance().InitializeConnection(false), "Bluetooth start-up");
     InstallAppServices(&host, host.Scenes());
     RegisterAlignmentScene(host.Scenes());
     host.Scenes().LoadSceneNow(ALIGNMENT_SCENE);
