@@ -22,8 +22,12 @@
 #include "platform/core/event.h"
 #include "platform/core/task.h"
 
+class BothUnitsMeasurementsSoA;
 namespace ArvixOpticAlgorithms {
 class ICustomFilter;
+}
+namespace DeviceLink {
+struct LCDConfig;
 }
 namespace Models {
 class Device;
@@ -52,6 +56,11 @@ public:
     template <class C>
     class CommandCallInterface;
     class MeasureWithCustomFilterCommand;
+    class MeasureContinuousCommand;
+    class LiveAlignmentCommand;
+    class MeasureSoftFootCommand;
+    class GetGyroscopeCommand;
+    class GetDistanceBetweenUnitsCommand;
 
     using FilterPtr = std::shared_ptr<ArvixOpticAlgorithms::ICustomFilter>;
     using FilterPair = std::pair<FilterPtr, FilterPtr>;
@@ -86,6 +95,28 @@ public:
     static platform::Task<FilteredMeasurementResult> RunMeasureWithFilter(std::function<void(double)> filterComplition,
                                                                           platform::Event<>* stopMeasurement,
                                                                           FilterPair filters, bool recalculateAccTime);
+
+    // The continuous recording of both units, stopped on request or when both are done, filtered by
+    // the units and downloaded block by block. accTime empty: the job's stored times.
+    using ContinuousStore = std::shared_ptr<BothUnitsMeasurementsSoA>;
+    static platform::Task<Libraries::AOResult<ContinuousStore>> RunMeasureContinuous(
+        std::function<void(double)> gettingDataComplition, platform::Event<>* stopMeasurement,
+        std::optional<std::pair<uint32_t, uint32_t>> accTime, bool useLDM);
+
+    // The soft-foot value of one foot (mm), raised with each new reading until the stop event, a
+    // lost link or an empty hand-back.
+    static platform::Task<Libraries::AOResult<float>> RunSoftFootCheck(platform::Event<float>* currentSoftFootValueEvent,
+                                                                       platform::Event<>* stopMeasuringEvent);
+    // Starts both gyroscopes, reads them until the stop event, stops them. Always succeeds.
+    static platform::Task<Libraries::AOResult<bool>> RunGyroscope(std::function<void()> onDataReceived,
+                                                                  platform::Event<>* stopMeasuringEvent);
+    // Both units' distances (AOM, AOS), through one of the two shared distance commands.
+    static platform::Task<Libraries::AOResult<std::pair<double, double>>> RunGetDistanceCommand(bool setFieldsValues,
+                                                                                               bool turnOnLDM);
+    static platform::Task<void> RunSetLCDConfigCommand(DeviceLink::LCDConfig config);
+    // The two distance commands every query shares: writing into the dimensions, and not.
+    static const std::shared_ptr<GetDistanceBetweenUnitsCommand>& GetDistanceCommand();
+    static const std::shared_ptr<GetDistanceBetweenUnitsCommand>& GetDistanceCommandDoNotSetFields();
 
     // The clock of the run's time limit (ms); the frame clock unless replaced.
     using Clock = std::function<int64_t()>;
