@@ -67,6 +67,17 @@ public:
     platform::CancellationTokenSource CancelConnectionSource;
     void RenewCancellationSource() { CancelConnectionSource = platform::CancellationTokenSource(); }
 
+    // The ADC scale word the start-up sequence may write.
+    static constexpr uint16_t STARTUP_ADC_SCALE = 52000;
+    // Connects the chosen units (either address may be absent), probes their link and runs the
+    // start-up sequence: true when all of that succeeded. Without Bluetooth the simulated units
+    // take over and the answer is false.
+    platform::Task<bool> ConnectToExistingDevices(std::optional<std::string> aosAddress,
+                                                  std::optional<std::string> aomAddress, bool useBluetooth);
+    // Corrections, firmware and identifier, lasers on (direct form only), battery and link
+    // quality of both units; never fails as a whole.
+    platform::Task<void> RunStartupCommands(bool useExecutionLoop, bool setAdc);
+
     bool IsManual() const { return _isManual; }
     ::DeviceUnits::MockDevices* MockDevices() const { return _mockDevices; }
     void SetMock(::DeviceUnits::MockDevices* mockDevices) { _mockDevices = mockDevices; }

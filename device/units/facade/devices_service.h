@@ -13,12 +13,15 @@
 
 #include "alignment/math/ao_device_type.h"
 #include "alignment/math/unit_measurement.h"
+#include "core/ao_option.h"
 #include "core/ao_result.h"
 #include "core/failure.h"
 #include "device/link/command_status.h"
 #include "device/link/measure_data.h"
+#include "device/units/facade/i_connection_modal.h"
 #include "device/units/facade/unit_return.h"
 #include "platform/core/awaitables.h"
+#include "platform/core/cancellation.h"
 #include "platform/core/event.h"
 #include "platform/core/task.h"
 
@@ -125,6 +128,27 @@ public:
 
     // Writes one failed unit's line to the log.
     static void LogFailure(const Libraries::FailurePtr& failure, int line);
+
+    // The connection flow: brings the chosen units onto the link, probes it, reconnects a unit
+    // whose link is lost while the connection-lost modal covers the screen, and takes the units
+    // off the link again. While the units are off the link the simulated units stand in.
+    class CheckSubscriptionCommand;
+    static constexpr int CONNECTION_ATTEMPTS = 3;
+    static constexpr int RECONNECTION_SETTLE_MS = 500;
+    // At least one address is given; an absent one leaves that unit out. Nothing when every unit
+    // of the connection is connected and subscribed, else the failure.
+    static platform::Task<Libraries::FailureOption> Connect(std::optional<std::string> aosAddress,
+                                                            std::optional<std::string> aomAddress,
+                                                            platform::CancellationToken cancelConnection,
+                                                            std::function<void()> switchStateToHome);
+    // Reconnects one unit whose link is down; "Reconnection cause: " + cause on success.
+    static platform::Task<Libraries::AOResult<std::string>> ReconnectToDevice(std::string cause, AoDeviceType deviceType);
+    static platform::Task<void> Disconnect();
+    // The link probe through the command loop; null probes both units.
+    static platform::Task<bool> CheckSubscription(Models::Device* unitToCheck);
+    // The modal of the current connection; null before the first Connect or without a factory.
+    static const ConnectionModalPtr& ConnectionModal();
+    static ConnectionModalFactory SetConnectionModalFactory(ConnectionModalFactory factory);
 
 private:
     // One measurement of one unit followed by one step of its filter. Without a time the unit
