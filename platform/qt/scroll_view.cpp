@@ -29,6 +29,9 @@ ScrollView::ScrollView(ScrollViewMode mode) : _mode(mode), _area(new QScrollArea
     _content->SetName("unity-content-container");
     _content->AddToClassList("scroll-view__content");
     _area->setWidget(_content);
+    // setWidget turns on the content's palette fill (a light grey): the content paints its own
+    // background, if its sheet gives it one, and shows the surface behind it otherwise.
+    _content->setAutoFillBackground(false);
     _content->SetHostPositioned(true);
     AdoptHostedChild(_content);
     _content->show();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/qt/scroll_view.h"
 #include "platform/qt/text_element.h"
 #include "tests/platform/qt/ui_fixture.h"
 
@@ -145,6 +146,19 @@ TEST_F(UiFixture, GeometryChangeEventFollowsALayoutThatMovedTheBox) {
     clock.Tick();  // the panel lays out on the frame clock
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].width(), 40);
+}
+
+TEST_F(UiFixture, ScrollViewShowsTheBackgroundBehindIt) {
+    // A list in a scroll view sits on its container's surface, not on a light viewport.
+    Use(".box { width: 200px; height: 120px; background-color: #262626; } .list { flex-grow: 1; } "
+        ".row { height: 30px; }");
+    auto* box = Make("box");
+    auto* list = Make<ScrollView>("list", box);
+    for (int i = 0; i < 10; ++i) Make("row", list);
+    list->ScrollTo(list->ContentContainer()->HierarchyChildren().back());
+    const QImage img = Grab();
+    EXPECT_EQ(img.pixelColor(20, 20), QColor("#262626"));
+    EXPECT_EQ(img.pixelColor(100, 100), QColor("#262626"));
 }
 
 }  // namespace

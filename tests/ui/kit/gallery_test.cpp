@@ -145,6 +145,7 @@ TEST_F(Gallery, Counters) {
     const QImage img = Shoot("counters");
     EXPECT_TRUE(Near(At(img, plain, {3, 32}), QColor("#1E1E1E")));
     EXPECT_TRUE(Near(At(img, drop->ActiveDropdownItem(), {4, 24}), QColor("#3D8BFF")));
+    EXPECT_TRUE(Near(At(img, drop->DropdownItem(2), {4, 24}), QColor("#262626")));  // the list's own surface
     EXPECT_FALSE(Near(At(img, atMax->Increment(), {24, 24}), QColor(255, 255, 255)));  // dimmed plus
 }
 
