@@ -198,6 +198,40 @@ TEST_F(ConnectionFlowTest, ConnectFailuresNameTheUnitsThatFailedAndRetryThreeTim
     }
 }
 
+TEST_F(ConnectionFlowTest, CancellingTheConnectionFailsTheUnitsStillToConnect) {
+    // The AOS unit never answers, so the cancel comes while its first attempt waits.
+    central->SetConnectable(AOS_ADDRESS, false);
+    platform::CancellationTokenSource source;
+    const int requestsBefore = central->ConnectRequests();
+    auto connect = DevicesService::Connect(std::string(AOS_ADDRESS), std::string(AOM_ADDRESS), source.Token(), {});
+    ASSERT_TRUE(AdvanceUntil([&] { return central->ConnectRequests() - requestsBefore == 2; }, 5000));
+    source.Cancel();
+    auto answer = Await(connect, 5000);
+    Libraries::FailurePtr failure;
+    ASSERT_TRUE(answer.TryPick(failure));
+    EXPECT_EQ(failure->Message, "Can't connect to Aos");
+    EXPECT_TRUE(devices.IsManual());
+}
+
+TEST_F(ConnectionFlowTest, BothLinksLostTogetherAreReconnectedAndProbedOnce) {
+    ConnectBoth();
+    const int aomStatus = aomUnit.CountFramesWithOpcode(Op::STATUS);
+    const int aosStatus = aosUnit.CountFramesWithOpcode(Op::STATUS);
+    central->DropLink(AOM_ADDRESS);
+    central->DropLink(AOS_ADDRESS);
+    ASSERT_TRUE(AdvanceUntil([&] { return Modal().FadeIns == 2; }, 1000));
+    EXPECT_FALSE(AOM().IsConnected());
+    EXPECT_FALSE(AOS().IsConnected());
+    // The second reconnection waits for the pause permit the first one holds.
+    ASSERT_TRUE(AdvanceUntil([&] { return !Modal().Showing && AOM().IsConnected() && AOS().IsConnected(); }, 60000));
+    clock.Advance(2000);
+    EXPECT_TRUE(Modal().Stages.empty());
+    EXPECT_FALSE(devices.IsManual());
+    EXPECT_EQ(aomUnit.CountFramesWithOpcode(Op::STATUS), aomStatus + 1);
+    EXPECT_EQ(aosUnit.CountFramesWithOpcode(Op::STATUS), aosStatus + 1);
+    EXPECT_TRUE(Await(DevicesService::CheckSubscription(nullptr)));
+}
+
 TEST_F(ConnectionFlowTest, AFailedConnectionDisconnectsAndRenewsTheCancellationSource) {
     central->SetConnectable(AOS_ADDRESS, false);
     auto oldToken = devices.CancelConnectionSource.Token();
@@ -227,19 +261,42 @@ TEST_F(ConnectionFlowTest, OnlyTheAomUnitInTheGeometryMode) {
     EXPECT_TRUE(aosUnit.ReceivedFrames().empty());
 }
 
-TEST_F(ConnectionFlowTest, TheStartUpSequenceOnTheSimulatedUnits) {
+TEST_F(ConnectionFlowTest, TheDemoEntryRunsTheStartUpSequenceOnTheSimulatedUnits) {
+    ConnectBoth();
     mocks.Aom().battery = 55.0f;
     AOM().AxesShift = 3.5f;
     AOM().SetFirmwareMajor(4);
-    devices.StartManualMode();
-    Await(devices.RunStartupCommands(false, false));
+    const size_t aomFrames = aomUnit.ReceivedFrames().size();
+    // What the home screen's demo entry does.
+    devices.CancelConnectionSource.Cancel();
+    platform::Forget(DevicesService::Disconnect(), "demo disconnection");
+    connection.DoNotUseUnits();
+    auto startup = devices.RunStartupCommands(false, false);
+    Await(startup);
+    clock.Advance(1000);
+    EXPECT_TRUE(devices.IsManual());
+    EXPECT_FALSE(AOM().IsConnected());
+    EXPECT_FALSE(central->IsLinked(AOM_ADDRESS));
     EXPECT_EQ(AOM().FirmwareMajor(), 6);
     EXPECT_EQ(AOS().FirmwareMajor(), 6);
     EXPECT_FLOAT_EQ(AOM().AxesShift, 3.5f);
     EXPECT_FLOAT_EQ(AOM().Battery(), Models::Device::BatteryLevel(55.0f, 6));
-    EXPECT_GE(AOS().Battery(), 0.0f);
-    EXPECT_TRUE(central->Writes(AOM_ADDRESS).empty());
-    EXPECT_TRUE(central->Writes(AOS_ADDRESS).empty());
+    EXPECT_EQ(aomUnit.ReceivedFrames().size(), aomFrames);
+}
+
+TEST_F(ConnectionFlowTest, TheLoopFormOfTheStartUpSequenceQueuesItsCommands) {
+    ConnectBoth();
+    aomUnit.State.LaserOn = false;
+    const size_t from = aomUnit.ReceivedFrames().size();
+    Await(devices.RunStartupCommands(true, true));
+    std::vector<uint8_t> sent;
+    for (size_t i = from; i < aomUnit.ReceivedFrames().size(); ++i) sent.push_back(OpcodeOf(aomUnit.ReceivedFrames()[i]));
+    constexpr uint8_t SET_ADC_SCALE = 9;
+    const std::vector<uint8_t> expected{SET_ADC_SCALE, Op::AXES_SHIFT, Op::ORTHOGONALITY, Op::FIRMWARE, Op::ID,
+                                        Op::BATTERY_PERCENT};
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(aomUnit.State.AdcScale, DeviceUnits::Devices::STARTUP_ADC_SCALE);
+    EXPECT_FALSE(aomUnit.State.LaserOn);
 }
 
 TEST_F(ConnectionFlowTest, ALostLinkIsReconnectedUnderTheModalWhileTheLoopPauses) {
