@@ -11,26 +11,13 @@
 
 namespace {
 
-MeasurementMethod::DistanceReader& DistanceReaderSlot() {
-    static MeasurementMethod::DistanceReader reader;
-    return reader;
-}
-
-std::string Number(float value) {
-    std::string text = std::to_string(value);
-    // Invariant text without trailing zeros.
-    if (text.find('.') != std::string::npos) {
-        while (!text.empty() && text.back() == '0') text.pop_back();
-        if (!text.empty() && text.back() == '.') text.pop_back();
-    }
-    return text;
-}
+std::string Number(float value) { return Libraries::StringUtils::FormatRoundTrip(value); }
 
 }  // namespace
 
-std::string MeasurementInfo::ToString() const {
-    return "type: " + std::to_string(static_cast<int>(Type)) + ", points: " + Number(PointsCount) +
-           ", arc: " + Number(ArcAngle);
+std::string ToString(const MeasurementInfo& info) {
+    return "type: " + std::to_string(static_cast<int>(info.Type)) + ", points: " + Number(info.PointsCount) +
+           ", arc: " + Number(info.ArcAngle);
 }
 
 MeasurementMethod::MeasurementMethod(int minPoints, int maxPoints, bool withSampleStore)
@@ -46,12 +33,6 @@ MeasurementMethod::MeasurementMethod(int minPoints, int maxPoints, bool withSamp
 void MeasurementMethod::InitSteps() {
     completedMeasurementSteps.clear();
     completedMeasurementSteps.reserve(static_cast<size_t>(_maxPoints));
-}
-
-MeasurementMethod::DistanceReader MeasurementMethod::SetDistanceReader(DistanceReader reader) {
-    auto previous = std::move(DistanceReaderSlot());
-    DistanceReaderSlot() = std::move(reader);
-    return previous;
 }
 
 std::optional<int> MeasurementMethod::TargetRotation() const {
@@ -178,11 +159,8 @@ platform::Task<std::vector<MeasurementStep>> MeasurementMethod::PerformMeasureme
         Libraries::MakeFailure("DistanceCheck", "This device does not have distance chack feature",
                                Libraries::FailureType::Warning);
     if (devices != nullptr && devices->AOM().HasDistanceCheck()) {
-        const auto& reader = DistanceReaderSlot();
-        if (reader) {
-            auto reading = reader();
-            distances = co_await reading;
-        }
+        auto reading = DeviceUnits::DevicesService::RunGetDistanceCommand(false, false);
+        distances = co_await reading;
     }
 
     DeviceUnits::DevicesService::FilteredMeasurement value;

@@ -11,6 +11,7 @@
 
 #include "alignment/math/both_units_measurements_soa.h"
 #include "alignment/math/measurement_step.h"
+#include "alignment/models/measurement_info.h"
 #include "alignment/models/measurement_method_type.h"
 #include "core/ao_result.h"
 #include "device/units/facade/devices_service.h"
@@ -19,23 +20,13 @@
 
 enum class MeasureDirection : int32_t { None = 0, Clockwise = 1, Counterclockwise = 2, Any = 3 };
 
-struct MeasurementInfo {
-    MeasurementMethodType Type = MeasurementMethodType::Oclock;
-    float PointsCount = 0.0f;
-    float Quality = 0.0f;
-    float ArcAngle = 0.0f;
-
-    // "type: {0}, points: {1}, arc: {2}"
-    std::string ToString() const;
-    bool operator==(const MeasurementInfo&) const = default;
-};
+// "type: {0}, points: {1}, arc: {2}"
+std::string ToString(const MeasurementInfo& info);
 
 class MeasurementMethod {
 public:
     using FilterPair = DeviceUnits::DevicesService::FilterPair;
     using Distances = std::pair<double, double>;  // (AOM, AOS)
-    // One distance reading of both units: (AOM, AOS) or a failure.
-    using DistanceReader = std::function<platform::Task<Libraries::AOResult<Distances>>()>;
 
     virtual ~MeasurementMethod() = default;
     MeasurementMethod(const MeasurementMethod&) = delete;
@@ -76,10 +67,6 @@ public:
     virtual MeasurementInfo GetMeasurementInfo() const;
     virtual MeasurementInfo GetNormalizedMeasurementInfo() const;
     virtual bool ShouldCalculateResult() const;
-
-    // The distance reading of a step when the AOM unit has a distance meter; without one set, the
-    // step records zero distances.
-    static DistanceReader SetDistanceReader(DistanceReader reader);
 
 protected:
     MeasurementMethod(int minPoints, int maxPoints, bool withSampleStore);

@@ -3,26 +3,10 @@
 #include <algorithm>
 
 #include "alignment/models/measurement_setup.h"
-#include "core/failure.h"
 #include "device/link/transport/commands_execution_loop.h"
 #include "device/units/facade/two_unit_commands.h"
 
-namespace {
-
-MirelSpinMethod::ContinuousRun& ContinuousRunSlot() {
-    static MirelSpinMethod::ContinuousRun run;
-    return run;
-}
-
-}  // namespace
-
 MirelSpinMethod::MirelSpinMethod() : MeasurementMethod(10, 4096, false) { _isContinuous = true; }
-
-MirelSpinMethod::ContinuousRun MirelSpinMethod::SetContinuousRun(ContinuousRun run) {
-    auto previous = std::move(ContinuousRunSlot());
-    ContinuousRunSlot() = std::move(run);
-    return previous;
-}
 
 void MirelSpinMethod::SetEstimatedPointsCount(int16_t value) {
     _measuredPoints = value;
@@ -77,12 +61,8 @@ platform::Task<Libraries::AOResult<MirelSpinMethod::Samples>> MirelSpinMethod::P
         }
         times = setup->AccumulationTime();
     }
-    const auto& run = ContinuousRunSlot();
-    if (!run) {
-        co_return Libraries::MakeFailure("MirelSpinMethod", "No continuous measurement run is available",
-                                         Libraries::FailureType::Warning);
-    }
-    auto recording = run(std::move(gettingDataComplition), stopMeasurement, times, useLDM);
+    auto recording =
+        DeviceUnits::DevicesService::RunMeasureContinuous(std::move(gettingDataComplition), stopMeasurement, times, useLDM);
     auto outcome = co_await recording;
     co_return outcome;
 }

@@ -12,10 +12,6 @@ class MirelSpinMethod : public MeasurementMethod {
 public:
     using AccumulationTimes = std::pair<uint32_t, uint32_t>;  // (AOM, AOS)
     using Samples = std::shared_ptr<BothUnitsMeasurementsSoA>;
-    // The continuous run of both units: progress callback, stop event, accumulation times, distance
-    // meter on; answers the recording's sample store or a failure.
-    using ContinuousRun = std::function<platform::Task<Libraries::AOResult<Samples>>(
-        std::function<void(double)>, platform::Event<>*, AccumulationTimes, bool)>;
 
     static constexpr int FIND_ACCUMULATION_TIME_ATTEMPTS = 3;
 
@@ -37,9 +33,6 @@ public:
     platform::Task<Libraries::AOResult<Samples>> PerformMeasurement(std::function<void(double)> gettingDataComplition,
                                                                     platform::Event<>* stopMeasurement,
                                                                     AccumulationTimes accTime, bool useLDM);
-
-    // The unit operations' continuous run; without one a recording fails.
-    static ContinuousRun SetContinuousRun(ContinuousRun run);
 
 private:
     int16_t _measuredPoints = 0;

@@ -218,7 +218,7 @@ TEST(MirelSpinMethodTest, PointsCountRaisesTheEventAndClearResetsIt) {
 }
 
 TEST(MeasurementInfoTest, Text) {
-    EXPECT_EQ((MeasurementInfo{MeasurementMethodType::MirelAngle, 3, 0, 40.5f}).ToString(), "type: 1, points: 3, arc: 40.5");
+    EXPECT_EQ(ToString(MeasurementInfo{MeasurementMethodType::MirelAngle, 3, 0, 40.5f}), "type: 1, points: 3, arc: 40.5");
 }
 
 // Steps over the emulated units on the real command loop.
@@ -295,25 +295,32 @@ TEST_F(MethodStepTest, AFailedRunRecordsNothingButStillReports) {
     undo();
 }
 
-TEST_F(MethodStepTest, DistancesComeFromTheReaderOnlyWhenTheAomUnitHasTheMeter) {
-    int reads = 0;
-    auto previous = MeasurementMethod::SetDistanceReader([&]() -> platform::Task<Libraries::AOResult<std::pair<double, double>>> {
-        ++reads;
-        co_return std::pair<double, double>{812.0, 810.5};
-    });
+TEST_F(MethodStepTest, DistancesAreReadOnlyWhenTheAomUnitHasTheMeterAndAFailedReadingGivesZero) {
+    aomUnit.State.Distance = 812;
+    aosUnit.State.Distance = 810;
     MirelAngleMethod method;
-    Turn(10);
-    Await(method.PerformMeasurementStep(Filters(), {}, nullptr));
-    AOM().SetFirmwareMajor(7);
-    Turn(60);
-    Await(method.PerformMeasurementStep(Filters(), {}, nullptr));
-    MeasurementMethod::SetDistanceReader(previous);
-    EXPECT_EQ(reads, 1);
+    struct Case {
+        int aomMajor;
+        int32_t aosDistance;
+        double expectedM;
+        double expectedS;
+    };
+    // Major 6 has the meter; readings more than 6 apart are out of accuracy and count as none.
+    const Case cases[] = {{6, 810, 812.0, 810.0}, {7, 810, 0.0, 0.0}, {6, 900, 0.0, 0.0}};
+    double angle = 10;
+    for (const auto& c : cases) {
+        AOM().SetFirmwareMajor(c.aomMajor);
+        aosUnit.State.Distance = c.aosDistance;
+        Turn(angle);
+        angle += 40;
+        Await(method.PerformMeasurementStep(Filters(), {}, nullptr));
+    }
     auto store = method.GetMeasurementsSoA();
-    ASSERT_EQ(store->Count(), 2);
-    EXPECT_EQ(store->DistanceM[0], 812.0);
-    EXPECT_EQ(store->DistanceS[0], 810.5);
-    EXPECT_EQ(store->DistanceM[1], 0.0);
+    ASSERT_EQ(store->Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(store->DistanceM[i], cases[i].expectedM, 1.0) << i;
+        EXPECT_NEAR(store->DistanceS[i], cases[i].expectedS, 1.0) << i;
+    }
 }
 
 TEST_F(MethodStepTest, TheFacadeFiltersOnlyValidRotations) {
