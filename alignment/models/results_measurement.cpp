@@ -342,6 +342,11 @@ std::optional<EvaluationResultMeasurement> ResultsMeasurement::EvaluateResult(co
     if (!tolerances) return std::nullopt;
     const auto& tolerance = tolerances->SelectedTolerance();
     if (!tolerance) return std::nullopt;
+    // Limits that are not numbers (a damaged tolerance file) would grade everything Bad.
+    if (!std::isfinite(tolerance->ExcellentOffset) || !std::isfinite(tolerance->AcceptableOffset) ||
+        !std::isfinite(tolerance->ExcellentFissure()) || !std::isfinite(tolerance->AcceptableFissure())) {
+        return std::nullopt;
+    }
     return EvaluateResult(result, *tolerance);
 }
 

@@ -87,7 +87,8 @@ public:
     // Grades against the tolerance; a value that is not a number is Bad.
     static EvaluationResultMeasurement EvaluateResult(const ResultMeasurement& result, const Models::Tolerance& tolerance);
     // Against the tolerance in force; none while there is none (a calculated tolerance without a
-    // valid speed), so that no grade is shown rather than one against made-up limits.
+    // valid speed) or while its limits are not numbers, so that no grade is shown rather than one
+    // against made-up limits.
     static std::optional<EvaluationResultMeasurement> EvaluateResult(const ResultMeasurement& result);
     static Grade GetEvaluation(float value, float excellent, float acceptable);
     // The grade of the selected result against the tolerance in force; none without either.

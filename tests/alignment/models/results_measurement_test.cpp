@@ -412,6 +412,16 @@ TEST_F(ResultsTest, TheSelectedResultIsGradedOnlyWhileThereIsATolerance) {
 
     setup.SetRpm(1500);
     ASSERT_TRUE(results.EvaluationSelectedResult());
+
+    // An own tolerance whose stored limit is not a number (a damaged file).
+    Models::Tolerance broken("broken", 1500, 0.1f, std::numeric_limits<float>::quiet_NaN(), 0.05f, 0.02f, "b", 0, 0);
+    tolerances.Add(broken);
+    tolerances.SelectToleranceType(Models::ToleranceType::Standard);
+    tolerances.SelectStandardTolerance("b");
+    ASSERT_TRUE(tolerances.SelectedTolerance());
+    EXPECT_FALSE(results.EvaluationSelectedResult()) << "no grade against a limit that is not a number";
+    tolerances.SelectToleranceType(Models::ToleranceType::GOST);
+    ASSERT_TRUE(results.EvaluationSelectedResult());
     results.AddResult(Result("b", 2, 0.0f));
     EXPECT_EQ(results.EvaluationSelectedResult()->Vertical, Grade::Excellent) << "follows the selection";
 }
