@@ -199,6 +199,19 @@ TEST_F(DropdownFixture, PointerDownOutsideClosesButOnTheValueLabelDoesNot) {
     QTest::mouseRelease(&panel, Qt::LeftButton, {}, QPoint(590, 590));
 }
 
+TEST_F(DropdownFixture, OpeningScrollsTheValueIntoView) {
+    counter->SetMax(40);
+    counter->SetStep(1);
+    counter->SetValue(33);
+    Click(counter->ValueLabel());
+    ASSERT_TRUE(counter->IsDropdownOpen());
+    panel.LayoutNow();
+    const QRectF list = counter->DropdownContainer()->WorldBound();
+    const QRectF active = counter->ActiveDropdownItem()->WorldBound();
+    EXPECT_GE(active.top(), list.top());
+    EXPECT_LE(active.bottom(), list.bottom());
+}
+
 TEST_F(DropdownFixture, DisablingRemovesTheList) {
     counter->SetDropdown(false);
     EXPECT_EQ(counter->DropdownContainer(), nullptr);
