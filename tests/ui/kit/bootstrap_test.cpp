@@ -113,7 +113,10 @@ struct BootstrapFixture : ::testing::Test {
             return platform::Task<void>();
         };
         s.QuitRequested = &quitRequested;
-        s.Quit = [this] { ++quits; };
+        s.Quit = [this] {
+            ++quits;
+            Step("quit");
+        };
         s.MakeTurnOffCommand = [this] { return std::make_shared<CountingTurnOff>(turnOffs); };
 
         scenes.Register("Alignment", [this](Scene& scene) {
@@ -210,6 +213,14 @@ TEST_F(ShutDownFixture, HomeButtonAndQuitNotificationTogetherTurnOffOnceAndQuitO
     EXPECT_EQ(steps.front(), "turn off");
     clock.Advance(2000);
     EXPECT_EQ(quits, 1);
+}
+
+TEST_F(ShutDownFixture, QuitsOnlyAfterTheCommandLoopHandsTheTurnOffBack) {
+    auto task = Bootstrap::Instance()->ShutDownApplication();
+    clock.Advance(280);  // the loop holds a one-time call for 50 ms and then 250 ms
+    EXPECT_EQ(quits, 0);
+    ASSERT_TRUE(clock.RunUntil(task, 5000));
+    EXPECT_EQ(steps, (std::vector<std::string>{"turn off", "quit"}));
 }
 
 TEST_F(ShutDownFixture, FailureWhileQueuingFaultsTheTaskAndDoesNotQuit) {
