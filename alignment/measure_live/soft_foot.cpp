@@ -4,7 +4,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "alignment/measure_live/soft_foot_run_algorithm.h"
 #include "core/failure.h"
+#include "device/units/facade/devices_service.h"
 #include "core/log.h"
 #include "platform/core/awaitables.h"
 
@@ -16,7 +18,7 @@ const SoftFoot::FeetList SoftFoot::DEFAULT_FEET(SoftFoot::FEET_COUNT);
 namespace {
 
 SoftFoot::SoftFootRun& InstalledRun() {
-    static SoftFoot::SoftFootRun run;
+    static SoftFoot::SoftFootRun run = &DeviceUnits::DevicesService::RunSoftFootCheck;
     return run;
 }
 
@@ -43,6 +45,7 @@ SoftFoot::~SoftFoot() { Lifetime().Dispose(); }
 void SoftFoot::Initialize() {
     if (!GuardSingleton(_instance)) return;
     _instance.Set(this);
+    SoftFootRunAlgorithm::InstallFactory();
     _repository = Libraries::PersistentMemoryRepository<SoftFootDto>(SoftFootDto{}, Libraries::ModelMode::Normal);
     LoadDataFromFile();
 }
@@ -119,8 +122,13 @@ platform::Task<void> SoftFoot::MeasureSoftFoot(int footIndex, platform::Event<>*
         Libraries::MakeFailure("SoftFoot", "No soft-foot run is installed.", Libraries::FailureType::Warning);
     const SoftFootRun run = InstalledRun();
     if (run) {
-        auto task = run(&valueEvent, stop);
-        result = co_await task;
+        // A broken precondition of the run (no unit facade, no setup) is this foot's failure.
+        try {
+            auto task = run(&valueEvent, stop);
+            result = co_await task;
+        } catch (const std::exception& e) {
+            result = Libraries::MakeFailure("SoftFoot", e.what(), Libraries::FailureType::Warning);
+        }
     }
     unsubscribe();
     if (alive.expired()) co_return;

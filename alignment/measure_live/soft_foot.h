@@ -33,8 +33,7 @@ public:
     // a failure, once the stop event is raised.
     using SoftFootRun = std::function<platform::Task<Libraries::AOResult<float>>(platform::Event<float>* value,
                                                                                  platform::Event<>* stop)>;
-    // Replaces the run (tests, and the app until the unit operations provide theirs); answers the
-    // one it replaced.
+    // Replaces the run (the unit operations' run by default); answers the one it replaced.
     static SoftFootRun SetSoftFootRun(SoftFootRun run);
 
     SoftFoot();
@@ -42,6 +41,7 @@ public:
 
     static SoftFoot* Instance() { return _instance.Get(); }
 
+    // Also gives the unit operations' soft-foot run its calculator, unless one is installed.
     void Initialize() override;
     bool ClearAndReload() override;
     void SetModelMode(Libraries::ModelMode mode) override;
