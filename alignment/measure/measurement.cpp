@@ -103,12 +103,17 @@ void Measurement::Initialize() {
     _measureProgress = [this](double progress) { _measuringProgress.Set(static_cast<float>(progress)); };
     if (auto* facade = DeviceUnits::Devices::Instance()) facade->SetContinuousMeasurementInfo(this);
     DeviceUnits::DevicesService::MeasureContinuousCommand::SetMethodResults(this);
+    PlugIntoResults();
+    _methodSubscription = CurrentMethodInstance().MeasurementInfoChanged.Subscribe([this] { ProgressValuesUpdated(); });
+}
+
+void Measurement::PlugIntoResults() {
+    // Also before each filing: the results store may start after this model.
     if (auto* results = ResultsMeasurement::Instance()) {
         results->SetMeasurementReset([this](const std::string& removedId) {
             if (!removedId.empty() && _resultPreview.Peek().Id == removedId) Reset();
         });
     }
-    _methodSubscription = CurrentMethodInstance().MeasurementInfoChanged.Subscribe([this] { ProgressValuesUpdated(); });
 }
 
 int16_t Measurement::EstimatedPointsCount() const { return SpinMethod().EstimatedPointsCount(); }
@@ -164,6 +169,7 @@ platform::Task<void> Measurement::MeasureStandard() {
                 Libraries::Log::Warning(LOG_CATEGORY,
                                         Libraries::Failure::ToFailureString(failure, STANDARD_FAILURE_LINE, "MeasureStandard"));
             } else {
+                PlugIntoResults();
                 if (auto* results = ResultsMeasurement::Instance()) {
                     if (m.PointsRange() > 0) results->RemoveResult(previousPreviewId, false);
                     results->AddResult(_resultPreview.Peek());
@@ -184,7 +190,8 @@ platform::Task<void> Measurement::MeasureStandard() {
 }
 
 platform::Task<void> Measurement::MeasureContinuous() {
-    if (!_isRotationValid.Get() || !CurrentMethodInstance().IsContinuous()) co_return;
+    // A second recording started over a running one would restart the units mid-recording.
+    if (_isLoading.Peek() || !_isRotationValid.Get() || !CurrentMethodInstance().IsContinuous()) co_return;
     auto* spin = dynamic_cast<MirelSpinMethod*>(&CurrentMethodInstance());
     if (spin == nullptr) co_return;
     _isLoading.Set(true);
@@ -202,6 +209,7 @@ platform::Task<void> Measurement::MeasureContinuous() {
         auto completed = co_await completion;
         Libraries::FailurePtr failure;
         if (!completed.TryPick(failure)) {
+            PlugIntoResults();
             if (auto* results = ResultsMeasurement::Instance()) results->AddResult(_resultPreview.Peek());
         }
     } catch (...) {

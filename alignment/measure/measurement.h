@@ -89,7 +89,8 @@ public:
     void SetArcAngle(double degrees) override;
     void SetFilteredPointsCount(int32_t count) override;
 
-    // The running action, for callers that must know when it ended (tests, the shell).
+    // The action last started (a refused one is complete at once), for callers that must know
+    // when it ended (tests, the shell).
     const platform::Task<void>& CurrentAction() const { return _action; }
     // A result is being calculated on a worker thread.
     bool IsCalculating() const { return _calculating; }
@@ -106,6 +107,7 @@ private:
     platform::Task<void> ResetAsync();
     platform::Task<void> RestartAsync();
     void ProgressValuesUpdated();
+    void PlugIntoResults();
     void Start(platform::Task<void> action, const char* what);
 
     static Libraries::ModelInstance<Measurement> _instance;

@@ -254,6 +254,17 @@ TEST_F(MeasurementTest, SetMethodIgnoresLiveAlignmentAndPreparesTheValidator) {
     clock.Advance(50);
     EXPECT_TRUE(validator.UnmeasurebleZones().IsEmpty());
     EXPECT_EQ(validator.MeasuredPointsBoundaries().Length(), 100);
+
+    // Restart clears into Measuring and leaves the overlay alone; Reset clears it.
+    const int clears = view.Clears;
+    measurement.Restart();
+    clock.Advance(50);
+    EXPECT_EQ(measurement.Stage(), MeasurementStage::Measuring);
+    EXPECT_EQ(view.Clears, clears);
+    measurement.Reset();
+    clock.Advance(50);
+    EXPECT_EQ(measurement.Stage(), MeasurementStage::PreStart);
+    EXPECT_EQ(view.Clears, clears + 1);
 }
 
 // count points over a full turn, the laser following the shaft.
@@ -280,6 +291,10 @@ TEST_F(MeasurementTest, AContinuousRecordingIsCalculatedAndFiledOnce) {
     clock.Advance(2500);
     auto& spin = static_cast<MirelSpinMethod&>(measurement.CurrentMethodInstance());
     EXPECT_EQ(spin.EstimatedPointsCount(), 200);
+    // A second recording is not started over the running one.
+    measurement.Measure();
+    EXPECT_TRUE(measurement.CurrentAction().IsCompleted());
+    EXPECT_FALSE(action.IsCompleted());
     measurement.StopMeasurement.Invoke();
     Settle(action);
     EXPECT_EQ(measurement.Stage(), MeasurementStage::Finished);
