@@ -98,6 +98,10 @@ DevicesRotationValidator::~DevicesRotationValidator() = default;
 void DevicesRotationValidator::Initialize() {
     if (!GuardSingleton(_instance)) return;
     _instance.Set(this);
+    PlugIntoUnits();
+}
+
+void DevicesRotationValidator::PlugIntoUnits() {
     if (auto* facade = DeviceUnits::Devices::Instance()) {
         // Read through Instance: the facade may outlive this component.
         facade->SetRotationValidity([](AoDeviceType type) {

@@ -53,6 +53,9 @@ public:
     static DevicesRotationValidator* Instance() { return _instance.Get(); }
     // Becomes the instance and tells the unit facade, when there is one, which rotations are valid.
     void Initialize() override;
+    // Tells the unit facade to ask the live validator; the measurement calls it too, for a facade
+    // that starts after the validator.
+    static void PlugIntoUnits();
 
     float TargetRotation() const { return _targetRotation.Get(); }
     void SetTargetRotation(float value) { _targetRotation.Set(value); }

@@ -102,6 +102,7 @@ void Measurement::Initialize() {
     _instance.Set(this);
     _measureProgress = [this](double progress) { _measuringProgress.Set(static_cast<float>(progress)); };
     if (auto* facade = DeviceUnits::Devices::Instance()) facade->SetContinuousMeasurementInfo(this);
+    DevicesRotationValidator::PlugIntoUnits();
     DeviceUnits::DevicesService::MeasureContinuousCommand::SetMethodResults(this);
     PlugIntoResults();
     _methodSubscription = CurrentMethodInstance().MeasurementInfoChanged.Subscribe([this] { ProgressValuesUpdated(); });
