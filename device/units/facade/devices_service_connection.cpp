@@ -198,7 +198,8 @@ Task<void> HandleDisconnection(ContextPtr context, DeviceLink::NotificationResul
     auto reconnect = DevicesService::ReconnectToDevice(cause, lost->DeviceCausedError);
     auto reconnected = co_await reconnect;
     if (!reconnected.IsOk()) {
-        Libraries::Log::Warning(CONNECTION_LOG, Libraries::Failure::ToFailureString(reconnected.AsError(), 0, "HandleDisconnection"));
+        Libraries::Log::Info(CONNECTION_LOG,
+                             Libraries::Failure::ToFailureString(reconnected.AsError(), 0, "HandleDisconnection"));
         if (DeviceLink::IsConnectionError(reconnected.AsError())) ++context->heldPauses;
         if (modal) modal->SetStage(IConnectionModal::Stage::Failed, false);
         co_return;
