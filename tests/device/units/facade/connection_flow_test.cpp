@@ -382,6 +382,15 @@ TEST_F(ConnectionFlowTest, HomeFromTheFailedStageLeavesTheUnitsOffTheLink) {
     central->SetConnectable(AOM_ADDRESS, false);
     central->DropLink(AOM_ADDRESS);
     ASSERT_TRUE(AdvanceUntil([&] { return Modal().CurrentStage == Stage::Failed; }, 60000));
+    // A retry with neither unit reachable fails without subscribing anything.
+    central->SetConnectable(AOS_ADDRESS, false);
+    const int subscribes = central->SubscribeRequests();
+    Modal().OnRetry();
+    clock.Advance(16);
+    ASSERT_EQ(Modal().CurrentStage, Stage::Connecting);
+    ASSERT_TRUE(AdvanceUntil([&] { return Modal().CurrentStage == Stage::Failed; }, 120000));
+    EXPECT_EQ(central->SubscribeRequests(), subscribes);
+
     bool homeSawState = false;
     devices.SetGoToHomeScreen([&] {
         ++wentHome;
