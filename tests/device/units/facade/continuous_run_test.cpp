@@ -144,6 +144,10 @@ void ExpectTooFewPoints(const Libraries::AOResult<DevicesService::ContinuousStor
 }  // namespace
 
 TEST_F(ContinuousRunTest, AStopRequestEndsTheRecordingAndTheBlocksOfBothUnitsFillTheStore) {
+    std::vector<std::pair<DevLogLine, std::string>> devLog;
+    settings.SetUseDevLog(true);
+    DevicesService::MeasureContinuousCommand::SetDevLog(
+        [&](DevLogLine line, const std::string& text) { devLog.emplace_back(line, text); });
     auto run = Start(std::pair<uint32_t, uint32_t>{3, 5});
     UntilRecording();
     EXPECT_EQ(aomUnit.State.RecordingAccumulationTime, 3u);
@@ -178,6 +182,26 @@ TEST_F(ContinuousRunTest, AStopRequestEndsTheRecordingAndTheBlocksOfBothUnitsFil
     EXPECT_EQ(out.ProbeRunsDuring, 0) << "the screen's repeated commands stop for the run";
     EXPECT_GT(out.ProbeRunsAfter, 0) << "and go on after it";
     EXPECT_EQ(stop.Count(), 0u) << "the run removes every listener of the stop event";
+    DevicesService::MeasureContinuousCommand::SetDevLog({});
+    ASSERT_EQ(devLog.size(), 4u);
+    EXPECT_EQ(devLog[0].first, DevLogLine::AosStatus);
+    EXPECT_EQ(devLog[0].second.rfind("MEAS_STS: ", 0), 0u) << devLog[0].second;
+    EXPECT_EQ(devLog[1], (std::pair<DevLogLine, std::string>{DevLogLine::AosParameter, "filterd count: 100"}));
+    EXPECT_EQ(devLog[2].first, DevLogLine::AomStatus);
+    EXPECT_EQ(devLog[3], (std::pair<DevLogLine, std::string>{DevLogLine::AomParameter, "filterd count: 120"}));
+}
+
+TEST_F(ContinuousRunTest, InDemoModeTheSimulatedUnitsRecordAndNothingIsSent) {
+    devices.StartManualMode();
+    auto run = Start();
+    clock.Advance(5000);
+    stop.Invoke();
+    Outcome out = Finish(run);
+    devices.StopManualMode();
+    ASSERT_TRUE(out.Result.IsOk()) << out.Result.AsError()->ToString();
+    EXPECT_GE(out.Result.Unwrap()->MinCount(), 3);
+    EXPECT_EQ(Since(aomUnit, START), 0);
+    EXPECT_EQ(Since(aosUnit, BLOCK), 0);
 }
 
 TEST_F(ContinuousRunTest, BothUnitsAtTheirPointsLimitEndTheRecordingWithoutAStop) {
