@@ -368,6 +368,20 @@ TEST_F(ContinuousRunTest, AStartThatAUnitRefusesIsSentAgainByTheNextPass) {
     EXPECT_EQ(out.Result.Unwrap()->MinCount(), 10);
 }
 
+TEST_F(ContinuousRunTest, AnOldUnitIsNeverStartedAndAStopRequestEndsTheRunWithTheTooFewFailure) {
+    AOS().SetFirmwareMajor(4);
+    auto run = Start();
+    clock.Advance(5000);
+    EXPECT_FALSE(run.IsCompleted()) << "the start is asked again pass after pass";
+    EXPECT_EQ(Since(aosUnit, START), 0) << "the facade refuses the old unit before anything is sent";
+    EXPECT_EQ(Since(aomUnit, STATE), 0);
+    stop.Invoke();
+    Outcome out = Finish(run);
+    ExpectTooFewPoints(out.Result);
+    EXPECT_EQ(out.ProbeRunsDuring, 0);
+    EXPECT_GT(out.ProbeRunsAfter, 0);
+}
+
 TEST(MeasureContinuousCommand, ResultsBeforeAnyExecutionAndTheStopRule) {
     DevicesService::MeasureContinuousCommand command(0.0, false);
     auto result = command.GetCommandResult();
