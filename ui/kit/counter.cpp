@@ -1,5 +1,7 @@
 #include "ui/kit/counter.h"
 
+#include "ui/kit/element_tools.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -160,23 +162,7 @@ void Counter::ApplyIcon() {
     _icon->Style().Clear(platform::ui::StyleProp::Display);
 }
 
-void Counter::ApplyName() {
-    if (!_displayName.isEmpty()) {
-        if (_nameLabel) {
-            _nameLabel->SetText(_displayName);
-        } else {
-            _nameLabel = new platform::ui::Label(_displayName);
-            _nameLabel->AddToClassList(StyleName);
-            HierarchyAdd(_nameLabel);
-        }
-        return;
-    }
-    if (_nameLabel) {
-        _nameLabel->RemoveFromHierarchy();
-        delete _nameLabel;
-        _nameLabel = nullptr;
-    }
-}
+void Counter::ApplyName() { ElementTools::SyncOptionalLabel(this, _nameLabel, _displayName, StyleName); }
 
 // ---- drop-down ----
 

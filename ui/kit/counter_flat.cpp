@@ -1,5 +1,7 @@
 #include "ui/kit/counter_flat.h"
 
+#include "ui/kit/element_tools.h"
+
 #include "platform/qt/image.h"
 #include "platform/qt/markup.h"
 #include "platform/qt/resources.h"
@@ -62,23 +64,7 @@ void CounterFlat::SetCaption(const QString& caption) {
     ApplyCaption();
 }
 
-void CounterFlat::ApplyCaption() {
-    if (!_caption.isEmpty()) {
-        if (_nameLabel) {
-            _nameLabel->SetText(_caption);
-        } else {
-            _nameLabel = new platform::ui::Label(_caption);
-            _nameLabel->AddToClassList(StyleName);
-            HierarchyAdd(_nameLabel);
-        }
-        return;
-    }
-    if (_nameLabel) {
-        _nameLabel->RemoveFromHierarchy();
-        delete _nameLabel;
-        _nameLabel = nullptr;
-    }
-}
+void CounterFlat::ApplyCaption() { ElementTools::SyncOptionalLabel(this, _nameLabel, _caption, StyleName); }
 
 void CounterFlat::RegisterMarkup() {
     platform::ui::Markup::Register<CounterFlat>("CounterFlat", [](CounterFlat& c, const platform::ui::MarkupAttributes& a) {

@@ -112,3 +112,22 @@ void ElementTools::AddSizedBoxToElement(Element* element, float width, float hei
     box->Style().SetHeight(Length{height, unit});
     AddChildToElement(element, box, {});
 }
+
+void ElementTools::SyncOptionalLabel(platform::ui::Element* parent, platform::ui::Label*& label, const QString& text,
+                                     const char* styleClass) {
+    if (!text.isEmpty()) {
+        if (label) {
+            label->SetText(text);
+        } else {
+            label = new platform::ui::Label(text);
+            label->AddToClassList(styleClass);
+            parent->HierarchyAdd(label);
+        }
+        return;
+    }
+    if (label) {
+        label->RemoveFromHierarchy();
+        delete label;
+        label = nullptr;
+    }
+}

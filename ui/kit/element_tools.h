@@ -10,6 +10,7 @@
 #include "platform/core/event.h"
 #include "platform/core/task.h"
 #include "platform/qt/element.h"
+#include "platform/qt/text_element.h"
 #include "platform/qt/text_field.h"
 
 class ElementTools {
@@ -28,6 +29,10 @@ public:
     static platform::Unsubscribe AddEventListenerClickOut(platform::ui::Element* element, std::function<void()> onClickOut);
 
     static platform::ui::Element* CreateElement(const QStringList& classes);
+    // Keeps an optional caption label of parent in step with text: made on the first non-empty
+    // text, updated after that, removed again when the text becomes empty.
+    static void SyncOptionalLabel(platform::ui::Element* parent, platform::ui::Label*& label, const QString& text,
+                                  const char* styleClass);
     template <class T>
     static T* CreateElement(T* element, const QStringList& classes) {
         for (const auto& c : classes) element->AddToClassList(c);
