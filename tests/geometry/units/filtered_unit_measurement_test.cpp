@@ -32,16 +32,6 @@ constexpr int FIRST_FILTERED_READING = 3;
 constexpr int SETTLED_READING = 6;
 
 // A repeated command of the current screen: counts how often the loop runs it.
-class ProbeCommand : public DeviceUnits::RepeatableCommand {
-public:
-    ProbeCommand() : RepeatableCommand(100) {}
-    platform::Task<void> Execute() override {
-        ++Runs;
-        co_return;
-    }
-    int Runs = 0;
-};
-
 class OneTimeProbe : public DeviceLink::IExecutableCommand {
 public:
     platform::Task<void> Execute() override {

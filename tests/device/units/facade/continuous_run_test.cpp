@@ -47,16 +47,6 @@ std::vector<EmulatedPoint> Points(int count, double laserOffset = 0.0) {
     return points;
 }
 
-class ProbeCommand : public RepeatableCommand {
-public:
-    ProbeCommand() : RepeatableCommand(100) {}
-    platform::Task<void> Execute() override {
-        ++Runs;
-        co_return;
-    }
-    int Runs = 0;
-};
-
 struct MethodResults : IContinuousMethodResults {
     void SetArcAngle(double degrees) override { Arc = degrees; }
     void SetFilteredPointsCount(int32_t count) override { Filtered = count; }

@@ -23,16 +23,6 @@ namespace {
 constexpr uint8_t MEASURE_OPCODE = 36;
 
 // A repeated command of the current screen: counts how often the loop runs it.
-class ProbeCommand : public RepeatableCommand {
-public:
-    ProbeCommand() : RepeatableCommand(100) {}
-    platform::Task<void> Execute() override {
-        ++Runs;
-        co_return;
-    }
-    int Runs = 0;
-};
-
 DevicesService::FilterPair FastFilters() {
     return {std::make_shared<ArvixOpticAlgorithms::FastFilter>(2), std::make_shared<ArvixOpticAlgorithms::FastFilter>(2)};
 }

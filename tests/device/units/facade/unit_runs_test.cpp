@@ -37,16 +37,6 @@ int CountGyro(const Emulator::UnitEmulator& unit, uint8_t sub) {
     return n;
 }
 
-class ProbeCommand : public RepeatableCommand {
-public:
-    ProbeCommand() : RepeatableCommand(100) {}
-    platform::Task<void> Execute() override {
-        ++Runs;
-        co_return;
-    }
-    int Runs = 0;
-};
-
 // A running spread with a fixed coefficient, and the geometry it was made from.
 struct SpreadAlgorithm : ISoftFootAlgorithm {
     explicit SpreadAlgorithm(double coefficient) : Coefficient(coefficient) {}

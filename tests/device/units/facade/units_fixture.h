@@ -20,11 +20,24 @@
 #include "device/units/facade/devices.h"
 #include "device/units/facade/devices_service.h"
 #include "device/units/facade/mock_devices.h"
+#include "device/units/facade/repeatable_command.h"
 #include "platform/core/awaitables.h"
 #include "platform/core/fake_clock.h"
 #include "tests/support/ble/emulated_ble_central.h"
 
 namespace UnitsTest {
+
+// A screen's repeated command that only counts its runs: shows whether a run paused the
+// repeated commands and resumed them afterwards.
+class ProbeCommand : public DeviceUnits::RepeatableCommand {
+public:
+    ProbeCommand() : RepeatableCommand(100) {}
+    platform::Task<void> Execute() override {
+        ++Runs;
+        co_return;
+    }
+    int Runs = 0;
+};
 
 inline constexpr const char* AOM_ADDRESS = "C4:4F:33:7A:00:01";
 inline constexpr const char* AOS_ADDRESS = "C4:4F:33:7A:00:02";
