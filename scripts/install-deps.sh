@@ -10,10 +10,13 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
   qt6-svg-dev qt6-3d-dev qt6-connectivity-dev qt6-webengine-dev
   qt6-webchannel-dev qt6-multimedia-dev qt6-qpa-plugins
+  qt6-declarative-dev qt6-quick3d-dev qt6-quick3d-dev-tools qt6-shadertools-dev
+  qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript
+  qml6-module-quick3d qml6-module-quick3d-effects
   qt6-3d-defaultgeometryloader-plugin qt6-3d-gltfsceneio-plugin
   libqt6opengl6-dev libgl-dev libgl1-mesa-dri
   gstreamer1.0-plugins-good gstreamer1.0-libav
-  xvfb xauth x11-utils fonts-dejavu-core
+  xvfb xauth x11-utils fonts-dejavu-core fonts-noto-cjk
 )
 
 missing=()
