@@ -186,7 +186,13 @@ void I18n::LoadAndSetLanguage(Languages language) {
 }
 
 void I18n::CreateLocalizationTemplate() {
-    Libraries::SaveSystem::SaveLanguageFileTemplate(Current(), "template");
+    Libraries::SaveSystem::Initialize();
+    if (!Libraries::SaveSystem::IsWritable()) return;
+    try {
+        Libraries::SaveSystem::SaveLanguageFileTemplate(Current(), "template");
+    } catch (const std::exception& e) {
+        Libraries::Log::Error(LOG_CATEGORY, std::string("could not write the language template: ") + e.what());
+    }
 }
 
 }  // namespace Internationalization

@@ -12,7 +12,8 @@ struct Errors {
     std::string ConnectionLostMsg;
     std::string WrongUnitsDataMsg;
     std::string NotEnoughUnitsDistance;
-    AO_FIELDS(ConnectionLostMsg, WrongUnitsDataMsg, NotEnoughUnitsDistance)
+    std::string StorageUnavailableMsg;
+    AO_FIELDS(ConnectionLostMsg, WrongUnitsDataMsg, NotEnoughUnitsDistance, StorageUnavailableMsg)
 };
 
 struct SideBarCommon {

@@ -66,14 +66,15 @@ public:
         return baseValue;
     }
 
+    // A write that fails is logged, not thrown: the model goes on from memory.
     void Save(const T& setup) {
         if (IsDemo()) return;
-        SaveSystem::Save(setup, _saveFileName);
+        SaveSystem::TrySave(setup, _saveFileName);
     }
 
     platform::Task<void> SaveAsync(const T& setup) {
         if (IsDemo()) return platform::CompletedTask();
-        return SaveSystem::SaveAsync(setup, _saveFileName);
+        return SaveSystem::TrySaveAsync(setup, _saveFileName);
     }
 
     void Clear() { Save(T{}); }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -32,6 +33,8 @@ constexpr const char* TEMP_MARK = ".tmp-";
 struct State {
     std::optional<fs::path> dataFolder;
     bool isInitialized = false;
+    std::string storageProblem;
+    std::set<std::string> failingFiles;
     std::mutex writeMutex;
     std::map<fs::path, uint64_t> newestTicket;
     std::atomic<uint64_t> tempCounter{0};
@@ -118,12 +121,22 @@ void RemoveStaleTemporaries(const fs::path& folder) {
     }
 }
 
+// Makes the folder and proves that a file can be written into it and removed again.
+void PrepareFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    fs::path probe = folder / (std::string(".write-probe") + TEMP_MARK + ProcessTag());
+    WriteAndFlush(probe, "");
+    fs::remove(probe);
+}
+
 }  // namespace
 
 void SaveSystem::SetDataFolder(const fs::path& dataFolder) {
     auto& s = S();
     s.dataFolder = dataFolder;
     s.isInitialized = false;
+    s.storageProblem.clear();
+    s.failingFiles.clear();
 }
 
 std::string SaveSystem::SAVE_FOLDER() { return DataFolder().string() + "/Data/"; }
@@ -133,14 +146,38 @@ std::string SaveSystem::I18N_FOLDER() { return DataFolder().string() + "/I18N/";
 void SaveSystem::Initialize() {
     auto& s = S();
     if (s.isInitialized) return;
-    fs::create_directories(SAVE_FOLDER());
-    fs::create_directories(I18N_FOLDER());
+    s.isInitialized = true;
+    try {
+        PrepareFolder(SAVE_FOLDER());
+        PrepareFolder(I18N_FOLDER());
+    } catch (const std::exception& e) {
+        s.storageProblem = e.what();
+        Log::Error(LOG_CATEGORY, "the data folder " + DataFolder().string() + " cannot be used (" + s.storageProblem +
+                                     "): nothing will be saved in this session");
+        return;
+    }
     RemoveStaleTemporaries(SAVE_FOLDER());
     RemoveStaleTemporaries(I18N_FOLDER());
-    s.isInitialized = true;
 }
 
 bool SaveSystem::IsInitialized() { return S().isInitialized; }
+
+bool SaveSystem::IsWritable() { return S().isInitialized && S().storageProblem.empty(); }
+
+std::string SaveSystem::StorageProblem() { return S().storageProblem; }
+
+void SaveSystem::NoteWriteFailed(const std::string& name, const std::string& reason) {
+    auto& s = S();
+    std::lock_guard lock(s.writeMutex);
+    if (!s.failingFiles.insert(name).second) return;
+    Log::Error(LOG_CATEGORY, "could not save " + name + ": " + reason);
+}
+
+void SaveSystem::NoteWriteSucceeded(const std::string& name) {
+    auto& s = S();
+    std::lock_guard lock(s.writeMutex);
+    s.failingFiles.erase(name);
+}
 
 void SaveSystem::ClearAllData() {
     fs::path folder = SAVE_FOLDER();

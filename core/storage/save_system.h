@@ -13,6 +13,11 @@
 // A file that cannot be read, does not parse, or holds values of the wrong type is logged and
 // renamed aside to "<name>.corrupt.txt" (or "<name>.corrupt-2.txt", ...); Load then reports no
 // file, so the caller starts from its defaults and the user's data is kept for inspection.
+//
+// A data folder that cannot be made or written (read-only, a file in its place) does not stop the
+// app: Initialize logs it once and the models work from memory. The models save through TrySave
+// and TrySaveAsync, which then write nothing, and report a failed write to the log instead of
+// throwing into the reaction that saved.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -41,6 +46,10 @@ public:
     // temporary files that a crash in the middle of a save left behind.
     static void Initialize();
     static bool IsInitialized();
+    // False once Initialize found that the data folder cannot be made or written; nothing is
+    // saved then. StorageProblem tells why ("" while the folder is usable).
+    static bool IsWritable();
+    static std::string StorageProblem();
 
     static std::filesystem::path PathOf(const std::string& name) { return SAVE_FOLDER() + name + ".txt"; }
 
@@ -75,6 +84,38 @@ public:
         return platform::RunOnWorker([path, text = std::move(text), ticket] { WriteFileAtomic(path, text, ticket); });
     }
 
+    // Save for the models: nothing while the folder is not writable; a failed write is logged
+    // (once until a write of that file succeeds again) and answered with false.
+    template <class T>
+    static bool TrySave(const T& saveObj, const std::string& name) {
+        if (!IsWritable()) return false;
+        try {
+            Save(saveObj, name);
+        } catch (const std::exception& e) {
+            NoteWriteFailed(name, e.what());
+            return false;
+        }
+        NoteWriteSucceeded(name);
+        return true;
+    }
+
+    // SaveAsync for the models, with TrySave's rules; the task never fails.
+    template <class T>
+    static platform::Task<void> TrySaveAsync(T saveObj, std::string name) {
+        if (!IsWritable()) co_return;
+        std::string failure;
+        try {
+            co_await SaveAsync(saveObj, name);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        if (failure.empty()) {
+            NoteWriteSucceeded(name);
+        } else {
+            NoteWriteFailed(name, failure);
+        }
+    }
+
     // The general serializer's compact text of the object, to the I18N folder.
     template <class T>
     static void SaveLanguageFileTemplate(const T& localization, const std::string& name) {
@@ -96,6 +137,10 @@ public:
     // newest one handed out for that path.
     static uint64_t NextWriteTicket(const std::filesystem::path& path);
     static void WriteFileAtomic(const std::filesystem::path& path, const std::string& text, uint64_t ticket);
+
+private:
+    static void NoteWriteFailed(const std::string& name, const std::string& reason);
+    static void NoteWriteSucceeded(const std::string& name);
 };
 
 }  // namespace Libraries

@@ -32,7 +32,7 @@ public:
         auto subscribers = _subscribers;
         for (auto& subscriber : subscribers) (*subscriber)(_value, value);
         _value = std::move(value);
-        SaveSystem::Save(_value, _name);
+        SaveSystem::TrySave(_value, _name);
     }
 
     SubscriberHandle Subscribe(Subscriber subscriber) {

@@ -1,5 +1,8 @@
 #include "ui/kit/bootstrap.h"
 
+#include "core/storage/save_system.h"
+#include "ui/kit/modal_confirm.h"
+
 #include "core/l10n/i18n.h"
 #include "core/log.h"
 #include "device/link/transport/commands_execution_loop.h"
@@ -70,6 +73,14 @@ void Bootstrap::Start() {
     if (services.SetTargetFrameRate) services.SetTargetFrameRate(TARGET_FRAME_RATE);
     if (services.SetVSyncCount) services.SetVSyncCount(VSYNC_COUNT);
     if (services.WarmupMeasurementUi) platform::Forget(services.WarmupMeasurementUi(), "measurement UI warm-up");
+    // The models work from memory when the data folder is unusable; the user is told once.
+    if (Libraries::SaveSystem::IsInitialized() && !Libraries::SaveSystem::IsWritable() && _uiRoot) {
+        const auto& texts = Internationalization::I18n::Current();
+        platform::Forget(ModalConfirm::Show(_uiRoot, QString::fromStdString(texts.errors.StorageUnavailableMsg),
+                                            {QString::fromStdString(texts.common.ContinueBtn), FlatButton::Color::Blue},
+                                            {QString()}, QString("common/warning-icon")),
+                         "storage notice");
+    }
 }
 
 void Bootstrap::OnDestroy() {

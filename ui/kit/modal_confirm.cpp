@@ -83,7 +83,12 @@ Element* ModalConfirm::BuildContent(const QString& message, const ButtonData& co
         !cancelData.Disabled, cancelData.Color);
     cancel->Style().SetMarginLeft(Length::Px(20));
     row->HierarchyAdd(confirm);
-    row->HierarchyAdd(cancel);
+    // A notice has one button: a cancel button without a caption is left out.
+    if (cancelData.Text.isEmpty()) {
+        delete cancel;
+    } else {
+        row->HierarchyAdd(cancel);
+    }
 
     panel->HierarchyAdd(close);
     QString path;

@@ -9,6 +9,9 @@
 #include "platform/qt/scene.h"
 #include "platform/qt/ui_document.h"
 #include "ui/kit/bootstrap.h"
+#include "ui/kit/modal_confirm.h"
+
+#include <fstream>
 
 using platform::scene::ModelComponent;
 using platform::scene::Scene;
@@ -233,6 +236,35 @@ TEST_F(ShutDownFixture, FailureWhileQueuingFaultsTheTaskAndDoesNotQuit) {
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(Bootstrap::Instance()->ShutDownApplication().IsCompleted());
     EXPECT_EQ(quits, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BootstrapFixture, AnUnusableDataFolderIsToldOnceAndTheAppStartsAnyway) {
+    // A file where the data folder should be.
+    std::filesystem::create_directories(data.Root());
+    Libraries::SaveSystem::SetDataFolder(data.Root() / "taken");
+    std::ofstream(data.Root() / "taken") << "x";
+
+    ASSERT_NO_THROW(scenes.LoadSceneNow("Alignment"));
+    EXPECT_EQ(steps.back(), "enter initial state");
+    clock.Advance(500);
+    auto* root = Bootstrap::Instance()->UiRoot();
+    ASSERT_NE(root, nullptr);
+    auto notices = root->QueryAll<ModalConfirm>();
+    ASSERT_EQ(notices.size(), 1u);
+    // One button: the notice only needs to be read.
+    auto rows = notices[0]->QueryAll<platform::ui::Element>({}, ModalConfirm::StyleButtonContainer);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->HierarchyChildren().size(), 1u);
+}
+
+TEST_F(BootstrapFixture, AUsableDataFolderShowsNoNotice) {
+    scenes.LoadSceneNow("Alignment");
+    clock.Advance(500);
+    EXPECT_TRUE(Bootstrap::Instance()->UiRoot()->QueryAll<ModalConfirm>().empty());
 }
 
 }  // namespace
