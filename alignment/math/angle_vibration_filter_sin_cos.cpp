@@ -8,12 +8,6 @@ namespace {
 // The raw pair's range.
 int16_t Cut(int32_t v) { return static_cast<int16_t>(v); }
 
-int32_t Sum(const std::deque<int32_t>& window) {
-    int32_t sum = 0;
-    for (int32_t v : window) sum += v;
-    return sum;
-}
-
 }  // namespace
 
 int32_t AngleVibrationFilterSinCos::FilterSize() const {
@@ -23,8 +17,12 @@ int32_t AngleVibrationFilterSinCos::FilterSize() const {
 }
 
 void AngleVibrationFilterSinCos::Fill(int32_t cos, int32_t sin) {
-    _sinFiltrationWindows.assign(static_cast<size_t>(FilterSize()), Cut(sin));
-    _cosFiltrationWindows.assign(static_cast<size_t>(FilterSize()), Cut(cos));
+    _windowSize = FilterSize();
+    std::fill_n(_sinFiltrationWindows.begin(), _windowSize, Cut(sin));
+    std::fill_n(_cosFiltrationWindows.begin(), _windowSize, Cut(cos));
+    _sinSum = _windowSize * Cut(sin);
+    _cosSum = _windowSize * Cut(cos);
+    _oldest = 0;
 }
 
 void AngleVibrationFilterSinCos::ChangeFilterLevel(uint32_t level, int32_t cos, int32_t sin) {
@@ -38,13 +36,15 @@ std::pair<int16_t, int16_t> AngleVibrationFilterSinCos::AddAndFilter(int32_t cos
     if (_filterLevel == 0) return {Cut(cos), Cut(sin)};
     // A filter made at a level above 0 has empty windows until it is filled; start from this pair
     // rather than average with readings that never came.
-    if (_cosFiltrationWindows.size() != static_cast<size_t>(FilterSize())) Fill(cos, sin);
-    _cosFiltrationWindows.pop_front();
-    _sinFiltrationWindows.pop_front();
-    _cosFiltrationWindows.push_back(Cut(cos));
-    _sinFiltrationWindows.push_back(Cut(sin));
     const int32_t size = FilterSize();
-    return {Cut(Sum(_cosFiltrationWindows) / size), Cut(Sum(_sinFiltrationWindows) / size)};
+    if (_windowSize != size) Fill(cos, sin);
+    const size_t slot = static_cast<size_t>(_oldest);
+    _cosSum += Cut(cos) - _cosFiltrationWindows[slot];
+    _sinSum += Cut(sin) - _sinFiltrationWindows[slot];
+    _cosFiltrationWindows[slot] = Cut(cos);
+    _sinFiltrationWindows[slot] = Cut(sin);
+    _oldest = (_oldest + 1) % size;
+    return {Cut(_cosSum / size), Cut(_sinSum / size)};
 }
 
 }  // namespace ArvixOpticAlgorithms

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include <deque>
+#include <array>
 #include <utility>
 
 namespace ArvixOpticAlgorithms {
@@ -26,8 +26,16 @@ public:
 private:
     void Fill(int32_t cos, int32_t sin);
 
-    std::deque<int32_t> _sinFiltrationWindows;
-    std::deque<int32_t> _cosFiltrationWindows;
+    static constexpr int32_t MAX_WINDOW = 10 * MAX_LEVEL;
+
+    // Rings of the last FilterSize() pairs with their running sums: integer sums are exact, so
+    // keeping them running gives the same answers as adding the window up each time.
+    std::array<int32_t, MAX_WINDOW> _sinFiltrationWindows{};
+    std::array<int32_t, MAX_WINDOW> _cosFiltrationWindows{};
+    int32_t _sinSum = 0;
+    int32_t _cosSum = 0;
+    int32_t _windowSize = 0;  // 0 until the windows are filled
+    int32_t _oldest = 0;
     uint32_t _filterLevel;
 };
 

@@ -23,6 +23,12 @@ public:
 
     int32_t Count() const { return _count; }
 
+    // The i-th item, oldest first (i below Count()).
+    const T& At(int32_t i) const {
+        const int32_t capacity = static_cast<int32_t>(_buffer.size());
+        return _buffer[static_cast<size_t>((_head + capacity + i - _count) % capacity)];
+    }
+
     // Oldest first.
     std::vector<T> ToArray() const {
         const int32_t capacity = static_cast<int32_t>(_buffer.size());

@@ -14,7 +14,9 @@ double RoundHalfToEven(double value) {
 }
 
 double RoundHalfToEven(double value, int digits) {
-    double power = std::pow(10.0, digits);
+    // The powers the filters use come from a table (pow gives these exactly, but slowly).
+    static constexpr double POWERS[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    const double power = digits >= 0 && digits <= 8 ? POWERS[digits] : std::pow(10.0, digits);
     return RoundHalfToEven(value * power) / power;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include <vector>
+#include <array>
 
 #include "alignment/math/custom_filter.h"
 
@@ -20,11 +20,12 @@ public:
     void Clear() override;
 
 private:
-    void GetFilteredIndices();
-
     double _threshold;
-    std::vector<UnitMeasurement> _allPoints;  // oldest first
-    std::vector<int> _filteredIndices;
+    // Each reading is written twice, at i and i + MAX_BUFFER_SIZE, so the window, oldest first,
+    // is always the contiguous run starting at _start: no copying and no wrap in the loops.
+    std::array<UnitMeasurement, 2 * MAX_BUFFER_SIZE> _ring{};
+    int _start = 0;
+    int _count = 0;
 };
 
 }  // namespace ArvixOpticAlgorithms

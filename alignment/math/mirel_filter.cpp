@@ -5,9 +5,12 @@
 
 namespace ArvixOpticAlgorithms {
 
-MirelFilter::MirelFilter(int precision) : _precision(precision) { Clear(); }
+MirelFilter::MirelFilter(int precision) : _precision(precision), _precisionSpan(3 * std::pow(10.0, -precision)) {
+    _bars.reserve(64);
+    Clear();
+}
 
-double MirelFilter::Precision() const { return 3 * std::pow(10.0, -_precision); }
+double MirelFilter::Precision() const { return _precisionSpan; }
 
 void MirelFilter::Clear() {
     ConvergenceCoefficient = 0;
@@ -17,7 +20,6 @@ void MirelFilter::Clear() {
     _leftBar = 0;
     _rightBar = 0;
     _bars.clear();
-    _barIndex.clear();
 }
 
 std::pair<double, Libraries::AOOption<UnitMeasurement>> MirelFilter::AddNewPoint(const UnitMeasurement& point) {
@@ -25,12 +27,15 @@ std::pair<double, Libraries::AOOption<UnitMeasurement>> MirelFilter::AddNewPoint
     if (!std::isfinite(point.LaserValue)) return {ConvergenceCoefficient, FilteredPoint};
 
     const double key = RoundHalfToEven(point.LaserValue, 2);
-    auto found = _barIndex.find(key);
-    if (found == _barIndex.end()) {
-        found = _barIndex.emplace(key, _bars.size()).first;
-        _bars.emplace_back(key, Bar{});
+    Bar* found = nullptr;
+    for (auto& [barKey, candidate] : _bars) {
+        if (barKey == key) {
+            found = &candidate;
+            break;
+        }
     }
-    Bar& bar = _bars[found->second].second;
+    if (!found) found = &_bars.emplace_back(key, Bar{}).second;
+    Bar& bar = *found;
     bar.count += 1;
     bar.sumCos += point.Cos;
     bar.sumSin += point.Sin;

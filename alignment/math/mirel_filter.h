@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -35,9 +34,10 @@ private:
     void RecalculateCurrentBars();
 
     int _precision;
-    // Bars in the order they were first filled (the sums run in that order); keyed lookup beside.
+    // Bars in the order they were first filled (the sums run in that order). A step fills a few
+    // dozen bars at most, so a scan finds a bar faster than a keyed lookup.
     std::vector<std::pair<double, Bar>> _bars;
-    std::map<double, size_t> _barIndex;
+    double _precisionSpan;
     int32_t _currentMaxBarCount = 0;
     int32_t _filteredBarMinCount = 0;
     double _leftBar = 0;

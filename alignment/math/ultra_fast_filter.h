@@ -1,5 +1,6 @@
 #pragma once
-#include "alignment/math/circular_buffer.h"
+#include <array>
+
 #include "alignment/math/custom_filter.h"
 
 namespace ArvixOpticAlgorithms {
@@ -16,7 +17,9 @@ public:
     void Clear() override;
 
 private:
-    CircularBuffer<UnitMeasurement> _buffer{WINDOW_SIZE};
+    std::array<UnitMeasurement, WINDOW_SIZE> _window{};  // oldest at _oldest once full
+    int _count = 0;
+    int _oldest = 0;
     double _threshold;
 };
 

@@ -1,6 +1,9 @@
 // One reading through each point filter, with a full window (time per iteration = per reading).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -22,7 +25,30 @@ std::vector<UnitMeasurement> NoisyReadings() {
     return readings;
 }
 
-template <class Filter>
+// A plain moving mean of the laser values over a window: a ring of readings, added up after each
+// reading. Each filter reports its time as a ratio to this reference over its own window.
+template <int Window>
+struct MovingMean {
+    std::array<UnitMeasurement, Window> ring{};
+    int head = 0;
+    double Add(const UnitMeasurement& p) {
+        ring[static_cast<size_t>(head)] = p;
+        head = (head + 1) % Window;
+        double sum = 0;
+        for (const auto& r : ring) sum += r.LaserValue;
+        return sum / Window;
+    }
+};
+
+template <class Step>
+double NanosecondsPerCall(int64_t calls, Step step) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < calls; ++i) step(i);
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+           static_cast<double>(calls);
+}
+
+template <class Filter, int Window>
 void BM_PointFilter(benchmark::State& state) {
     const auto readings = NoisyReadings();
     Filter filter(2);
@@ -34,11 +60,23 @@ void BM_PointFilter(benchmark::State& state) {
         next = (next + 1) & 1023;
     }
     state.SetItemsProcessed(state.iterations());
+
+    const int64_t calls = std::max<int64_t>(state.iterations(), 100000);
+    MovingMean<Window> reference;
+    const double filterNs = NanosecondsPerCall(calls, [&](int64_t i) {
+        auto answer = filter.AddNewPoint(readings[static_cast<size_t>(i & 1023)]);
+        benchmark::DoNotOptimize(answer);
+    });
+    const double referenceNs = NanosecondsPerCall(calls, [&](int64_t i) {
+        benchmark::DoNotOptimize(reference.Add(readings[static_cast<size_t>(i & 1023)]));
+    });
+    state.counters["ratio_to_moving_mean"] = filterNs / referenceNs;
 }
 
-BENCHMARK(BM_PointFilter<FastFilter>);
-BENCHMARK(BM_PointFilter<MirelFilter>);
-BENCHMARK(BM_PointFilter<UltraFastFilter>);
+BENCHMARK(BM_PointFilter<FastFilter, FastFilter::MAX_BUFFER_SIZE>);
+// The histogram filter has no window; 50 readings is the length of a typical step.
+BENCHMARK(BM_PointFilter<MirelFilter, 50>);
+BENCHMARK(BM_PointFilter<UltraFastFilter, UltraFastFilter::WINDOW_SIZE>);
 
 void BM_VibrationFilterLevel10(benchmark::State& state) {
     AngleVibrationFilterSinCos filter;
@@ -49,6 +87,27 @@ void BM_VibrationFilterLevel10(benchmark::State& state) {
         benchmark::DoNotOptimize(pair);
         ++k;
     }
+
+    // Against a plain moving mean of the raw pair over the same window of 100.
+    std::array<int32_t, 100> cosRing{}, sinRing{};
+    int head = 0;
+    const int64_t calls = std::max<int64_t>(state.iterations(), 100000);
+    const double filterNs = NanosecondsPerCall(calls, [&](int64_t i) {
+        benchmark::DoNotOptimize(filter.AddAndFilter(500 + static_cast<int32_t>(i & 7), -866 - static_cast<int32_t>(i & 3)));
+    });
+    const double referenceNs = NanosecondsPerCall(calls, [&](int64_t i) {
+        cosRing[static_cast<size_t>(head)] = 500 + static_cast<int32_t>(i & 7);
+        sinRing[static_cast<size_t>(head)] = -866 - static_cast<int32_t>(i & 3);
+        head = (head + 1) % 100;
+        int32_t cosSum = 0, sinSum = 0;
+        for (int j = 0; j < 100; ++j) {
+            cosSum += cosRing[static_cast<size_t>(j)];
+            sinSum += sinRing[static_cast<size_t>(j)];
+        }
+        benchmark::DoNotOptimize(cosSum / 100);
+        benchmark::DoNotOptimize(sinSum / 100);
+    });
+    state.counters["ratio_to_moving_mean"] = filterNs / referenceNs;
 }
 BENCHMARK(BM_VibrationFilterLevel10);
 
