@@ -38,6 +38,9 @@ public:
         return AddRange(values.data(), static_cast<int32_t>(values.size()));
     }
 
+    // The slots, unchecked: the first Count() of them are filled.
+    const T* Data() const { return _innerArray.data(); }
+
     const T& operator[](int32_t idx) const {
         if (idx < 0) throw std::out_of_range("Index was outside the bounds of the array.");
         if (idx >= _count) throw AOArrayIndexError("[AOArray]: Trying to access undefined index value.");

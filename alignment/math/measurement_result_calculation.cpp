@@ -68,18 +68,33 @@ AOResult<MeasurementCalculation> CalculateMeasurementResult(const CalculateMeasu
     if (!parameters.measurements) throw std::invalid_argument("CalculateMeasurementResult: no sample store");
     const BothUnitsMeasurementsSoA& measurements = *parameters.measurements;
 
+    // Every fit of a unit runs over the same angles: they are worked out once, both units together.
+    auto aomView = measurements.GetUnitMeasurementsRef(parameters.aom);
+    auto aosView = measurements.GetUnitMeasurementsRef(parameters.aos);
+    // Kept per thread between calculations: fresh buffers of this size cost page faults each time.
+    thread_local std::pair<UnitAngles, UnitAngles> angles;
+    angles.first.DistanceFactor.clear();
+    angles.second.DistanceFactor.clear();
+    if (aomView && aosView) ComputeUnitAngles(*aomView, *aosView, angles);
+
     std::optional<MeasurementVector> distanceVector;
-    if (parameters.HasDistanceCheck) {
+    if (parameters.HasDistanceCheck && aomView) {
         // Without a usable distance vector the calculation goes on uncorrected, silently.
-        CalculateDistanceVector(measurements, parameters.aom, parameters.aos)
+        CalculateDistanceVector(measurements, *aomView, angles.first)
             .Switch([&](const MeasurementVector& v) { distanceVector = v; }, [](const FailurePtr&) {});
     }
 
-    std::pair<Projections, VectorPair> prepared;
+    // A missing distance vector becomes the zero vector, which leaves the fits unchanged.
+    const std::optional<MeasurementVector> correction = distanceVector.value_or(MeasurementVector());
+    if (aomView && aosView) ComputeDistanceFactors(angles, *correction);
+    MeasurementVector aomVector, aosVector;
     FailurePtr error;
-    if (!PrepareMeasurements(measurements, parameters.aom, parameters.aos, distanceVector).TryPick(prepared, error)) {
-        return error;
-    }
+    if (!aomView) return MakeFailure("FitSineSOA", "Need at least three points.", FailureType::Warning);
+    if (!FitSineSOACorrected(*aomView, angles.first, correction).TryPick(aomVector, error)) return error;
+    if (!aosView) return MakeFailure("FitSineSOA", "Need at least three points.", FailureType::Warning);
+    if (!FitSineSOACorrected(*aosView, angles.second, correction).TryPick(aosVector, error)) return error;
+    std::pair<Projections, VectorPair> prepared{ConvertVectorsToProjections(aomVector, aosVector),
+                                                VectorPair{aomVector, aosVector}};
     if (FailurePtr dimensions = CheckDimensions(parameters.equipment, parameters.units)) return dimensions;
 
     MeasurementResult result = CalculateMeasurementProjections(prepared.first, parameters.equipment, parameters.units);

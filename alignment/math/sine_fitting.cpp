@@ -1,9 +1,18 @@
 #include "alignment/math/sine_fitting.h"
 
+#include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "alignment/math/arvix_optic_algorithms.h"
 #include "core/log.h"
+#include "platform/core/awaitables.h"
 #include "core/utils/string_utils.h"
 
 namespace ArvixOpticAlgorithms {
@@ -24,9 +33,7 @@ struct NormalSums {
     double ss = 0, sc = 0, s = 0, cc = 0, c = 0, sy = 0, cy = 0, y = 0;
     int32_t n = 0;
 
-    void Add(double theta, double value) {
-        double si = std::sin(theta);
-        double co = std::cos(theta);
+    void Add(double si, double co, double value) {
         ss += si * si;
         sc += si * co;
         s += si;
@@ -52,7 +59,159 @@ AOResult<MeasurementVector> SolveSine(const NormalSums& sums) {
     return MeasurementVector(std::sqrt(p * p + q * q), phase, z);
 }
 
+// Below this many samples a second thread costs more than it saves.
+constexpr int32_t PARALLEL_MIN_SAMPLES = 2048;
+constexpr unsigned MAX_ANGLE_THREADS = 8;
+
+// Runs job(part, parts) for every part 0 .. parts - 1: the calling thread and pool workers take
+// parts in turn until none is left, then the caller waits for the ones in flight. The caller can
+// run every part alone, so a busy pool only slows it down. One part when the work is small.
+template <class Job>
+void RunInParts(int32_t samples, Job job) {
+    const unsigned threads = std::min(MAX_ANGLE_THREADS, std::max(1u, std::thread::hardware_concurrency()));
+    const int32_t parts = samples < PARALLEL_MIN_SAMPLES ? 1 : static_cast<int32_t>(threads);
+    if (parts == 1) {
+        job(0, 1);
+        return;
+    }
+    struct Shared {
+        std::atomic<int32_t> next{0};
+        int32_t finished = 0;
+        std::mutex mutex;
+        std::condition_variable allFinished;
+        std::function<void(int32_t, int32_t)> run;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->run = std::ref(job);
+    auto take = [shared, parts] {
+        for (int32_t p = shared->next++; p < parts; p = shared->next++) {
+            shared->run(p, parts);
+            std::lock_guard lock(shared->mutex);
+            if (++shared->finished == parts) shared->allFinished.notify_all();
+        }
+    };
+    for (int32_t t = 1; t < parts; ++t) platform::RunOnWorkerPool(take);
+    take();
+    std::unique_lock lock(shared->mutex);
+    shared->allFinished.wait(lock, [&] { return shared->finished == parts; });
+}
+
+// The range of part p of n samples split in `parts`.
+std::pair<int32_t, int32_t> PartRange(int32_t n, int32_t p, int32_t parts) { return {n * p / parts, n * (p + 1) / parts}; }
+
+void FillAngles(const UnitMeasurementsSoA& measurements, UnitAngles& angles, int32_t from, int32_t to) {
+    const double* cos = measurements.Cos.Data();
+    const double* sin = measurements.Sin.Data();
+    const ArvixOpticDevice device = measurements.Device;
+    for (int32_t i = from; i < to; ++i) {
+        const double theta = ConvertDeviceInclinometerDataToRadians(device, cos[i], sin[i]);
+        angles.Theta[static_cast<size_t>(i)] = theta;
+        angles.Sin[static_cast<size_t>(i)] = std::sin(theta);
+        angles.Cos[static_cast<size_t>(i)] = std::cos(theta);
+    }
+}
+
+// Relative change of the distance between the units over a turn.
+double DistanceChange(const MeasurementVector& distanceVector) {
+    return distanceVector.Shift != 0 ? distanceVector.Amplitude / distanceVector.Shift * 0.5 : 0.0;
+}
+
+double DistanceFactor(const MeasurementVector& distanceVector, double k, double theta) {
+    double e = NormalizeRadians(distanceVector.Phase + theta - HALF_PI);
+    return 1 - std::sin(e) * k;
+}
+
+void PrepareAngles(const UnitMeasurementsSoA& measurements, UnitAngles& angles) {
+    // The loops read the slots unchecked: a short array raises its error here, as a checked read would.
+    const int32_t count = measurements.Count();
+    if (count > 0) {
+        (void)measurements.Cos[count - 1];
+        (void)measurements.Sin[count - 1];
+    }
+    const auto n = static_cast<size_t>(count);
+    angles.Theta.resize(n);
+    angles.Sin.resize(n);
+    angles.Cos.resize(n);
+}
+
+AOResult<MeasurementVector> Fit(const UnitMeasurementsSoA& measurements, const UnitAngles& angles,
+                                const MeasurementVector& distanceVector, double shift) {
+    const int32_t n = measurements.Count();
+    if (n < 3) return MakeFailure("FitSineSOA", "Need at least three points.", FailureType::Warning);
+
+    const double k = DistanceChange(distanceVector);
+    const double* laser = measurements.LaserValues.Data();
+    const double* theta = angles.Theta.data();
+    const double* si = angles.Sin.data();
+    const double* co = angles.Cos.data();
+    NormalSums sums;
+    if (k == 0) {
+        // The distance factor is exactly 1 then: (y - shift) * 1 + shift, without its sine.
+        for (int32_t i = 0; i < n; ++i) sums.Add(si[i], co[i], (laser[i] - shift) + shift);
+    } else if (!angles.DistanceFactor.empty() && angles.DistanceVector == distanceVector) {
+        const double* factor = angles.DistanceFactor.data();
+        for (int32_t i = 0; i < n; ++i) sums.Add(si[i], co[i], (laser[i] - shift) * factor[i] + shift);
+    } else {
+        for (int32_t i = 0; i < n; ++i) {
+            sums.Add(si[i], co[i], (laser[i] - shift) * DistanceFactor(distanceVector, k, theta[i]) + shift);
+        }
+    }
+    return SolveSine(sums);
+}
+
 }  // namespace
+
+UnitAngles ComputeUnitAngles(const UnitMeasurementsSoA& measurements) {
+    UnitAngles angles;
+    PrepareAngles(measurements, angles);
+    const int32_t n = measurements.Count();
+    RunInParts(n, [&](int32_t p, int32_t parts) {
+        auto [from, to] = PartRange(n, p, parts);
+        FillAngles(measurements, angles, from, to);
+    });
+    return angles;
+}
+
+std::pair<UnitAngles, UnitAngles> ComputeUnitAngles(const UnitMeasurementsSoA& first, const UnitMeasurementsSoA& second) {
+    std::pair<UnitAngles, UnitAngles> angles;
+    ComputeUnitAngles(first, second, angles);
+    return angles;
+}
+
+void ComputeUnitAngles(const UnitMeasurementsSoA& first, const UnitMeasurementsSoA& second,
+                       std::pair<UnitAngles, UnitAngles>& angles) {
+    PrepareAngles(first, angles.first);
+    PrepareAngles(second, angles.second);
+    const int32_t n1 = first.Count(), n2 = second.Count();
+    RunInParts(n1 + n2, [&](int32_t p, int32_t parts) {
+        auto [from1, to1] = PartRange(n1, p, parts);
+        FillAngles(first, angles.first, from1, to1);
+        auto [from2, to2] = PartRange(n2, p, parts);
+        FillAngles(second, angles.second, from2, to2);
+    });
+}
+
+void ComputeDistanceFactors(std::pair<UnitAngles, UnitAngles>& angles, const MeasurementVector& distanceVector) {
+    const double k = DistanceChange(distanceVector);
+    if (k == 0) return;
+    UnitAngles* units[2] = {&angles.first, &angles.second};
+    for (UnitAngles* unit : units) {
+        unit->DistanceFactor.resize(unit->Theta.size());
+        unit->DistanceVector = distanceVector;
+    }
+    const auto n1 = static_cast<int32_t>(angles.first.Theta.size());
+    const auto n2 = static_cast<int32_t>(angles.second.Theta.size());
+    RunInParts(n1 + n2, [&](int32_t p, int32_t parts) {
+        const int32_t counts[2] = {n1, n2};
+        for (int u = 0; u < 2; ++u) {
+            auto [from, to] = PartRange(counts[u], p, parts);
+            for (int32_t i = from; i < to; ++i) {
+                units[u]->DistanceFactor[static_cast<size_t>(i)] =
+                    DistanceFactor(distanceVector, k, units[u]->Theta[static_cast<size_t>(i)]);
+            }
+        }
+    });
+}
 
 AOResult<Vector3> Solve3x3(const Matrix3x3& a, const Vector3& b) {
     double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
@@ -76,43 +235,41 @@ AOResult<Vector3> Solve3x3(const Matrix3x3& a, const Vector3& b) {
 
 AOResult<MeasurementVector> FitSineSOA(const UnitMeasurementsSoA& measurements, const MeasurementVector& distanceVector,
                                        double shift) {
-    const int32_t n = measurements.Count();
-    if (n < 3) return MakeFailure("FitSineSOA", "Need at least three points.", FailureType::Warning);
-
-    // Relative change of the distance between the units over a turn.
-    double k = 0;
-    if (distanceVector.Shift != 0) k = distanceVector.Amplitude / distanceVector.Shift * 0.5;
-
-    NormalSums sums;
-    for (int32_t i = 0; i < n; ++i) {
-        double theta = measurements.AngleRad(i);
-        double y = measurements.LaserValues[i];
-        double e = NormalizeRadians(distanceVector.Phase + theta - HALF_PI);
-        double corrected = (y - shift) * (1 - std::sin(e) * k) + shift;
-        sums.Add(theta, corrected);
-    }
-    return SolveSine(sums);
+    if (measurements.Count() < 3) return MakeFailure("FitSineSOA", "Need at least three points.", FailureType::Warning);
+    return Fit(measurements, ComputeUnitAngles(measurements), distanceVector, shift);
 }
 
 AOResult<MeasurementVector> FitSineSOACorrected(const UnitMeasurementsSoA& measurements,
                                                 const std::optional<MeasurementVector>& distanceVector) {
+    if (measurements.Count() < 3) return MakeFailure("FitSineSOA", "Need at least three points.", FailureType::Warning);
+    return FitSineSOACorrected(measurements, ComputeUnitAngles(measurements), distanceVector);
+}
+
+AOResult<MeasurementVector> FitSineSOACorrected(const UnitMeasurementsSoA& measurements, const UnitAngles& angles,
+                                                const std::optional<MeasurementVector>& distanceVector) {
     MeasurementVector r0, r1, r2;
     FailurePtr error;
-    if (!FitSineSOA(measurements, MeasurementVector(), 0).TryPick(r0, error)) return error;
+    if (!Fit(measurements, angles, MeasurementVector(), 0).TryPick(r0, error)) return error;
     if (!distanceVector) return r0;
-    if (!FitSineSOA(measurements, *distanceVector, r0.Shift).TryPick(r1, error)) return error;
+    if (!Fit(measurements, angles, *distanceVector, r0.Shift).TryPick(r1, error)) return error;
     if (std::fabs(r0.Shift - r1.Shift) <= SECOND_REFIT_SHIFT_CHANGE) return r1;
-    if (!FitSineSOA(measurements, *distanceVector, r1.Shift).TryPick(r2, error)) return error;
+    if (!Fit(measurements, angles, *distanceVector, r1.Shift).TryPick(r2, error)) return error;
     Libraries::Log::Info(LOG_CATEGORY, "Corrected shift 2: " + Libraries::StringUtils::FormatRoundTrip(r2.Shift));
     return r2;
 }
 
 AOResult<MeasurementVector> FitSineSOADistance(const UnitMeasurementsSoA& measurements) {
+    return FitSineSOADistance(measurements, ComputeUnitAngles(measurements));
+}
+
+AOResult<MeasurementVector> FitSineSOADistance(const UnitMeasurementsSoA& measurements, const UnitAngles& angles) {
     NormalSums sums;
+    if (measurements.Count() > 0) (void)measurements.Distance[measurements.Count() - 1];
+    const double* distances = measurements.Distance.Data();
     for (int32_t i = 0; i < measurements.Count(); ++i) {
-        double distance = measurements.Distance[i];
+        double distance = distances[i];
         if (distance == 0) continue;
-        sums.Add(measurements.AngleRad(i), distance);
+        sums.Add(angles.Sin[static_cast<size_t>(i)], angles.Cos[static_cast<size_t>(i)], distance);
     }
     if (sums.n < 3) return MakeFailure("FitSineSOADistance", "Need at least three points.", FailureType::Warning);
     return SolveSine(sums);
@@ -128,6 +285,15 @@ AOResult<MeasurementVector> CalculateDistanceVector(const BothUnitsMeasurementsS
     auto view = measurements.GetUnitMeasurementsRef(aom);
     if (!view) return missing();
     return FitSineSOADistance(*view);
+}
+
+AOResult<MeasurementVector> CalculateDistanceVector(const BothUnitsMeasurementsSoA& measurements,
+                                                    const UnitMeasurementsSoA& aomView, const UnitAngles& aomAngles) {
+    if (measurements.DistanceM.Count() < 1 || measurements.DistanceS.Count() < 1) {
+        return MakeFailure("CalculateDistanceProjections",
+                           "Distances where not measured and will not affect the result!", FailureType::Warning);
+    }
+    return FitSineSOADistance(aomView, aomAngles);
 }
 
 }  // namespace ArvixOpticAlgorithms

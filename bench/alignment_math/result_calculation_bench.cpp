@@ -1,7 +1,9 @@
 // The result calculation of a full store: 10000 samples per unit.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -34,6 +36,36 @@ std::shared_ptr<BothUnitsMeasurementsSoA> FullStore() {
     return store;
 }
 
+// The reference: a plain loop fitting one sine per unit (angle, its sine and cosine, the normal
+// sums) over the same samples, on one thread.
+double PlainFits(const BothUnitsMeasurementsSoA& store) {
+    double answer = 0;
+    for (const auto* unit : {&AOM, &AOS}) {
+        auto view = store.GetUnitMeasurementsRef(*unit);
+        double ss = 0, sc = 0, s = 0, cc = 0, c = 0, sy = 0, cy = 0, y = 0;
+        for (int32_t i = 0; i < view->Count(); ++i) {
+            const double theta = std::atan2(view->Sin[i], view->Cos[i]);
+            const double si = std::sin(theta), co = std::cos(theta), v = view->LaserValues[i];
+            ss += si * si;
+            sc += si * co;
+            s += si;
+            cc += co * co;
+            c += co;
+            sy += si * v;
+            cy += co * v;
+            y += v;
+        }
+        answer += ss + sc + s + cc + c + sy + cy + y;
+    }
+    return answer;
+}
+
+double MillisecondsOf(int runs, const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i) work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / runs;
+}
+
 void RunCalculation(benchmark::State& state, bool distanceCorrection) {
     CalculateMeasurementResultParams p;
     p.measurements = FullStore();
@@ -49,6 +81,9 @@ void RunCalculation(benchmark::State& state, bool distanceCorrection) {
         if (!result.IsOk()) state.SkipWithError("calculation failed");
         benchmark::DoNotOptimize(result);
     }
+    const double ours = MillisecondsOf(200, [&] { benchmark::DoNotOptimize(CalculateMeasurementResult(p, 2)); });
+    const double reference = MillisecondsOf(200, [&] { benchmark::DoNotOptimize(PlainFits(*p.measurements)); });
+    state.counters["ratio_to_plain_fits"] = ours / reference;
     const double samples = 2.0 * p.measurements->Count();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * samples));
     // Seconds per sample of both units, shown with an SI prefix (n = ns).
