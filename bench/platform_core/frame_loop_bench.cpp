@@ -1,6 +1,8 @@
 // Per-frame cost of the loop with many pending delays and many live reactions.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <functional>
 #include <vector>
 
 #include "platform/core/awaitables.h"
@@ -50,3 +52,32 @@ static void BM_DelayRoundTrip(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DelayRoundTrip);
+
+// One write that makes 1000 reactions run, against 1000 plain calls of the same bodies: the
+// reactive machinery's own cost per reaction shows in the ratio.
+static void BM_ThousandReactionsRun(benchmark::State& state) {
+    constexpr int N = 1000;
+    Lifetime lifetime;
+    Observable<int> value(0);
+    int64_t sink = 0;
+    for (int i = 0; i < N; ++i) Autorun(lifetime, [&] { sink += value.Get(); });
+    int frame = 0;
+    for (auto _ : state) value.Set(++frame);
+    benchmark::DoNotOptimize(sink);
+
+    std::vector<std::function<void()>> plain(N, [&] { sink += frame; });
+    auto nanosecondsPerPass = [&](auto pass) {
+        const int passes = 2000;
+        const auto start = std::chrono::steady_clock::now();
+        for (int p = 0; p < passes; ++p) pass();
+        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / passes;
+    };
+    const double reactions = nanosecondsPerPass([&] { value.Set(++frame); });
+    const double calls = nanosecondsPerPass([&] {
+        ++frame;
+        for (auto& call : plain) call();
+    });
+    benchmark::DoNotOptimize(sink);
+    state.counters["ratio_to_plain_calls"] = reactions / calls;
+}
+BENCHMARK(BM_ThousandReactionsRun);

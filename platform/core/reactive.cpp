@@ -1,6 +1,6 @@
 #include "platform/core/reactive.h"
 
-#include <set>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -39,12 +39,51 @@ namespace {
 uint64_t g_nextOrder = 0;
 int g_batchDepth = 0;
 bool g_running = false;
-struct ByOrder {
-    bool operator()(const ReactionNode* a, const ReactionNode* b) const { return a->Order() < b->Order(); }
+// The scheduled reactions, oldest first, from `head` on. A reaction is scheduled at most once (its
+// _scheduled flag), so no lookup is needed. Writes wake reactions mostly in the order they were
+// created, so nearly every one goes to the end; the vector keeps its capacity between passes.
+struct Entry {
+    uint64_t order;
+    ReactionNode* node;
 };
-std::set<ReactionNode*, ByOrder>& Pending() {
-    static std::set<ReactionNode*, ByOrder> pending;
+struct PendingList {
+    std::vector<Entry> entries;
+    size_t head = 0;
+    PendingList() { entries.reserve(1024); }
+    bool empty() const { return head == entries.size(); }
+    void clear() {
+        entries.clear();
+        head = 0;
+    }
+};
+PendingList& Pending() {
+    static PendingList pending;
     return pending;
+}
+void Schedule(ReactionNode* node) {
+    auto& p = Pending();
+    const Entry entry{node->Order(), node};
+    if (p.empty()) p.clear();
+    if (p.entries.empty() || entry.order > p.entries.back().order) {
+        p.entries.push_back(entry);
+    } else if (p.head > 0 && entry.order < p.entries[p.head].order) {
+        p.entries[--p.head] = entry;
+    } else {
+        auto at = std::upper_bound(p.entries.begin() + static_cast<std::ptrdiff_t>(p.head), p.entries.end(), entry.order,
+                                   [](uint64_t order, const Entry& e) { return order < e.order; });
+        p.entries.insert(at, entry);
+    }
+}
+ReactionNode* TakeFirst() {
+    auto& p = Pending();
+    return p.entries[p.head++].node;
+}
+// Rare: a scheduled reaction disposed or destroyed before its turn.
+void Unschedule(ReactionNode* node) {
+    auto& p = Pending();
+    auto it = std::find_if(p.entries.begin() + static_cast<std::ptrdiff_t>(p.head), p.entries.end(),
+                           [node](const Entry& e) { return e.node == node; });
+    if (it != p.entries.end()) p.entries.erase(it);
 }
 constexpr int MAX_REACTION_RUNS_PER_PASS = 100000;
 }  // namespace
@@ -76,8 +115,9 @@ void Source::ReportChanged() {
 }
 
 void MarkStale(Source* source) {
-    auto observers = source->_observers;
-    for (auto* obs : observers) obs->OnStale();
+    // Marking stale only schedules, it never changes this list; the index keeps it safe anyway.
+    auto& observers = source->_observers;
+    for (size_t i = 0; i < observers.size(); ++i) observers[i]->OnStale();
 }
 
 Derivation::Derivation() : _order(g_nextOrder++) {}
@@ -93,7 +133,10 @@ void Derivation::Track(const std::function<void()>& fn) {
     auto& current = CurrentDerivation();
     Derivation* saved = current;
     bool savedTracking = _tracking;
-    auto savedCollecting = std::move(_collecting);
+    // Only a run nested in this derivation's own run has reads to keep aside; otherwise the
+    // buffer (with its capacity) is reused.
+    std::vector<Dep> savedCollecting;
+    if (!_collecting.empty()) savedCollecting = std::move(_collecting);
     _collecting.clear();
     _tracking = true;
     current = this;
@@ -110,8 +153,9 @@ void Derivation::Track(const std::function<void()>& fn) {
             for (auto& dep : _deps) had = had || dep.source == n.source;
             if (!had) n.source->_observers.push_back(this);
         }
-        _deps = std::move(_collecting);
-        _collecting = std::move(savedCollecting);
+        std::swap(_deps, _collecting);
+        _collecting.clear();
+        if (!savedCollecting.empty()) _collecting = std::move(savedCollecting);
     };
     try {
         fn();
@@ -123,8 +167,9 @@ void Derivation::Track(const std::function<void()>& fn) {
 }
 
 bool Derivation::DependenciesChanged() {
-    auto deps = _deps;
-    for (auto& dep : deps) {
+    // By index: a refresh may end up changing this list.
+    for (size_t i = 0; i < _deps.size(); ++i) {
+        const Dep dep = _deps[i];
         if (dep.source->Refresh() != dep.version) return true;
     }
     return false;
@@ -140,7 +185,9 @@ UntrackedScope::~UntrackedScope() { CurrentDerivation() = _saved; }
 
 ReactionNode::ReactionNode(std::function<void()> body) : _body(std::move(body)) {}
 
-ReactionNode::~ReactionNode() { Pending().erase(this); }
+ReactionNode::~ReactionNode() {
+    if (_scheduled) Unschedule(this);
+}
 
 void ReactionNode::Run() {
     if (_disposed) return;
@@ -163,8 +210,8 @@ void ReactionNode::RunIfNeeded() {
 
 void ReactionNode::Dispose() {
     _disposed = true;
+    if (_scheduled) Unschedule(this);
     _scheduled = false;
-    Pending().erase(this);
     ClearDependencies();
     _body = nullptr;
 }
@@ -174,7 +221,7 @@ void ReactionNode::OnStale() {
     _stale = true;
     if (_scheduled) return;
     _scheduled = true;
-    Pending().insert(this);
+    Schedule(this);
 }
 
 void RunPending() {
@@ -183,13 +230,11 @@ void RunPending() {
     int runs = 0;
     auto& pending = Pending();
     while (!pending.empty()) {
-        auto it = pending.begin();
-        ReactionNode* node = *it;
-        pending.erase(it);
+        ReactionNode* node = TakeFirst();
         node->_scheduled = false;
         if (++runs > MAX_REACTION_RUNS_PER_PASS) {
             Log::Error("platform.core.reactive", "reactions keep triggering each other; pass stopped");
-            for (auto* n : pending) n->_scheduled = false;
+            for (size_t i = pending.head; i < pending.entries.size(); ++i) pending.entries[i].node->_scheduled = false;
             pending.clear();
             break;
         }
