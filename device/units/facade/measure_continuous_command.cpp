@@ -24,6 +24,10 @@ FailurePtr TooFewPoints() {
     return MakeFailure("MesureContinuousCommand", "Received less then 3 points from one of units", FailureType::Warning);
 }
 
+FailurePtr RecordingIncomplete(const std::string& why) {
+    return MakeFailure("MesureContinuousCommand", "Recording incomplete: " + why, FailureType::Warning);
+}
+
 Devices& TheDevices() {
     auto* devices = Devices::Instance();
     if (devices == nullptr) throw std::logic_error("The unit facade is not initialised");
@@ -73,7 +77,21 @@ void DevicesService::MeasureContinuousCommand::Stop() {
     if (_currentState == MeasureContinuousState::None || _currentState == MeasureContinuousState::Started ||
         _currentState == MeasureContinuousState::NeedToStop) {
         _currentState = MeasureContinuousState::NeedToStop;
+        return;
     }
+    // A healthy download runs to its end; one that is failing is given up at the user's word.
+    const bool downloading = _currentState == MeasureContinuousState::CalculateBlocksCount ||
+                             _currentState == MeasureContinuousState::GettingData;
+    if (downloading && _failedDataRequests > 0) {
+        _failure = RecordingIncomplete("stopped while the units did not hand over their data");
+        _currentState = MeasureContinuousState::Stopped;
+    }
+}
+
+void DevicesService::MeasureContinuousCommand::DataRequestFailed() {
+    if (++_failedDataRequests < MAX_FAILED_DATA_REQUESTS) return;
+    _failure = RecordingIncomplete("the units did not hand over their data");
+    _currentState = MeasureContinuousState::Stopped;
 }
 
 Libraries::AOResult<std::pair<IntermediateMeasureData, IntermediateMeasureData>>
@@ -86,6 +104,8 @@ void DevicesService::MeasureContinuousCommand::Clear() {
     _currentState = MeasureContinuousState::None;
     _mBlockId = 0;
     _sBlockId = 0;
+    _failedDataRequests = 0;
+    _failure.reset();
     _accumulationTime = {0, 0};
     // A fresh, unallocated store rather than none: a result always carries a store to read.
     _measurementResult = std::make_shared<BothUnitsMeasurementsSoA>();
@@ -96,10 +116,10 @@ void DevicesService::MeasureContinuousCommand::Clear() {
 
 Libraries::AOResult<DevicesService::MeasureContinuousCommand::Value>
 DevicesService::MeasureContinuousCommand::GetCommandResult() {
+    if (_failure) return _failure;
     if (_currentState == MeasureContinuousState::Stopped && _measurementResult->MinCount() < MIN_POINTS) {
         return TooFewPoints();
     }
-    if (_failure) return _failure;
     return Value{_currentState, _measurementResult};
 }
 
@@ -207,8 +227,12 @@ platform::Task<void> DevicesService::MeasureContinuousCommand::FilterStep(Device
         log(DevLogLine::AomParameter, "filterd count: " + std::to_string(_filteredCount ? _filteredCount->first : 0));
     }
 
-    // Sent again by the next execution.
-    if (!_filteredCount) co_return;
+    // Sent again by the next execution, a bounded number of times.
+    if (!_filteredCount) {
+        DataRequestFailed();
+        co_return;
+    }
+    _failedDataRequests = 0;
     if (auto* method = MethodResultsSlot()) method->SetFilteredPointsCount(std::max(m, s));
     if (m < MIN_POINTS || s < MIN_POINTS) {
         _currentState = MeasureContinuousState::Stopped;
@@ -230,8 +254,12 @@ platform::Task<void> DevicesService::MeasureContinuousCommand::DownloadStep(Devi
     auto pair = co_await WaitForBothUnitsResponse<FinalMeasureDataPackage>(aom, aos);
     FinalMeasureDataPackage m;
     FinalMeasureDataPackage s;
-    // The same blocks are asked again next time.
-    if (!BothOk(pair, m, s)) co_return;
+    // The same blocks are asked again next time, a bounded number of times.
+    if (!BothOk(pair, m, s)) {
+        DataRequestFailed();
+        co_return;
+    }
+    _failedDataRequests = 0;
 
     const int32_t perBlock = FinalMeasureDataPackage::MAX_DATA_COUNT;
     auto recordsOf = [perBlock](const FinalMeasureDataPackage& pack, uint8_t block, int32_t last, uint16_t count) {
@@ -320,6 +348,11 @@ platform::Task<Libraries::AOResult<DevicesService::ContinuousStore>> DevicesServ
 
     auto result = command->GetCommandResult();
     if (!result.IsOk()) co_return result.AsError();
+    // Ended before the units stopped and handed over everything (the loop stopped, a link was
+    // lost): what was gathered is not a recording to file.
+    if (result.Unwrap().first != MeasureContinuousState::Stopped) {
+        co_return RecordingIncomplete("the recording was cut short before the units handed over their data");
+    }
     if (auto* method = MeasureContinuousCommand::MethodResults()) method->SetArcAngle(command->ArcLength);
     co_return result.Unwrap().second;
 }

@@ -56,6 +56,9 @@ public:
 
     static constexpr int16_t POINTS_LIMIT = 5000;
     static constexpr int32_t MIN_POINTS = 3;
+    // Requests of the data filter or of one block that may fail in a row before the download
+    // gives up: a unit that never answers must not keep the run going for ever.
+    static constexpr int32_t MAX_FAILED_DATA_REQUESTS = 5;
 
     MeasureContinuousCommand(double startAngle, bool useLDM);
 
@@ -66,7 +69,8 @@ public:
     void SetAccumulationTime(std::pair<uint32_t, uint32_t> accumulationTime) { _accumulationTime = accumulationTime; }
     const std::pair<uint32_t, uint32_t>& AccumulationTime() const { return _accumulationTime; }
     MeasureContinuousState State() const { return _currentState; }
-    // A stop request takes effect only before the recording has ended.
+    // A stop request takes effect before the recording has ended; during the download only after
+    // a failed request, and then it ends the run with the incomplete-recording failure.
     void Stop();
     Libraries::AOResult<std::pair<DeviceLink::IntermediateMeasureData, DeviceLink::IntermediateMeasureData>>
     GetIntermediateData() const;
@@ -89,6 +93,8 @@ private:
     platform::Task<void> DownloadStep(Devices& devices);
     // Degrees turned over the last pair of polls, 0 on the first poll of a pair.
     float CalculateArcAngle(double last);
+    // Counts a failed filter or block request; the download gives up after too many in a row.
+    void DataRequestFailed();
 
     MeasureContinuousState _currentState = MeasureContinuousState::None;
     std::optional<std::pair<DeviceLink::IntermediateMeasureData, DeviceLink::IntermediateMeasureData>> _intermediateData;
@@ -98,6 +104,7 @@ private:
     std::pair<uint32_t, uint32_t> _accumulationTime{1, 1};
     bool _useLDM;
     std::optional<std::pair<uint16_t, uint16_t>> _filteredCount;
+    int32_t _failedDataRequests = 0;
     uint8_t _mBlockId = 0;
     int32_t _mBlocksMaxIdx = 0;
     uint8_t _sBlockId = 0;

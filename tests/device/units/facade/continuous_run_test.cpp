@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device/link/device_commands.h"
 #include "device/units/facade/measure_continuous_command.h"
 #include "device/units/facade/repeatable_command.h"
 #include "tests/device/units/facade/units_fixture.h"
@@ -129,6 +130,12 @@ void ExpectTooFewPoints(const Libraries::AOResult<DevicesService::ContinuousStor
     EXPECT_EQ(result.AsError()->Name, "MesureContinuousCommand");
     EXPECT_EQ(result.AsError()->Message, "Received less then 3 points from one of units");
     EXPECT_EQ(result.AsError()->Type, Libraries::FailureType::Warning);
+}
+
+void ExpectIncomplete(const Libraries::AOResult<DevicesService::ContinuousStore>& result) {
+    ASSERT_FALSE(result.IsOk());
+    EXPECT_EQ(result.AsError()->Name, "MesureContinuousCommand");
+    EXPECT_EQ(result.AsError()->Message.rfind("Recording incomplete: ", 0), 0u) << result.AsError()->Message;
 }
 
 }  // namespace
@@ -258,11 +265,11 @@ TEST_F(ContinuousRunTest, EndingsAndTheirResults) {
              ExpectTooFewPoints(out.Result);
              EXPECT_EQ(t.Since(t.aomUnit, FILTER), 0);
          }},
-        {"an empty hand-back (the loop stopped) ends the run with the store so far; the units go on recording",
+        {"an empty hand-back (the loop stopped) ends the run as an incomplete recording, not a result; the units "
+         "go on recording",
          [](ContinuousRunTest& t) { platform::Forget(t.loop.Stop()); },
          [](ContinuousRunTest& t, const Outcome& out) {
-             ASSERT_TRUE(out.Result.IsOk()) << out.Result.AsError()->ToString();
-             EXPECT_EQ(out.Result.Unwrap()->Count(), 0);
+             ExpectIncomplete(out.Result);
              EXPECT_EQ(t.Since(t.aomUnit, STOP), 0);
              EXPECT_FALSE(t.method.Arc.has_value() && *t.method.Arc != 0.0);
          }},
@@ -294,6 +301,50 @@ TEST_F(ContinuousRunTest, AStopRequestDuringTheDownloadIsIgnored) {
     ASSERT_TRUE(out.Result.IsOk()) << out.Result.AsError()->ToString();
     EXPECT_EQ(out.Result.Unwrap()->CountM(), 300);
     EXPECT_EQ(CountSub(aomUnit, STOP), 1);
+}
+
+TEST_F(ContinuousRunTest, ADownloadThatAUnitKeepsFailingGivesUpAndAStopEndsItAtOnce) {
+    struct Case {
+        const char* Name;
+        UnitFault Fault;
+        bool StopDuringTheFailures;
+    };
+    const Case cases[] = {
+        {"no reply to any block", UnitFault::NoReply, false},
+        {"the error bit on every block", UnitFault::ErrorBit, false},
+        {"a wrong checksum on every block", UnitFault::WrongChecksum, false},
+        {"no reply, and the user stops", UnitFault::NoReply, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (auto* unit : {&aomUnit, &aosUnit}) unit->State.Recording = false;
+        auto run = Start();
+        UntilRecording();
+        aomUnit.State.RecordedPoints = Points(300);
+        aosUnit.State.RecordedPoints = Points(300);
+        stop.Invoke();
+        ASSERT_TRUE(clock.RunUntilTrue([&] { return !BlocksSince(aosUnit).empty(); }, 60000));
+        aosUnit.SetPersistentFault(c.Fault);
+        const int asked = static_cast<int>(BlocksSince(aosUnit).size());
+        if (c.StopDuringTheFailures) {
+            ASSERT_TRUE(clock.RunUntilTrue([&] { return static_cast<int>(BlocksSince(aosUnit).size()) > asked; }, 60000));
+            stop.Invoke();
+        }
+        Outcome out = Finish(run, 600000);
+        aosUnit.SetPersistentFault(std::nullopt);
+        ASSERT_TRUE(run.IsCompleted());
+        ExpectIncomplete(out.Result);
+        // Each request is sent up to DEFAULT_ATTEMPTS times by the wire protocol.
+        const int framesAfter = static_cast<int>(BlocksSince(aosUnit).size()) - asked;
+        const int framesAllowed = DevicesService::MeasureContinuousCommand::MAX_FAILED_DATA_REQUESTS *
+                                  DeviceLink::DeviceCommands::DEFAULT_ATTEMPTS;
+        EXPECT_LE(framesAfter, framesAllowed);
+        if (c.StopDuringTheFailures) {
+            EXPECT_LT(framesAfter, framesAllowed);
+        }
+        // The screen's own commands run again.
+        EXPECT_GT(out.ProbeRunsAfter, 0);
+    }
 }
 
 TEST_F(ContinuousRunTest, TheArcAddsUpPairsOfPollsInTheDirectionOfTheFirstMovement) {
