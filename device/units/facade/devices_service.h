@@ -142,7 +142,10 @@ public:
                                                             platform::CancellationToken cancelConnection,
                                                             std::function<void()> switchStateToHome);
     // Reconnects one unit whose link is down; "Reconnection cause: " + cause on success.
-    static platform::Task<Libraries::AOResult<std::string>> ReconnectToDevice(std::string cause, AoDeviceType deviceType);
+    // A cancelled reconnection (Home) gives the loop's pause back and reconnects nothing; a unit
+    // it had linked already is taken off the link again.
+    static platform::Task<Libraries::AOResult<std::string>> ReconnectToDevice(
+        std::string cause, AoDeviceType deviceType, platform::CancellationToken cancel = platform::CancellationToken::None());
     static platform::Task<void> Disconnect();
     // The link probe through the command loop; null probes both units.
     static platform::Task<bool> CheckSubscription(Models::Device* unitToCheck);

@@ -44,6 +44,11 @@ struct ConnectionContext {
     std::function<void()> switchStateToHome;
     // Pause permits that failed reconnections took and did not give back.
     int heldPauses = 0;
+    // Lost links not yet back: the users of the connection-lost modal. Counted here, not in the
+    // modal, so that the flow is the same with or without one.
+    int modalUsers = 0;
+    // Cancelled by Home: reconnections still under way (or waiting for the loop) stop.
+    platform::CancellationTokenSource reconnections;
 };
 using ContextPtr = std::shared_ptr<ConnectionContext>;
 
@@ -127,6 +132,30 @@ Task<std::pair<bool, bool>> SubscribeToConnectedDevices(std::vector<Models::Devi
     co_return std::pair<bool, bool>{aom, aos};
 }
 
+void EnterModal(ConnectionContext& context, const ConnectionModalPtr& modal) {
+    if (context.modalUsers++ == 0 && modal) modal->FadeIn();
+}
+
+// One user less; true only for the call that made the last one leave (the modal is hidden then).
+Task<bool> LeaveModal(ContextPtr context, ConnectionModalPtr modal) {
+    if (context->modalUsers == 0 || --context->modalUsers > 0) co_return false;
+    if (modal) {
+        auto fadeOut = modal->FadeOut();
+        co_await fadeOut;
+    }
+    co_return true;
+}
+
+// Every user leaves at once (Retry brought all units back, or Home).
+Task<void> CloseModal(ContextPtr context, ConnectionModalPtr modal) {
+    if (context->modalUsers == 0) co_return;
+    context->modalUsers = 0;
+    if (modal) {
+        auto fadeOut = modal->FadeOut();
+        co_await fadeOut;
+    }
+}
+
 std::vector<Models::Device*> Units(const ConnectionContext& context) {
     return {context.devices[0], context.devices[1]};
 }
@@ -163,18 +192,16 @@ Task<void> RetryConnection(ContextPtr context) {
     ConnectionService::Instance().HasConnection(true);
     // The units answer again: the loop may run the screen's commands again.
     for (; context->heldPauses > 0; --context->heldPauses) CommandsExecutionLoop::Instance().ContinueExecution();
-    if (modal) {
-        auto fadeOut = modal->FadeOut();
-        co_await fadeOut;
-    }
+    co_await CloseModal(context, modal);
 }
 
 Task<void> Home(ContextPtr context) {
+    // The user leaves these units: reconnections still pending must not bring one back.
+    context->reconnections.Cancel();
     co_await DevicesService::Disconnect();
-    if (auto modal = ModalSlot()) {
-        auto fadeOut = modal->FadeOut();
-        co_await fadeOut;
-    }
+    co_await CloseModal(context, ModalSlot());
+    // The pauses failed reconnections held would keep the loop from running any later screen's commands.
+    for (; context->heldPauses > 0; --context->heldPauses) CommandsExecutionLoop::Instance().ContinueExecution();
     TheDevices().StopManualMode();
     ConnectionService::Instance().HasConnection(false);
     if (context->switchStateToHome) context->switchStateToHome();
@@ -193,10 +220,12 @@ Task<void> HandleDisconnection(ContextPtr context, DeviceLink::NotificationResul
 
     // The modal of the connection at the time of the loss, even if a new one is built meanwhile.
     auto modal = ModalSlot();
-    if (modal) modal->FadeIn();
+    EnterModal(*context, modal);
     const std::string cause = Libraries::Failure::ToFailureString(res.AsError(), 103, "Connect");
-    auto reconnect = DevicesService::ReconnectToDevice(cause, lost->DeviceCausedError);
+    auto reconnect = DevicesService::ReconnectToDevice(cause, lost->DeviceCausedError, context->reconnections.Token());
     auto reconnected = co_await reconnect;
+    // After Home nothing of this connection is touched again.
+    if (context->reconnections.IsCancellationRequested()) co_return;
     if (!reconnected.IsOk()) {
         Libraries::Log::Info(CONNECTION_LOG,
                              Libraries::Failure::ToFailureString(reconnected.AsError(), 0, "HandleDisconnection"));
@@ -204,13 +233,9 @@ Task<void> HandleDisconnection(ContextPtr context, DeviceLink::NotificationResul
         if (modal) modal->SetStage(IConnectionModal::Stage::Failed, false);
         co_return;
     }
-    // Without a modal there is nobody else to wait for.
-    bool hidden = true;
-    if (modal) {
-        auto fadeOut = modal->FadeOut();
-        hidden = co_await fadeOut;
-    }
-    if (!hidden) co_return;
+    // Another lost link still being reconnected probes once it is back.
+    auto leave = LeaveModal(context, modal);
+    if (!co_await leave) co_return;
     auto probe = DevicesService::CheckSubscription(toProbe);
     if (!co_await probe) co_await DevicesService::Disconnect();
 }
@@ -272,7 +297,8 @@ Task<FailureOption> DevicesService::Connect(std::optional<std::string> aosAddres
     co_return FailureOption::None();
 }
 
-Task<Libraries::AOResult<std::string>> DevicesService::ReconnectToDevice(std::string cause, AoDeviceType deviceType) {
+Task<Libraries::AOResult<std::string>> DevicesService::ReconnectToDevice(std::string cause, AoDeviceType deviceType,
+                                                                         platform::CancellationToken cancel) {
     auto& transport = BluetoothService::Instance();
     const bool isAom = deviceType == AoDeviceType::Aom;
     const BleDeviceState state = isAom ? transport.AomState() : transport.AosState();
@@ -280,17 +306,30 @@ Task<Libraries::AOResult<std::string>> DevicesService::ReconnectToDevice(std::st
         co_return FailurePtr(std::make_shared<BluetoothError>("Doesn't need reconnection or reconnecting right now",
                                                               FailureType::Error));
     }
+    auto canceled = [] {
+        return FailurePtr(std::make_shared<DeviceLink::BluetoothConnectionCanceled>("Reconnection canceled",
+                                                                                    FailureType::Warning));
+    };
     auto pause = CommandsExecutionLoop::Instance().PauseExecution();
     co_await pause;
+    if (cancel.IsCancellationRequested()) {
+        CommandsExecutionLoop::Instance().ContinueExecution();
+        co_return canceled();
+    }
     Devices& devices = TheDevices();
     devices.StartManualMode();
     Models::Device& unit = devices.GetDevice(isAom ? AoDeviceType::Aom : AoDeviceType::Aos);
 
     bool connected = false;
-    for (int attempt = 0; attempt < CONNECTION_ATTEMPTS && !connected; ++attempt) {
+    for (int attempt = 0; attempt < CONNECTION_ATTEMPTS && !connected && !cancel.IsCancellationRequested(); ++attempt) {
         auto call = ConnectionService::Instance().Connect(unit.Address().value_or(""), unit.Type());
         auto answer = co_await call;
         connected = answer.IsOk();
+    }
+    if (cancel.IsCancellationRequested()) {
+        if (connected) co_await Disconnect();
+        CommandsExecutionLoop::Instance().ContinueExecution();
+        co_return canceled();
     }
     if (!connected) {
         // The simulated units stay on and the loop stays paused until the user retries or leaves.
@@ -302,10 +341,20 @@ Task<Libraries::AOResult<std::string>> DevicesService::ReconnectToDevice(std::st
         auto call = ConnectionService::Instance().SubscribeToCurrentService(unit.Type(), unit.Address().value_or(""));
         subscribed = co_await call;
     }
+    if (cancel.IsCancellationRequested()) {
+        // Linked after the user left: taken off the link again.
+        co_await Disconnect();
+        CommandsExecutionLoop::Instance().ContinueExecution();
+        co_return canceled();
+    }
     unit.SetIsConnected(subscribed);
     co_await platform::Delay(RECONNECTION_SETTLE_MS);
     devices.StopManualMode();
     CommandsExecutionLoop::Instance().ContinueExecution();
+    if (cancel.IsCancellationRequested()) {
+        co_await Disconnect();
+        co_return canceled();
+    }
     co_return "Reconnection cause: " + cause;
 }
 

@@ -15,6 +15,10 @@ public:
     enum class Stage : int32_t { Connecting = 0, Failed = 1 };
 
     virtual ~IConnectionModal() = default;
+    // The connection flow counts the modal's users itself (every lost link is one until it is
+    // back), so that it acts the same with or without a modal: it calls FadeIn when the first
+    // user comes and FadeOut when the last one leaves. A modal that counts its own users sees
+    // one of each.
     // One more user; shows the modal for the first one.
     virtual void FadeIn() = 0;
     // One user less; true only when this call hid the modal.

@@ -219,9 +219,10 @@ TEST_F(ConnectionFlowTest, BothLinksLostTogetherAreReconnectedAndProbedOnce) {
     const int aosStatus = aosUnit.CountFramesWithOpcode(Op::STATUS);
     central->DropLink(AOM_ADDRESS);
     central->DropLink(AOS_ADDRESS);
-    ASSERT_TRUE(AdvanceUntil([&] { return Modal().FadeIns == 2; }, 1000));
-    EXPECT_FALSE(AOM().IsConnected());
-    EXPECT_FALSE(AOS().IsConnected());
+    ASSERT_TRUE(AdvanceUntil([&] { return !AOM().IsConnected() && !AOS().IsConnected(); }, 1000));
+    // The flow counts the two lost links; the modal is shown once.
+    EXPECT_EQ(Modal().FadeIns, 1);
+    EXPECT_TRUE(Modal().Showing);
     // The second reconnection waits for the pause permit the first one holds.
     ASSERT_TRUE(AdvanceUntil([&] { return !Modal().Showing && AOM().IsConnected() && AOS().IsConnected(); }, 60000));
     clock.Advance(2000);
@@ -400,6 +401,49 @@ TEST_F(ConnectionFlowTest, HomeFromTheFailedStageLeavesTheUnitsOffTheLink) {
     ASSERT_TRUE(AdvanceUntil([&] { return wentHome == 1; }, 5000));
     EXPECT_TRUE(homeSawState);
     EXPECT_FALSE(central->IsLinked(AOS_ADDRESS));
+}
+
+TEST_F(ConnectionFlowTest, WithoutAModalBothLostLinksComeBackAlsoWhenOneReturnsLater) {
+    DevicesService::SetConnectionModalFactory(nullptr);
+    ConnectBoth();
+    ASSERT_EQ(DevicesService::ConnectionModal(), nullptr);
+    central->SetConnectable(AOS_ADDRESS, false);
+    central->DropLink(AOM_ADDRESS);
+    central->DropLink(AOS_ADDRESS);
+    ASSERT_TRUE(AdvanceUntil([&] { return !AOM().IsConnected() && !AOS().IsConnected(); }, 1000));
+    // The AOM unit is back first; the AOS unit only while its reconnection still tries.
+    ASSERT_TRUE(AdvanceUntil([&] { return AOM().IsConnected(); }, 60000));
+    central->SetConnectable(AOS_ADDRESS, true);
+    ASSERT_TRUE(AdvanceUntil([&] { return AOS().IsConnected() && !devices.IsManual(); }, 120000));
+    clock.Advance(3000);
+    EXPECT_TRUE(AOM().IsConnected());
+    EXPECT_TRUE(AOS().IsConnected());
+    EXPECT_TRUE(central->IsLinked(AOM_ADDRESS));
+    EXPECT_TRUE(central->IsLinked(AOS_ADDRESS));
+    EXPECT_FALSE(devices.IsManual());
+    EXPECT_TRUE(Await(DevicesService::CheckSubscription(nullptr)));
+}
+
+TEST_F(ConnectionFlowTest, HomeCancelsAReconnectionStillWaitingAndGivesTheLoopBack) {
+    ConnectBoth();
+    const int permits = loop.CommandsExecutionSemaphore.CurrentCount();
+    // The AOM reconnection fails and keeps the loop paused; the AOS one waits behind it.
+    central->SetConnectable(AOM_ADDRESS, false);
+    central->DropLink(AOM_ADDRESS);
+    ASSERT_TRUE(AdvanceUntil([&] { return Modal().CurrentStage == Stage::Failed; }, 60000));
+    central->DropLink(AOS_ADDRESS);
+    clock.Advance(1000);
+    ASSERT_FALSE(AOS().IsConnected());
+
+    Modal().OnHome();
+    ASSERT_TRUE(AdvanceUntil([&] { return wentHome == 1; }, 5000));
+    // Whatever frees the loop later, the unit the user left stays off the link.
+    clock.Advance(20000);
+    EXPECT_FALSE(central->IsLinked(AOS_ADDRESS));
+    EXPECT_FALSE(central->IsLinked(AOM_ADDRESS));
+    EXPECT_FALSE(AOS().IsConnected());
+    EXPECT_FALSE(Modal().Showing);
+    EXPECT_EQ(loop.CommandsExecutionSemaphore.CurrentCount(), permits);
 }
 
 TEST_F(ConnectionFlowTest, AReconnectionOfALinkedUnitIsRefused) {
