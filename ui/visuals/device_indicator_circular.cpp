@@ -23,6 +23,8 @@ DeviceIndicatorCircular::DeviceIndicatorCircular() {
     Style().SetTransitions({TransitionSpec{"rotate", 100, 0, QEasingCurve::Linear}});
     _indicator = new ::Triangle(16, 16);
     _indicator->SetPickingMode(PickingMode::Ignore);
+    _indicator->SetDrawn(false);
+    SetPaintCallback([this](Painter2D& p) { PaintMarker(p); });
     _indicator->SetFill(_color);
     Add(_indicator);
     // Applied through the stored values, as a first set of each would be ignored.
@@ -42,6 +44,7 @@ DeviceIndicatorCircular::~DeviceIndicatorCircular() {
 void DeviceIndicatorCircular::SetColor(const QColor& color) {
     _color = color;
     _indicator->SetFill(color);
+    MarkDirtyRepaint();
 }
 
 void DeviceIndicatorCircular::SetSize(float size) {
@@ -76,6 +79,16 @@ void DeviceIndicatorCircular::SetType(AoDeviceType type) {
 void DeviceIndicatorCircular::ApplyTypeColor() {
     _color = _type == AoDeviceType::Aos ? COLOR_S : COLOR_M;
     _indicator->SetFill(_color);
+    MarkDirtyRepaint();
+}
+
+void DeviceIndicatorCircular::PaintMarker(Painter2D& p) const {
+    // The painter is already turned by the shown rotation: the marker goes at its rest place.
+    QRectF rest = _indicator->LayoutRect();
+    if (rest.isEmpty()) {
+        rest = QRectF((width() - _triangleSize) / 2.0, _triangleOffset, _triangleSize, _triangleSize);
+    }
+    ::Triangle::DrawInto(p, rest, _indicator->Fill());
 }
 
 void DeviceIndicatorCircular::SetAngle(float angle) {

@@ -1,8 +1,10 @@
 #pragma once
 // A square that turns to a unit's angle (0 at the top, clockwise) and carries a triangle marker
 // in the unit's colour. The turn always takes the short way: the applied rotation accumulates the
-// shortest signed difference and may leave [0, 360). The sheet-side rotate transition animates
-// the square; the marker follows the shown rotation frame by frame around the square's centre.
+// shortest signed difference and may leave [0, 360). The rotate transition animates the square,
+// which draws its marker itself so that the marker turns with it (a child widget cannot be drawn
+// rotated beyond its own box); the marker element keeps the marker's box and colour and follows
+// the shown rotation frame by frame, so that its bounds are where the marker is seen.
 // Pointer drags on the square (or its parent) can be turned into angles for the owner to apply.
 #include <QColor>
 #include <functional>
@@ -59,6 +61,7 @@ private:
     void ApplyTypeColor();
     void PlaceMarker();
     void FollowRotation();
+    void PaintMarker(platform::ui::Painter2D& painter) const;
 
     QColor _color = COLOR_M;
     float _size = 330;

@@ -6,7 +6,9 @@
 using namespace platform::ui;
 
 Triangle::Triangle(float width, float height) {
-    SetPaintCallback([this](Painter2D& p) { OnGenerate(p); });
+    SetPaintCallback([this](Painter2D& p) {
+        if (_drawn) OnGenerate(p);
+    });
     Style().SetWidth(Length::Px(width));
     Style().SetHeight(Length::Px(height));
 }
@@ -17,15 +19,22 @@ void Triangle::SetFill(const QColor& fill) {
     MarkDirtyRepaint();
 }
 
-void Triangle::OnGenerate(Painter2D& p) const {
-    const QRectF box = ContentRect();
+void Triangle::SetDrawn(bool drawn) {
+    if (_drawn == drawn) return;
+    _drawn = drawn;
+    MarkDirtyRepaint();
+}
+
+void Triangle::OnGenerate(Painter2D& p) const { DrawInto(p, ContentRect(), _fill); }
+
+void Triangle::DrawInto(Painter2D& p, const QRectF& box, const QColor& fill) {
     if (box.width() <= 0 || box.height() <= 0) return;
     const double sx = box.width() / 24.0;
     const double sy = box.height() / 24.0;
     const double x0 = box.left();
     const double y0 = box.top();
     auto at = [&](double x, double y) { return QPointF(x0 + x * sx, y0 + y * sy); };
-    p.FillColor = _fill;
+    p.FillColor = fill;
     p.BeginPath();
     p.MoveTo(at(8.70483, 20.9823));
     p.BezierCurveTo(at(10.2315, 23.7128), at(14.1608, 23.7128), at(15.6875, 20.9823));

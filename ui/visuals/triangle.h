@@ -19,9 +19,14 @@ public:
 
     // Draws into the content box.
     void OnGenerate(platform::ui::Painter2D& painter) const;
+    // The same shape into any box (for an owner that draws the triangle itself).
+    static void DrawInto(platform::ui::Painter2D& painter, const QRectF& box, const QColor& fill);
+    // Off: the element keeps its box and fill but draws nothing (its owner draws it).
+    void SetDrawn(bool drawn);
 
     static void RegisterMarkup();
 
 private:
     QColor _fill = DEFAULT_FILL;
+    bool _drawn = true;
 };
