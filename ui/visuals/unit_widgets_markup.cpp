@@ -1,8 +1,10 @@
 #include "ui/visuals/unit_widgets_markup.h"
 
+#include "ui/visuals/battery_icon.h"
 #include "ui/visuals/crosshair_icon.h"
 #include "ui/visuals/degree_icon.h"
 #include "ui/visuals/device_indicator_circular.h"
+#include "ui/visuals/quality_connection.h"
 #include "ui/visuals/triangle.h"
 
 void RegisterUnitWidgetsMarkup() {
@@ -11,6 +13,8 @@ void RegisterUnitWidgetsMarkup() {
         Triangle::RegisterMarkup();
         CrosshairIcon::RegisterMarkup();
         DegreeIcon::RegisterMarkup();
+        BatteryIcon::RegisterMarkup();
+        QualityConnection::RegisterMarkup();
         return true;
     }();
     (void)registered;
