@@ -4,6 +4,9 @@
 #include "ui/visuals/crosshair_icon.h"
 #include "ui/visuals/degree_icon.h"
 #include "ui/visuals/device_indicator_circular.h"
+#include "ui/visuals/device_monitor.h"
+#include "ui/visuals/device_monitors.h"
+#include "ui/visuals/extended_device_monitor.h"
 #include "ui/visuals/quality_connection.h"
 #include "ui/visuals/triangle.h"
 
@@ -15,6 +18,9 @@ void RegisterUnitWidgetsMarkup() {
         DegreeIcon::RegisterMarkup();
         BatteryIcon::RegisterMarkup();
         QualityConnection::RegisterMarkup();
+        DeviceMonitor::RegisterMarkup();
+        DeviceMonitors::RegisterMarkup();
+        ExtendedDeviceMonitor::RegisterMarkup();
         return true;
     }();
     (void)registered;
