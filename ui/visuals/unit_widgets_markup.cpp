@@ -1,12 +1,15 @@
 #include "ui/visuals/unit_widgets_markup.h"
 
 #include "ui/visuals/battery_icon.h"
+#include "ui/visuals/bubble_track.h"
 #include "ui/visuals/crosshair_icon.h"
 #include "ui/visuals/degree_icon.h"
 #include "ui/visuals/device_indicator_circular.h"
+#include "ui/visuals/device_measurement_data_ui.h"
 #include "ui/visuals/device_monitor.h"
 #include "ui/visuals/device_monitors.h"
 #include "ui/visuals/extended_device_monitor.h"
+#include "ui/visuals/laser_position.h"
 #include "ui/visuals/quality_connection.h"
 #include "ui/visuals/triangle.h"
 
@@ -21,6 +24,10 @@ void RegisterUnitWidgetsMarkup() {
         DeviceMonitor::RegisterMarkup();
         DeviceMonitors::RegisterMarkup();
         ExtendedDeviceMonitor::RegisterMarkup();
+        LaserPosition::RegisterMarkup();
+        Lasers::RegisterMarkup();
+        BubbleTrack::RegisterMarkup();
+        DeviceMeasurementDataUI::RegisterMarkup();
         return true;
     }();
     (void)registered;

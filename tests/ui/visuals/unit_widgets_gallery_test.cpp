@@ -5,11 +5,14 @@
 #include "tests/ui/kit/gallery_fixture.h"
 #include <memory>
 
+#include "alignment/measure/devices_rotation_validator.h"
 #include "device/units/devices.h"
 #include "ui/visuals/battery_icon.h"
 #include "ui/visuals/crosshair_icon.h"
 #include "ui/visuals/degree_icon.h"
 #include "ui/visuals/device_indicator_circular.h"
+#include "ui/visuals/device_measurement_data_ui.h"
+#include "ui/visuals/laser_position.h"
 #include "ui/visuals/device_monitor.h"
 #include "ui/visuals/device_monitors.h"
 #include "ui/visuals/extended_device_monitor.h"
@@ -136,6 +139,74 @@ TEST_F(Gallery, UnitMonitors) {
     EXPECT_TRUE(Near(At(img, pair->M()->Quality(), {7, 18}), QualityConnection::COLOR_ACTIVE));
     EXPECT_TRUE(connected->ClassListContains("device-monitor--ok"));
     EXPECT_TRUE(unconnected->ClassListContains("device-monitor--unconnected"));
+    panel.Clear();
+}
+
+TEST_F(Gallery, LaserPositions) {
+    screen->AddStyleSheet(StyleSheet::Load("LaserPosition"));
+    auto* row = Row("LaserPosition: S 2 mm normal; M 2 mm normal; M -9 mm caution; S 20 mm alert; M unreliable");
+    auto* s = Put(row, new LaserPosition(2.0f, AoDeviceType::Aos, {}, false));
+    auto* m = Put(row, new LaserPosition(2.0f, AoDeviceType::Aom, {}, false));
+    auto* caution = Put(row, new LaserPosition(0.0f, AoDeviceType::Aom, {}, false));
+    caution->SetQuality(MeasurementQuality::Caution);
+    caution->SetValue(-9.0f);
+    auto* alert = Put(row, new LaserPosition(0.0f, AoDeviceType::Aos, {}, false));
+    alert->SetQuality(MeasurementQuality::Alert);
+    alert->SetValue(20.0f);
+    auto* unreliable = Put(row, new LaserPosition(1.0f, AoDeviceType::Aom, {}, false));
+    unreliable->SetQuality(MeasurementQuality::Unreliable);
+    unreliable->SetValue(5.0f);
+    auto* pairRow = Row("Lasers: shown");
+    Put(pairRow, new Lasers());
+    const QImage img = Shoot("laser_positions");
+    // In the central zone the moving line is green, outside it orange, overloaded red.
+    auto lineColour = [&](LaserPosition* l) { return At(img, l->LineHorizontal(), {30, 1}); };
+    EXPECT_TRUE(Near(lineColour(s), QColor("#99FF5A")));
+    EXPECT_TRUE(Near(lineColour(caution), QColor("#FFB23F")));
+    EXPECT_TRUE(Near(lineColour(alert), QColor("#FF4D4D")));
+    // 2 mm moves the stationary unit's line 3 px down and the movable unit's 3 px up.
+    EXPECT_NEAR(s->LineHorizontal()->WorldBound().top() - m->LineHorizontal()->WorldBound().top(), 6.0, 1.0);
+    EXPECT_EQ(unreliable->ValueLabel()->Text(), "?");
+}
+
+TEST_F(Gallery, UnitDataPanel) {
+    auto devices = std::make_unique<Devices>();
+    devices->Initialize();
+    DevicesRotationValidator validator;
+    validator.Initialize();
+    validator.SetTargetRotation(90);
+    devices->AOS().SetAngle(91.0f);
+    devices->AOM().SetAngle(88.5f);
+    devices->AOS().SetLaserValue(1.25);
+    devices->AOM().SetLaserValue(-6.5);
+    devices->AOM().SetLaserQuality(MeasurementQuality::Caution);
+    auto* row = Row("DeviceMeasurementDataUI: target 90, S at 91, M at 88.5; lasers 1.25 mm and -6.5 mm (caution)");
+    auto* ui = Put(row, new DeviceMeasurementDataUI(true, false));
+    ui->Show();
+    auto* row2 = Row("Without circular indicators, never bound: its initial texts");
+    auto* plain = Put(row2, new DeviceMeasurementDataUI(true, true));
+    auto* trackRow = Row("BubbleTrack at 208 and 416 px");
+    auto* t1 = Put(trackRow, new BubbleTrack());
+    t1->Style().SetWidth(Length::Px(208));
+    t1->Style().SetHeight(Length::Px(10));
+    auto* t2 = Put(trackRow, new BubbleTrack());
+    t2->Style().SetWidth(Length::Px(416));
+    t2->Style().SetHeight(Length::Px(16));
+    panel.resize(1100, 720);
+    const QImage img = Shoot("unit_data_panel");
+    // Bubbles in the unit colours: S a third to the right (+1 of 3 degrees), M half to the left.
+    const QRectF track = ui->Track()->WorldBound();
+    const QRectF bs = ui->BubbleS()->WorldBound();
+    const QRectF bm = ui->BubbleM()->WorldBound();
+    EXPECT_NEAR(bs.center().x() - track.center().x(), 100.0 / 3.0, 3.0);
+    EXPECT_NEAR(bm.center().x() - track.center().x(), -50.0, 3.0);
+    EXPECT_TRUE(Near(img.pixelColor(bs.center().toPoint() + QPoint(0, 7)), DeviceIndicatorCircular::COLOR_S));
+    EXPECT_TRUE(Near(img.pixelColor(bm.center().toPoint() + QPoint(0, 7)), DeviceIndicatorCircular::COLOR_M));
+    EXPECT_TRUE(Near(At(img, t2, {208, 8}), BubbleTrack::COLOR_GREEN));
+    EXPECT_TRUE(Near(At(img, t2, {10, 8}), BubbleTrack::COLOR_RED));
+    EXPECT_TRUE(Near(At(img, t2, {100, 8}), BubbleTrack::COLOR_ORANGE));
+    EXPECT_TRUE(Near(At(img, t2, {1, 1}), QColor("#121212")));  // the rounded end leaves the corner
+    EXPECT_EQ(plain->IndicatorS(), nullptr);
     panel.Clear();
 }
 
