@@ -1,6 +1,7 @@
 #include "ui/visuals/device_indicator_circular.h"
 
 #include <QEasingCurve>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -177,9 +178,11 @@ platform::Unsubscribe DeviceIndicatorCircular::BindRotationInput(std::function<v
     };
     auto callback = std::make_shared<std::function<void(float)>>(std::move(onRotationChanged));
 
+    // The handlers live on the target, which may outlast the indicator.
+    QPointer<DeviceIndicatorCircular> self(this);
     std::vector<platform::Unsubscribe> handlers;
-    handlers.push_back(target->RegisterCallback<PointerDownEvent>([this, target, drag, callback](PointerDownEvent& e) {
-        if (drag->ActivePointer != -1 || e.Button != 0) return;
+    handlers.push_back(target->RegisterCallback<PointerDownEvent>([this, self, target, drag, callback](PointerDownEvent& e) {
+        if (!self || drag->ActivePointer != -1 || e.Button != 0) return;
         float angle = 0;
         float distance = 0;
         if (!TryGetPointerAngle(e.Position, angle, distance)) return;
@@ -208,8 +211,8 @@ platform::Unsubscribe DeviceIndicatorCircular::BindRotationInput(std::function<v
             drag->OffsetSet = true;
         }
     }));
-    handlers.push_back(target->RegisterCallback<PointerMoveEvent>([this, drag, callback](PointerMoveEvent& e) {
-        if (drag->ActivePointer == -1 || e.PointerId != drag->ActivePointer || drag->Mode == DragMode::None) return;
+    handlers.push_back(target->RegisterCallback<PointerMoveEvent>([this, self, drag, callback](PointerMoveEvent& e) {
+        if (!self || drag->ActivePointer == -1 || e.PointerId != drag->ActivePointer || drag->Mode == DragMode::None) return;
         float angle = 0;
         float distance = 0;
         if (!TryGetPointerAngle(e.Position, angle, distance)) {

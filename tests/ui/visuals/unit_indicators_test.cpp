@@ -232,6 +232,22 @@ TEST_F(DragInput, PressesOnTheCircleJumpAndOthersAreIgnored) {
     undo();
 }
 
+TEST_F(DragInput, DetachingTheTargetEndsTheDragAndAGoneIndicatorIsIgnored) {
+    auto undo = indicator->BindRotationInput([&](float a) { sent.push_back(a); });
+    Send<PointerDownEvent>(At(90, 30));
+    ASSERT_EQ(sent.size(), 1u);
+    parent->RemoveFromHierarchy();  // out of the panel
+    panel.Add(parent);
+    Send<PointerMoveEvent>(At(180, 30));
+    EXPECT_EQ(sent.size(), 1u);
+    delete indicator;  // the handlers stay on the parent until undone
+    Send<PointerDownEvent>(At(90, 30));
+    Send<PointerMoveEvent>(At(180, 30));
+    EXPECT_EQ(sent.size(), 1u);
+    undo();
+    EXPECT_EQ(parent->GetPickingMode(), PickingMode::Ignore);
+}
+
 TEST_F(DragInput, MissingCallbackIsAnArgumentError) {
     try {
         indicator->BindRotationInput({});
