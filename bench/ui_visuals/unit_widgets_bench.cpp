@@ -44,7 +44,9 @@ void BM_PaintUnitIcons(benchmark::State& state) {
     bars->SetLevel(3);
     auto* cross = new CrosshairIcon();
     auto* mark = new Triangle(24, 24);
-    for (platform::ui::Element* e : std::initializer_list<platform::ui::Element*>{track, bars, cross, mark}) panel.Add(e);
+    for (platform::ui::Element* e : std::initializer_list<platform::ui::Element*>{track, bars, cross, mark}) {
+        panel.Add(e);
+    }
     panel.LayoutNow();
     QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {

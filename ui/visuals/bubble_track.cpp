@@ -25,7 +25,8 @@ void BubbleTrack::OnGenerateVisualContent(Painter2D& p) const {
     }
 }
 
-void BubbleTrack::DrawSegment(Painter2D& p, double x, double y, double w, double h, RoundSide side, const QColor& color) {
+void BubbleTrack::DrawSegment(Painter2D& p, double x, double y, double w, double h, RoundSide side,
+                              const QColor& color) {
     if (w <= 0 || h <= 0) return;
     const double r = side == RoundSide::None ? 0.0 : std::min(h / 2.0, w / 2.0);
     p.FillColor = color;

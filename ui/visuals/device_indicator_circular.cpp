@@ -181,38 +181,40 @@ platform::Unsubscribe DeviceIndicatorCircular::BindRotationInput(std::function<v
     // The handlers live on the target, which may outlast the indicator.
     QPointer<DeviceIndicatorCircular> self(this);
     std::vector<platform::Unsubscribe> handlers;
-    handlers.push_back(target->RegisterCallback<PointerDownEvent>([this, self, target, drag, callback](PointerDownEvent& e) {
-        if (!self || drag->ActivePointer != -1 || e.Button != 0) return;
-        float angle = 0;
-        float distance = 0;
-        if (!TryGetPointerAngle(e.Position, angle, distance)) return;
-        const QRectF marker = _indicator->WorldBound();
-        const bool onMarker = e.Position.x() >= marker.left() && e.Position.x() < marker.right() &&
-                              e.Position.y() >= marker.top() && e.Position.y() < marker.bottom();
-        DragMode mode = DragMode::Triangle;
-        if (!onMarker) {
-            const QRectF own = WorldBound();
-            float radius = static_cast<float>(std::min(own.width(), own.height()) / 2.0);
-            if (target != this) {
-                const QRectF outer = target->WorldBound();
-                radius = std::max(radius, static_cast<float>(std::min(outer.width(), outer.height()) / 2.0));
+    handlers.push_back(
+        target->RegisterCallback<PointerDownEvent>([this, self, target, drag, callback](PointerDownEvent& e) {
+            if (!self || drag->ActivePointer != -1 || e.Button != 0) return;
+            float angle = 0;
+            float distance = 0;
+            if (!TryGetPointerAngle(e.Position, angle, distance)) return;
+            const QRectF marker = _indicator->WorldBound();
+            const bool onMarker = e.Position.x() >= marker.left() && e.Position.x() < marker.right() &&
+                                  e.Position.y() >= marker.top() && e.Position.y() < marker.bottom();
+            DragMode mode = DragMode::Triangle;
+            if (!onMarker) {
+                const QRectF own = WorldBound();
+                float radius = static_cast<float>(std::min(own.width(), own.height()) / 2.0);
+                if (target != this) {
+                    const QRectF outer = target->WorldBound();
+                    radius = std::max(radius, static_cast<float>(std::min(outer.width(), outer.height()) / 2.0));
+                }
+                if (distance > radius) return;
+                mode = DragMode::Circle;
             }
-            if (distance > radius) return;
-            mode = DragMode::Circle;
-        }
-        drag->Mode = mode;
-        drag->ActivePointer = e.PointerId;
-        if (mode == DragMode::Circle) {
-            drag->OffsetSet = false;
-            drag->Offset = 0;
-            (*callback)(Visuals::WrapDegrees(angle));
-        } else {
-            drag->Offset = Visuals::ShortestTurn(angle, _angle);
-            drag->OffsetSet = true;
-        }
-    }));
+            drag->Mode = mode;
+            drag->ActivePointer = e.PointerId;
+            if (mode == DragMode::Circle) {
+                drag->OffsetSet = false;
+                drag->Offset = 0;
+                (*callback)(Visuals::WrapDegrees(angle));
+            } else {
+                drag->Offset = Visuals::ShortestTurn(angle, _angle);
+                drag->OffsetSet = true;
+            }
+        }));
     handlers.push_back(target->RegisterCallback<PointerMoveEvent>([this, self, drag, callback](PointerMoveEvent& e) {
-        if (!self || drag->ActivePointer == -1 || e.PointerId != drag->ActivePointer || drag->Mode == DragMode::None) return;
+        if (!self || drag->ActivePointer == -1 || e.PointerId != drag->ActivePointer || drag->Mode == DragMode::None)
+            return;
         float angle = 0;
         float distance = 0;
         if (!TryGetPointerAngle(e.Position, angle, distance)) {
@@ -258,9 +260,8 @@ void DeviceIndicatorCircular::RegisterMarkup() {
             if (auto v = a.Float("size")) d.SetSize(*v);
             if (auto v = a.Float("triangle-size")) d.SetTriangleSize(*v);
             if (auto v = a.Float("triangle-offset")) d.SetTriangleOffset(*v);
-            if (auto v = a.Enum<AoDeviceType>("type", {{"Aom", AoDeviceType::Aom},
-                                                        {"Aos", AoDeviceType::Aos},
-                                                        {"Both", AoDeviceType::Both}})) {
+            if (auto v = a.Enum<AoDeviceType>(
+                    "type", {{"Aom", AoDeviceType::Aom}, {"Aos", AoDeviceType::Aos}, {"Both", AoDeviceType::Both}})) {
                 d.SetType(*v);
             }
         });

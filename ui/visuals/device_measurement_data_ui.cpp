@@ -99,7 +99,8 @@ void DeviceMeasurementDataUI::BindModel() {
     Devices* devices = Devices::Instance();
     DevicesRotationValidator* validator = DevicesRotationValidator::Instance();
     if (!devices || !validator) {
-        platform::Log::Warning("ui.visuals.data-panel", "no unit models or rotation validator: the panel stays unbound");
+        platform::Log::Warning("ui.visuals.data-panel",
+                               "no unit models or rotation validator: the panel stays unbound");
         return;
     }
     using Observed = std::tuple<MeasurementQuality, MeasurementQuality, double, double, double, double, float>;
@@ -108,8 +109,8 @@ void DeviceMeasurementDataUI::BindModel() {
     _unBind = platform::Reaction<Observed>(
         devices->Lifetime(),
         [s, m, validator] {
-            return Observed{s->LaserQuality(), m->LaserQuality(), s->LaserValue(), m->LaserValue(),
-                            s->Angle(),        m->Angle(),        validator->TargetRotation()};
+            return Observed{s->LaserQuality(), m->LaserQuality(),          s->LaserValue(), m->LaserValue(), s->Angle(),
+                            m->Angle(),        validator->TargetRotation()};
         },
         [this, validator](const Observed& v) {
             const auto& [qualityS, qualityM, laserS, laserM, angleS, angleM, target] = v;
@@ -124,7 +125,8 @@ void DeviceMeasurementDataUI::BindModel() {
                 _indicatorCircularS->SetAngle(static_cast<float>(angleS));
                 _indicatorCircularM->SetAngle(static_cast<float>(angleM));
             }
-            const auto [levelS, levelM] = validator->GetBubbleLevels(static_cast<float>(angleS), static_cast<float>(angleM));
+            const auto [levelS, levelM] =
+                validator->GetBubbleLevels(static_cast<float>(angleS), static_cast<float>(angleM));
             _bubbleIndicatorS->Style().SetTranslate(Translate{Length::Px(levelS * _bubbleMaxOffset), Length::Px(0)});
             _bubbleIndicatorM->Style().SetTranslate(Translate{Length::Px(levelM * _bubbleMaxOffset), Length::Px(0)});
         });
@@ -164,6 +166,4 @@ void DeviceMeasurementDataUI::Hide() {
     _apperanceSchedule->StartingIn(HIDE_DELAY_MS);
 }
 
-void DeviceMeasurementDataUI::RegisterMarkup() {
-    Markup::Register<DeviceMeasurementDataUI>("DeviceMeasurementDataUI");
-}
+void DeviceMeasurementDataUI::RegisterMarkup() { Markup::Register<DeviceMeasurementDataUI>("DeviceMeasurementDataUI"); }

@@ -20,7 +20,9 @@ const char* DeviceStatusClass(DeviceStatus status) {
 }
 
 DeviceMonitor::DeviceMonitor()
-    : _status(DeviceStatus::OK), _device(nullptr), _ownDevice(std::make_unique<Models::Device>(nullptr, AoDeviceType::Aos)) {
+    : _status(DeviceStatus::OK),
+      _device(nullptr),
+      _ownDevice(std::make_unique<Models::Device>(nullptr, AoDeviceType::Aos)) {
     _device = _ownDevice.get();
     Build("S", true);
 }
@@ -62,7 +64,10 @@ void DeviceMonitor::BindModel() {
     platform::Lifetime& lifetime = _device->Lifetime() ? *_device->Lifetime() : _ownLifetime;
     Models::Device* device = _device;
     _unBind = platform::Reaction<Observed>(
-        lifetime, [device] { return Observed{device->Battery(), device->ConnectionQuality(), device->IsConnected()}; },
+        lifetime,
+        [device] {
+            return Observed{device->Battery(), device->ConnectionQuality(), device->IsConnected()};
+        },
         [this](const Observed& v) {
             const auto& [battery, quality, connected] = v;
             _battery->SetChargeRate(battery);

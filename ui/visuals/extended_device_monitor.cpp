@@ -14,8 +14,9 @@ constexpr DeviceStatus ALL_STATUSES[] = {DeviceStatus::OK, DeviceStatus::WARNING
                                          DeviceStatus::UNCONNECTED};
 }
 
-ExtendedDeviceMonitor::ExtendedDeviceMonitor(DeviceStatus status, AoDeviceType deviceType, const QString& firmwareVersion,
-                                             const QString& address, float batteryChargeRate, bool preloadStyles)
+ExtendedDeviceMonitor::ExtendedDeviceMonitor(DeviceStatus status, AoDeviceType deviceType,
+                                             const QString& firmwareVersion, const QString& address,
+                                             float batteryChargeRate, bool preloadStyles)
     : _status(status),
       _deviceType(deviceType),
       _firmwareVersion(firmwareVersion),
@@ -53,7 +54,8 @@ void ExtendedDeviceMonitor::ApplyStatusClass() {
 }
 
 void ExtendedDeviceMonitor::ApplyDeviceType() {
-    _nameIcon->SetFill(_deviceType == AoDeviceType::Aos ? DeviceIndicatorCircular::COLOR_S : DeviceIndicatorCircular::COLOR_M);
+    _nameIcon->SetFill(_deviceType == AoDeviceType::Aos ? DeviceIndicatorCircular::COLOR_S
+                                                        : DeviceIndicatorCircular::COLOR_M);
     _nameLabel->SetText(FormatDeviceTypeName(_deviceType));
 }
 
@@ -100,14 +102,14 @@ void ExtendedDeviceMonitor::RegisterMarkup() {
     Markup::Register<ExtendedDeviceMonitor>(
         "ExtendedDeviceMonitor", [](ExtendedDeviceMonitor& m, const MarkupAttributes& a) {
             if (auto v = a.Enum<DeviceStatus>("status", {{"OK", DeviceStatus::OK},
-                                                          {"WARNING", DeviceStatus::WARNING},
-                                                          {"ERROR", DeviceStatus::ERROR},
-                                                          {"UNCONNECTED", DeviceStatus::UNCONNECTED}})) {
+                                                         {"WARNING", DeviceStatus::WARNING},
+                                                         {"ERROR", DeviceStatus::ERROR},
+                                                         {"UNCONNECTED", DeviceStatus::UNCONNECTED}})) {
                 m.SetStatus(*v);
             }
-            if (auto v = a.Enum<AoDeviceType>("device-type", {{"Aom", AoDeviceType::Aom},
-                                                               {"Aos", AoDeviceType::Aos},
-                                                               {"Both", AoDeviceType::Both}})) {
+            if (auto v = a.Enum<AoDeviceType>(
+                    "device-type",
+                    {{"Aom", AoDeviceType::Aom}, {"Aos", AoDeviceType::Aos}, {"Both", AoDeviceType::Both}})) {
                 m.SetDeviceType(*v);
             }
             if (auto v = a.String("firmware-version")) m.SetFirmwareVersion(*v);

@@ -15,9 +15,9 @@
 namespace ui_test {
 
 struct PaintOp {
-    bool Filled = false;    // the brush is set: a fill
-    bool Stroked = false;   // the pen is set: a stroke
-    QPainterPath Path;      // device coordinates
+    bool Filled = false;   // the brush is set: a fill
+    bool Stroked = false;  // the pen is set: a stroke
+    QPainterPath Path;     // device coordinates
     QColor FillColor;
     QColor StrokeColor;
     double PenWidth = 0;

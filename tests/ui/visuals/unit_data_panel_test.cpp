@@ -33,7 +33,7 @@ TEST_F(LaserPositions, ValueTextAndAimShiftByUnit) {
         float shiftS;  // down for the stationary unit
     };
     const std::vector<Case> cases = {
-        {2.0f, "2.00", 3.0f},     {-2.0f, "-2.00", -3.0f}, {20.0f, "20.00", 21.0f},
+        {2.0f, "2.00", 3.0f},       {-2.0f, "-2.00", -3.0f},  {20.0f, "20.00", 21.0f},
         {-14.5f, "-14.50", -21.0f}, {0.126f, "0.13", 0.189f}, {13.999f, "14.00", 20.9985f},
     };
     LaserPosition s(0.0f, AoDeviceType::Aos, {}, false);
@@ -145,7 +145,8 @@ TEST_F(LaserPositions, NarrowSegmentIsRoundedByHalfItsWidth) {
     EXPECT_NEAR(ops[0].Bounds().left(), 0, 1e-3);
     EXPECT_TRUE(rec.Record([](Painter2D& p) {
                        BubbleTrack::DrawSegment(p, 0, 0, 0, 40, BubbleTrack::RoundSide::None, QColor(1, 2, 3));
-                   }).empty());
+                   })
+                    .empty());
 }
 
 struct DataPanel : ui_test::UiFixture {
@@ -175,8 +176,8 @@ TEST(DataPanelText, AnglesShowOneDecimalWithAPoint) {
         double angle;
         const char* text;
     };
-    for (auto c : {Case{7.04, "7.0"}, Case{12.36, "12.4"}, Case{0, "0.0"}, Case{359.96, "360.0"},
-                   Case{123.45678, "123.5"}}) {
+    for (auto c :
+         {Case{7.04, "7.0"}, Case{12.36, "12.4"}, Case{0, "0.0"}, Case{359.96, "360.0"}, Case{123.45678, "123.5"}}) {
         EXPECT_EQ(DeviceMeasurementDataUI::FormatAngle(c.angle), QString(c.text) + QChar(0x00B0)) << c.angle;
     }
     QLocale::setDefault(QLocale(QLocale::German));  // a comma language does not change it
@@ -246,7 +247,7 @@ TEST_F(DataPanel, ReadingsReachLabelsIndicatorsLasersAndBubbles) {
         float bubbleS, bubbleM;
     };
     const std::vector<Case> cases = {
-        {0, 0, 0, 0, 0},        {0, 1.5f, 358.5f, 50, -50}, {90, 92, 80, 66.667f, -100},
+        {0, 0, 0, 0, 0},         {0, 1.5f, 358.5f, 50, -50},       {90, 92, 80, 66.667f, -100},
         {0, 10, 300, 100, -100}, {180, 181, 179.7f, 33.333f, -10},
     };
     for (const auto& c : cases) {

@@ -30,10 +30,10 @@ TEST_F(UnitIcons, ChargeSetsOneLevelClassAndTheFillerWidth) {
         float percent;
     };
     const std::vector<Case> cases = {
-        {1.0f, "battery-icon--high", 83.0f},   {0.8f, "battery-icon--high", 66.4f},
+        {1.0f, "battery-icon--high", 83.0f},       {0.8f, "battery-icon--high", 66.4f},
         {0.7999f, "battery-icon--medium", 66.39f}, {0.25f, "battery-icon--medium", 20.75f},
-        {0.2499f, "battery-icon--low", 20.74f}, {0.1f, "battery-icon--low", 8.3f},
-        {-1.0f, "battery-icon--low", 0.0f},   // unknown: empty, not a negative width
+        {0.2499f, "battery-icon--low", 20.74f},    {0.1f, "battery-icon--low", 8.3f},
+        {-1.0f, "battery-icon--low", 0.0f},    // unknown: empty, not a negative width
         {1.5f, "battery-icon--high", 124.5f},  // not clamped here
     };
     BatteryIcon battery(0.5f, BatteryIcon::StyleResource);
@@ -70,7 +70,7 @@ TEST_F(UnitIcons, BatteryBuildsBodyFillerAndHeadAndShowsOnlyChanges) {
 
 struct Bar {
     double x;
-    double top;     // of the covered height, round caps included
+    double top;  // of the covered height, round caps included
     double bottom;
     bool lit;
 };

@@ -31,9 +31,9 @@ TEST_F(Indicators, AngleChangesTurnTheShortWayAndAccumulate) {
         float applied;
     };
     const std::vector<Case> cases = {
-        {{350}, -10},                // back, not 350 forward
-        {{350, 10}, 10},             // then 20 forward
-        {{180}, 180},                // a half turn goes clockwise
+        {{350}, -10},     // back, not 350 forward
+        {{350, 10}, 10},  // then 20 forward
+        {{180}, 180},     // a half turn goes clockwise
         {{190}, -170},
         {{359, 1}, 1},               // across the top: 2 forward
         {{90, 180, 270, 360}, 360},  // full turn forward leaves [0, 360)
@@ -115,6 +115,15 @@ TEST_F(Indicators, MarkupAppliesAttributesInOrderSoTypeWinsOverColour) {
     delete doc;
 }
 
+TEST_F(Indicators, EveryUnitWidgetCanBePlacedFromMarkup) {
+    RegisterUnitWidgetsMarkup();
+    for (const char* type : {"DeviceIndicatorCircular", "Triangle", "CrosshairIcon", "DegreeIcon", "BatteryIcon",
+                             "QualityConnection", "DeviceMonitor", "DeviceMonitors", "ExtendedDeviceMonitor",
+                             "LaserPosition", "Lasers", "BubbleTrack", "DeviceMeasurementDataUI"}) {
+        EXPECT_TRUE(Markup::IsRegistered(type)) << type;
+    }
+}
+
 TEST_F(Indicators, SizeSettersIgnoreRoundingNoise) {
     DeviceIndicatorCircular indicator;
     indicator.Style().SetWidth(Length::Px(1));  // a marker that a real change would overwrite
@@ -134,7 +143,8 @@ TEST_F(Indicators, PointerAngleIsClockwiseFromTheTop) {
         QPointF offset;
         float angle;
     };
-    for (auto k : {Case{{0, -10}, 0}, Case{{10, 0}, 90}, Case{{0, 10}, 180}, Case{{-10, 0}, 270}, Case{{10, -10}, 45}}) {
+    for (auto k :
+         {Case{{0, -10}, 0}, Case{{10, 0}, 90}, Case{{0, 10}, 180}, Case{{-10, 0}, 270}, Case{{10, -10}, 45}}) {
         float angle = -1;
         float distance = -1;
         ASSERT_TRUE(indicator->TryGetPointerAngle(c + k.offset, angle, distance));

@@ -2,20 +2,20 @@
 // set (to look at them); the checks read the pixels whose colour carries meaning.
 #include <gtest/gtest.h>
 
-#include "tests/ui/kit/gallery_fixture.h"
 #include <memory>
 
 #include "alignment/measure/devices_rotation_validator.h"
 #include "device/units/devices.h"
+#include "tests/ui/kit/gallery_fixture.h"
 #include "ui/visuals/battery_icon.h"
 #include "ui/visuals/crosshair_icon.h"
 #include "ui/visuals/degree_icon.h"
 #include "ui/visuals/device_indicator_circular.h"
 #include "ui/visuals/device_measurement_data_ui.h"
-#include "ui/visuals/laser_position.h"
 #include "ui/visuals/device_monitor.h"
 #include "ui/visuals/device_monitors.h"
 #include "ui/visuals/extended_device_monitor.h"
+#include "ui/visuals/laser_position.h"
 #include "ui/visuals/quality_connection.h"
 #include "ui/visuals/triangle.h"
 
@@ -35,7 +35,8 @@ Element* Holder(float size) {
 
 TEST_F(Gallery, UnitAngleIndicators) {
     Use(".ring { border: 2px solid #5E5E5E; border-radius: 60px; }");
-    auto* row = Row("DeviceIndicatorCircular: S at 0, M at 45, S at 200, M dragged to 300; crosshair; degree icons 100, 30");
+    auto* row =
+        Row("DeviceIndicatorCircular: S at 0, M at 45, S at 200, M dragged to 300; crosshair; degree icons 100, 30");
     std::vector<DeviceIndicatorCircular*> indicators;
     const std::vector<std::pair<AoDeviceType, float>> specs = {
         {AoDeviceType::Aos, 0}, {AoDeviceType::Aom, 45}, {AoDeviceType::Aos, 200}, {AoDeviceType::Aom, 300}};
@@ -127,7 +128,8 @@ TEST_F(Gallery, UnitMonitors) {
     auto* connected = Put(home, new DeviceMonitor(DeviceStatus::UNCONNECTED, "S", spare, false));
     spare.SetIsConnected(true);
     auto* ext = Row("ExtendedDeviceMonitor: ok AOS; warning AOM; error AOS with 10 %");
-    auto* e1 = Put(ext, new ExtendedDeviceMonitor(DeviceStatus::OK, AoDeviceType::Aos, "6.2.1", "C47F51A0B2", 1.0f, false));
+    auto* e1 =
+        Put(ext, new ExtendedDeviceMonitor(DeviceStatus::OK, AoDeviceType::Aos, "6.2.1", "C47F51A0B2", 1.0f, false));
     Put(ext, new ExtendedDeviceMonitor(DeviceStatus::WARNING, AoDeviceType::Aom, "5.0.3", "D0F2A81C33", 0.5f, false));
     Put(ext, new ExtendedDeviceMonitor(DeviceStatus::ERROR, AoDeviceType::Aos, "6.0.0", "A1B2C3D4E5", 0.1f, false));
     const QImage img = Shoot("unit_monitors");
