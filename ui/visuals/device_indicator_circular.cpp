@@ -1,6 +1,8 @@
 #include "ui/visuals/device_indicator_circular.h"
 
 #include <QEasingCurve>
+#include <QEvent>
+#include <QPainter>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,25 @@ namespace {
 constexpr int64_t FRAME_MS = 16;
 }
 
+// Transparent to the pointer; paints the owner's marker.
+class DeviceIndicatorCircular::MarkerLayer : public QWidget {
+public:
+    MarkerLayer(DeviceIndicatorCircular& owner, QWidget* parent) : QWidget(parent), _owner(owner) {
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        setAttribute(Qt::WA_NoSystemBackground, true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        _owner.PaintMarker(p, QPointF(_owner.pos() - pos()));
+    }
+
+private:
+    DeviceIndicatorCircular& _owner;
+};
+
 DeviceIndicatorCircular::DeviceIndicatorCircular() {
     SetPickingMode(PickingMode::Ignore);
     Style().SetPosition(Position::Absolute);
@@ -25,7 +46,12 @@ DeviceIndicatorCircular::DeviceIndicatorCircular() {
     _indicator = new ::Triangle(16, 16);
     _indicator->SetPickingMode(PickingMode::Ignore);
     _indicator->SetDrawn(false);
-    SetPaintCallback([this](Painter2D& p) { PaintMarker(p); });
+    SetPaintCallback([this](Painter2D& p) {
+        // Without a parent there is no layer beside the square: the marker is drawn (clipped to
+        // the square) in the square's own turned frame.
+        if (_markerLayer) return;
+        ::Triangle::DrawInto(p, RestMarkerRect(), _indicator->Fill());
+    });
     _indicator->SetFill(_color);
     Add(_indicator);
     // Applied through the stored values, as a first set of each would be ignored.
@@ -40,12 +66,13 @@ DeviceIndicatorCircular::DeviceIndicatorCircular() {
 
 DeviceIndicatorCircular::~DeviceIndicatorCircular() {
     if (_follow) _follow->Pause();
+    delete _markerLayer.data();
 }
 
 void DeviceIndicatorCircular::SetColor(const QColor& color) {
     _color = color;
     _indicator->SetFill(color);
-    MarkDirtyRepaint();
+    if (_markerLayer) _markerLayer->update();
 }
 
 void DeviceIndicatorCircular::SetSize(float size) {
@@ -62,6 +89,7 @@ void DeviceIndicatorCircular::SetTriangleSize(float size) {
     _indicator->Style().SetWidth(Length::Px(size));
     _indicator->Style().SetHeight(Length::Px(size));
     PlaceMarker();
+    if (_markerLayer) SyncMarkerLayer();
 }
 
 void DeviceIndicatorCircular::SetTriangleOffset(float offset) {
@@ -69,6 +97,7 @@ void DeviceIndicatorCircular::SetTriangleOffset(float offset) {
     _triangleOffset = offset;
     _indicator->Style().SetTop(Length::Px(offset));
     PlaceMarker();
+    if (_markerLayer) SyncMarkerLayer();
 }
 
 void DeviceIndicatorCircular::SetType(AoDeviceType type) {
@@ -80,16 +109,82 @@ void DeviceIndicatorCircular::SetType(AoDeviceType type) {
 void DeviceIndicatorCircular::ApplyTypeColor() {
     _color = _type == AoDeviceType::Aos ? COLOR_S : COLOR_M;
     _indicator->SetFill(_color);
-    MarkDirtyRepaint();
+    if (_markerLayer) _markerLayer->update();
 }
 
-void DeviceIndicatorCircular::PaintMarker(Painter2D& p) const {
-    // The painter is already turned by the shown rotation: the marker goes at its rest place.
-    QRectF rest = _indicator->LayoutRect();
-    if (rest.isEmpty()) {
-        rest = QRectF((width() - _triangleSize) / 2.0, _triangleOffset, _triangleSize, _triangleSize);
+QRect DeviceIndicatorCircular::MarkerLayerGeometry() const {
+    // A square around the centre that holds every corner of the marker's box at any rotation.
+    const QRectF box{QRectF(geometry())};
+    const QPointF c = box.center();
+    const double half = std::max(box.width(), box.height()) / 2.0;
+    const QRectF rest = RestMarkerRect().translated(-box.width() / 2.0, -box.height() / 2.0);
+    double reach = 0;
+    for (const QPointF& corner : {rest.topLeft(), rest.topRight(), rest.bottomLeft(), rest.bottomRight()}) {
+        reach = std::max(reach, std::hypot(corner.x(), corner.y()));
     }
-    ::Triangle::DrawInto(p, rest, _indicator->Fill());
+    const int r = static_cast<int>(std::ceil(std::max(half, reach))) + 2;
+    const QPoint centre(static_cast<int>(std::lround(c.x())), static_cast<int>(std::lround(c.y())));
+    return QRect(centre - QPoint(r, r), QSize(2 * r, 2 * r));
+}
+
+QSizeF DeviceIndicatorCircular::SquareSize() const {
+    const QSizeF laidOut = LayoutRect().size();
+    return laidOut.isEmpty() ? QSizeF(_size, _size) : laidOut;
+}
+
+QRectF DeviceIndicatorCircular::RestMarkerRect() const {
+    // Where the layout put the marker (borders and padding of the square included), or where it
+    // will put it: centred, offset from the top.
+    const QRectF laidOut = _indicator->LayoutRect();
+    if (!laidOut.isEmpty()) return laidOut;
+    return QRectF((SquareSize().width() - _triangleSize) / 2.0, _triangleOffset, _triangleSize, _triangleSize);
+}
+
+void DeviceIndicatorCircular::PaintMarker(QPainter& painter, QPointF squareTopLeft) const {
+    const QSizeF square = SquareSize();
+    const QPointF centre = squareTopLeft + QPointF(square.width() / 2.0, square.height() / 2.0);
+    painter.translate(centre);
+    painter.rotate(DisplayedAs<float>(StyleProp::Rotate, 0.0f));
+    painter.translate(-centre);
+    Painter2D p(painter);
+    ::Triangle::DrawInto(p, RestMarkerRect().translated(squareTopLeft), _indicator->Fill());
+}
+
+void DeviceIndicatorCircular::SyncMarkerLayer() {
+    QWidget* host = parentWidget();
+    if (!host) {
+        if (_markerLayer) {
+            delete _markerLayer.data();
+            MarkDirtyRepaint();
+        }
+        return;
+    }
+    if (!_markerLayer) {
+        _markerLayer = new MarkerLayer(*this, host);
+        _markerLayer->raise();
+        MarkDirtyRepaint();  // the square stops drawing the marker itself
+    } else if (_markerLayer->parentWidget() != host) {
+        _markerLayer->setParent(host);
+        _markerLayer->raise();
+    }
+    const QRect g = MarkerLayerGeometry();
+    if (_markerLayer->geometry() != g) _markerLayer->setGeometry(g);
+    // Hidden with the square; an ancestor's hiding hides both anyway.
+    if (_markerLayer->isHidden() != isHidden()) _markerLayer->setVisible(!isHidden());
+    _markerLayer->update();
+}
+
+bool DeviceIndicatorCircular::event(QEvent* e) {
+    const bool handled = Element::event(e);
+    switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange: SyncMarkerLayer(); break;
+        default: break;
+    }
+    return handled;
 }
 
 void DeviceIndicatorCircular::SetAngle(float angle) {
@@ -126,10 +221,12 @@ void DeviceIndicatorCircular::OnStyleResolved() {
 void DeviceIndicatorCircular::PlaceMarker() {
     if (!_indicator) return;
     const float rotation = DisplayedAs<float>(platform::ui::StyleProp::Rotate, 0.0f);
-    // The marker's rest centre relative to the square's centre (it is centred horizontally and
-    // offset from the top); turning that vector turns the marker around the square's centre.
-    const double restX = 0.0;
-    const double restY = _triangleOffset + _triangleSize / 2.0 - _size / 2.0;
+    if (_markerLayer && rotation != _markerRotation) _markerLayer->update();
+    // The marker's rest centre relative to the square's centre; turning that vector turns the
+    // marker around the square's centre.
+    const QPointF rest = RestMarkerRect().center() - QRectF(QPointF(0, 0), SquareSize()).center();
+    const double restX = rest.x();
+    const double restY = rest.y();
     const double rad = rotation * std::numbers::pi / 180.0;
     const double c = std::cos(rad);
     const double s = std::sin(rad);

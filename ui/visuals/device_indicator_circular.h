@@ -1,12 +1,15 @@
 #pragma once
 // A square that turns to a unit's angle (0 at the top, clockwise) and carries a triangle marker
 // in the unit's colour. The turn always takes the short way: the applied rotation accumulates the
-// shortest signed difference and may leave [0, 360). The rotate transition animates the square,
-// which draws its marker itself so that the marker turns with it (a child widget cannot be drawn
-// rotated beyond its own box); the marker element keeps the marker's box and colour and follows
-// the shown rotation frame by frame, so that its bounds are where the marker is seen.
+// shortest signed difference and may leave [0, 360). The rotate transition animates the square.
+// A widget draws only inside its own box, and the marker usually sits outside the square (on a
+// ring around it), so the marker is drawn by a small layer beside the square, in the same parent,
+// that covers the marker's whole orbit and follows the square's place, visibility and shown
+// rotation. The marker element keeps the marker's box and colour and follows the shown rotation
+// frame by frame, so that its bounds are where the marker is seen.
 // Pointer drags on the square (or its parent) can be turned into angles for the owner to apply.
 #include <QColor>
+#include <QPointer>
 #include <functional>
 
 #include "alignment/math/ao_device_type.h"
@@ -53,15 +56,25 @@ public:
 
     static void RegisterMarkup();
 
+    // Where the marker is drawn, in the parent's coordinates (the square itself without a parent).
+    QRect MarkerLayerGeometry() const;
+
 protected:
     void OnStyleResolved() override;
+    bool event(QEvent* e) override;
 
 private:
     void UpdateAngle();
     void ApplyTypeColor();
     void PlaceMarker();
     void FollowRotation();
-    void PaintMarker(platform::ui::Painter2D& painter) const;
+    class MarkerLayer;
+    // Draws the marker turned by the shown rotation around the square's centre, given in the
+    // painter's coordinates.
+    void PaintMarker(QPainter& painter, QPointF squareTopLeft) const;
+    void SyncMarkerLayer();
+    QSizeF SquareSize() const;
+    QRectF RestMarkerRect() const;
 
     QColor _color = COLOR_M;
     float _size = 330;
@@ -74,4 +87,5 @@ private:
     // Rotation the marker was last placed for, and the frame item that follows a running turn.
     float _markerRotation = 0;
     platform::ui::ScheduledItemPtr _follow;
+    QPointer<QWidget> _markerLayer;
 };

@@ -77,6 +77,41 @@ TEST_F(Indicators, MarkerOrbitsTheCentreWhileTheTurnAnimates) {
     EXPECT_FLOAT_EQ(InlineRotate(indicator->Indicator()), 90.0f);
 }
 
+TEST_F(Indicators, MarkerOutsideTheSquareIsDrawnAndHidesWithIt) {
+    auto* parent = Make();
+    parent->Style().SetWidth(Length::Px(300));
+    parent->Style().SetHeight(Length::Px(300));
+    auto* indicator = new DeviceIndicatorCircular();
+    indicator->SetSize(100);
+    indicator->SetTriangleSize(20);
+    indicator->SetTriangleOffset(-30);  // wholly above the square
+    indicator->SetType(AoDeviceType::Aos);
+    indicator->Style().SetLeft(Length::Px(100));
+    indicator->Style().SetTop(Length::Px(100));
+    parent->Add(indicator);
+    indicator->SetAngle(90);
+    clock.Advance(200);
+    const QPoint marker = Box(indicator->Indicator()).center().toPoint();
+    EXPECT_FALSE(Box(indicator).contains(marker));
+    EXPECT_EQ(Grab().pixelColor(marker), DeviceIndicatorCircular::COLOR_S);
+
+    indicator->Style().SetDisplay(platform::ui::Display::None);
+    EXPECT_NE(Grab().pixelColor(marker), DeviceIndicatorCircular::COLOR_S);
+    indicator->Style().SetDisplay(platform::ui::Display::Flex);
+    EXPECT_EQ(Grab().pixelColor(marker), DeviceIndicatorCircular::COLOR_S);
+
+    // Moved with the square.
+    indicator->Style().SetTop(Length::Px(140));
+    clock.Advance(16);
+    EXPECT_NE(Grab().pixelColor(marker), DeviceIndicatorCircular::COLOR_S);
+    EXPECT_EQ(Grab().pixelColor(marker + QPoint(0, 40)), DeviceIndicatorCircular::COLOR_S);
+
+    // Taken out of its parent, nothing of it is left there.
+    indicator->RemoveFromHierarchy();
+    EXPECT_NE(Grab().pixelColor(marker + QPoint(0, 40)), DeviceIndicatorCircular::COLOR_S);
+    delete indicator;
+}
+
 TEST_F(Indicators, TypeColoursTheMarkerAndAColourHoldsUntilTheNextTypeChange) {
     DeviceIndicatorCircular indicator;
     EXPECT_EQ(indicator.Indicator()->Fill(), QColor("#5ADBFF"));

@@ -35,8 +35,7 @@ Element* Holder(float size) {
 
 TEST_F(Gallery, UnitAngleIndicators) {
     Use(".ring { border: 2px solid #5E5E5E; border-radius: 60px; }");
-    auto* row =
-        Row("DeviceIndicatorCircular: S at 0, M at 45, S at 200, M dragged to 300; crosshair; degree icons 100, 30");
+    auto* row = Row("DeviceIndicatorCircular: S at 0, M at 45, S at 200, M at 300, S at 180 outside its square");
     std::vector<DeviceIndicatorCircular*> indicators;
     const std::vector<std::pair<AoDeviceType, float>> specs = {
         {AoDeviceType::Aos, 0}, {AoDeviceType::Aom, 45}, {AoDeviceType::Aos, 200}, {AoDeviceType::Aom, 300}};
@@ -52,10 +51,22 @@ TEST_F(Gallery, UnitAngleIndicators) {
         d->SetAngle(angle);
         indicators.push_back(d);
     }
-    auto* cross = Put(row, new CrosshairIcon());
-    Put(row, new DegreeIcon());
-    Put(row, new DegreeIcon(30, "DegreeIcon"));
-    auto* marks = Row("Triangle: default, S, M, large");
+    // A marker outside the square, on a ring around it, as the overlay places them.
+    auto* outsideHolder = Put(row, Holder(160));
+    auto* outside = new DeviceIndicatorCircular();
+    outside->SetSize(120);
+    outside->SetTriangleSize(18);
+    outside->SetTriangleOffset(-18);
+    outside->SetType(AoDeviceType::Aos);
+    outside->AddToClassList("ring");
+    outside->Style().SetLeft(Length::Px(20));
+    outside->Style().SetTop(Length::Px(20));
+    outsideHolder->Add(outside);
+    outside->SetAngle(180);
+    auto* marks = Row("CrosshairIcon; DegreeIcon at 100 and 30; Triangle: default, S, M, large");
+    auto* cross = Put(marks, new CrosshairIcon());
+    Put(marks, new DegreeIcon());
+    Put(marks, new DegreeIcon(30, "DegreeIcon"));
     Put(marks, new Triangle());
     auto* ts = Put(marks, new Triangle(24, 24));
     ts->SetFill(DeviceIndicatorCircular::COLOR_S);
@@ -71,6 +82,13 @@ TEST_F(Gallery, UnitAngleIndicators) {
     EXPECT_GT(m.center().x(), mBox.center().x() + 20);
     EXPECT_LT(m.center().y(), mBox.center().y() - 20);
     EXPECT_TRUE(Near(img.pixelColor(m.center().toPoint()), DeviceIndicatorCircular::COLOR_M));
+    // Outside the square: at 180 degrees the marker's centre lies below the box (18 - 9 px, less
+    // the 2 px ring border inside which the marker is placed).
+    const QRectF o = outside->Indicator()->WorldBound();
+    const QRectF oBox = outside->WorldBound();
+    EXPECT_NEAR(o.center().x(), oBox.center().x(), 1.0);
+    EXPECT_NEAR(o.center().y(), oBox.bottom() + 7, 1.0);
+    EXPECT_TRUE(Near(img.pixelColor(o.center().toPoint()), DeviceIndicatorCircular::COLOR_S));
     EXPECT_TRUE(Near(At(img, cross, {40, 40}), CrosshairIcon::DEFAULT_INNER));
     EXPECT_TRUE(Near(At(img, cross, {40, 4}), CrosshairIcon::DEFAULT_INNER));  // a bar
     EXPECT_TRUE(Near(At(img, cross, {20, 20}), CrosshairIcon::DEFAULT_OUTER));
