@@ -44,6 +44,7 @@ void DimensionFieldTabsController::CreateUI() {
 void DimensionFieldTabsController::SwitchTab(int index) {
     auto* setup = MeasurementSetup::Instance();
     if (!setup || !_dimensionsState) return;
+    if (index < 0 || index >= static_cast<int>(setup->Dimensions().GetAvailableFields().size())) return;
     _dimensionsState->SetActiveField(setup->Dimensions().GetFieldAtIndex(index));
 }
 
