@@ -55,7 +55,10 @@ void Slider::SetValueWithoutNotify(float v) {
 void Slider::DragTo(QPointF world) {
     const float width = static_cast<float>(LayoutRect().width());
     if (width <= 0) return;
-    const float t = std::clamp(static_cast<float>(WorldToLocal(world).x()) / width, 0.0f, 1.0f);
+    // The thumb's centre travels between half a thumb from either end.
+    const float thumb = static_cast<float>(_dragger->LayoutRect().width());
+    const float travel = std::max(1.0f, width - thumb);
+    const float t = std::clamp((static_cast<float>(WorldToLocal(world).x()) - thumb / 2) / travel, 0.0f, 1.0f);
     SetValue(_low + (_high - _low) * t);
 }
 
@@ -65,7 +68,8 @@ void Slider::LayoutChildren() {
     const QRectF d = _dragger->LayoutRect();
     const float span = _high - _low;
     const float t = span == 0 ? 0.0f : std::clamp((_value - _low) / span, 0.0f, 1.0f);
-    const qreal x = t * box.width() - d.width() / 2;
+    // Inside the slider's box: a child widget beyond it would be cut off.
+    const qreal x = t * std::max<qreal>(0, box.width() - d.width());
     const qreal y = (box.height() - d.height()) / 2;
     _dragger->SetLayoutRect(QRectF(x, y, d.width(), d.height()));
 }

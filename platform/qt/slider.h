@@ -2,7 +2,8 @@
 // A horizontal slider of float values between two bounds. A press or drag along it moves the
 // value to the pointer; every change by the user or by SetValue raises ChangeEvent<float>,
 // SetValueWithoutNotify does not. The thumb is the child "dragger" (class "slider__dragger"),
-// placed at the value's fraction of the width; its look comes from the sheets.
+// kept inside the box: its left edge at the value's fraction of the width less its own; its look
+// comes from the sheets.
 #include "platform/qt/element.h"
 
 namespace platform::ui {

@@ -27,25 +27,32 @@ void DigitalPad::SetValue(const QString& text) { InputLabel->SetText(text); }
 void DigitalPad::SetValue(float value) { InputLabel->SetText(QLocale::c().toString(value, 'g', 9)); }
 
 void DigitalPad::OnInput(const QString& key) {
+    KeypadLayout::SetTextError(this, false);
     if (auto next = KeypadText::Input(InputLabel->Text(), key, MaxInputLength)) InputLabel->SetText(*next);
 }
 
 void DigitalPad::OnSign() {
+    KeypadLayout::SetTextError(this, false);
     if (auto next = KeypadText::Sign(InputLabel->Text())) InputLabel->SetText(*next);
 }
 
 void DigitalPad::OnBackspace() {
+    KeypadLayout::SetTextError(this, false);
     auto next = KeypadText::Backspace(InputLabel->Text());
     if (!next) return;
     InputLabel->SetText(next->isEmpty() ? QString("0") : *next);
 }
 
-void DigitalPad::OnCancel() { InputLabel->SetText("0"); }
+void DigitalPad::OnCancel() {
+    KeypadLayout::SetTextError(this, false);
+    InputLabel->SetText("0");
+}
 
 void DigitalPad::OnConfirm() {
     const QString text = KeypadText::Normalise(InputLabel->Text());
     InputLabel->SetText(text);
     const auto value = KeypadText::Parse(text);
+    KeypadLayout::SetTextError(this, !value);
     if (!value) return;
     if (_onValueChanged) _onValueChanged(*value);
 }

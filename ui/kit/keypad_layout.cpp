@@ -23,6 +23,11 @@ std::pair<Label*, Label*> KeypadLayout::AddTextRow(Element* pad, const QString& 
     return {input, unitsLabel};
 }
 
+void KeypadLayout::SetTextError(Element* pad, bool error) {
+    if (!pad) return;
+    if (auto* row = pad->Q("TextField")) row->EnableInClassList(StyleTextError, error);
+}
+
 QString KeypadLayout::KeyCaption(Element* clicked) {
     if (!clicked) return {};
     if (auto* label = clicked->Q<Label>()) return label->Text();

@@ -29,6 +29,9 @@ public:
     // The four key rows. Keys are buttons, or plain elements when plainKeys is set; a handler
     // left empty leaves its keys inert.
     static void AddKeyRows(platform::ui::Element* pad, const KeypadHandlers& handlers, bool plainKeys);
+    // Marks the text row of a pad whose text confirm refused (a lone "-"); the next key clears it.
+    static constexpr const char* StyleTextError = "numpad-text-field--error";
+    static void SetTextError(platform::ui::Element* pad, bool error);
     // The caption of a pressed key: the first label in the clicked element or below it.
     static QString KeyCaption(platform::ui::Element* clicked);
 };

@@ -14,6 +14,10 @@ ListItem::ListItem(const QString& caption, const QString& labelSelect, SelectHan
     : _confirmSelection(confirmSelection) {
     if (preloadStyles) {
         if (auto sheet = platform::ui::StyleSheet::Load(StyleResource)) AddStyleSheet(sheet);
+        // The confirm button is a flat button: the list is its container.
+        if (_confirmSelection) {
+            if (auto sheet = platform::ui::StyleSheet::Load(FlatButton::StyleResource)) AddStyleSheet(sheet);
+        }
     }
     if (formatName) _formatName = std::move(formatName);
     AddToClassList(StyleListItem);

@@ -31,6 +31,7 @@ void NumPadController::OnTextValueChanged() {
 }
 
 void NumPadController::SetText(const QString& text) {
+    KeypadLayout::SetTextError(_numPad, false);
     _textFieldValue = text;
     textValueChanged.Invoke();
 }
@@ -57,6 +58,7 @@ void NumPadController::OnCancelButtonPressed() { SetText(""); }
 void NumPadController::OnConfirmedClicked() {
     _textFieldValue = KeypadText::Normalise(_textFieldValue);
     const auto value = KeypadText::Parse(_textFieldValue);
+    KeypadLayout::SetTextError(_numPad, !value);
     if (!value) return;
     auto* setup = MeasurementSetup::Instance();
     if (!setup || !_statesCtx) return;

@@ -164,9 +164,12 @@ void SettingsSlider::Redraw() {
     _fill->Style().SetWidth(Length::Percent(p * 100));
     if (_isValueLabelDynamic) {
         _valueLabel->Style().SetLeft(Length::Percent(p * 100));
+        // Shifted by the same fraction of its own width, so that it never leaves the row at the ends.
+        _valueLabel->Style().SetTranslate({Length::Percent(-p * 100), Length::Px(0)});
         _valueLabel->SetText(_valueFormatter(_value));
     } else {
         _valueLabel->Style().SetLeft(Length::Percent(50));
+        _valueLabel->Style().SetTranslate({Length::Percent(-50), Length::Px(0)});
         _valueLabel->SetText(_staticValueLabelText);
     }
 }

@@ -108,6 +108,10 @@ TEST_F(DigitalPadFixture, ATextThatIsNoNumberConfirmsNothing) {
     Press("Confirm");
     EXPECT_TRUE(confirmed.empty());
     EXPECT_EQ(Text(), "-");
+    EXPECT_TRUE(pad->Q("TextField")->ClassListContains(KeypadLayout::StyleTextError));
+    Press("Num1");
+    EXPECT_EQ(Text(), "-1");
+    EXPECT_FALSE(pad->Q("TextField")->ClassListContains(KeypadLayout::StyleTextError));
 }
 
 struct NumPadFixture : SetupScreensFixture {
@@ -236,6 +240,7 @@ TEST_F(NumPadFixture, NothingIsWrittenOffTheSetupScreensOrForATextThatIsNoNumber
     EXPECT_EQ(setup.Rpm(), 1500.0f);
     EXPECT_EQ(events, before);
     EXPECT_EQ(Shown(), "-");
+    EXPECT_TRUE(Pad()->Q("TextField")->ClassListContains(KeypadLayout::StyleTextError));
 
     screens.Current = SetupScreenKind::Other;
     Type("7");
