@@ -11,25 +11,32 @@ struct Plane {
     int H = 0;
     std::vector<float> Px;
 
-    void Sample(float x, float y, float* out) const {
-        // Pixel centres sit at i + 0.5; outside the picture the edge pixel repeats.
-        x = std::clamp(x - 0.5f, 0.0f, static_cast<float>(W - 1));
-        y = std::clamp(y - 0.5f, 0.0f, static_cast<float>(H - 1));
+    // acc += weight × the bilinear sample at (x, y). Pixel centres sit at i + 0.5; outside the
+    // picture the edge pixel repeats.
+    inline void AddSample(float x, float y, float weight, float* acc) const {
+        x -= 0.5f;
+        y -= 0.5f;
+        const float maxX = static_cast<float>(W - 1);
+        const float maxY = static_cast<float>(H - 1);
+        x = x < 0.0f ? 0.0f : (x > maxX ? maxX : x);
+        y = y < 0.0f ? 0.0f : (y > maxY ? maxY : y);
         const int x0 = static_cast<int>(x);
         const int y0 = static_cast<int>(y);
-        const int x1 = std::min(x0 + 1, W - 1);
-        const int y1 = std::min(y0 + 1, H - 1);
+        const int x1 = x0 + (x0 < W - 1 ? 1 : 0);
+        const int y1 = y0 + (y0 < H - 1 ? 1 : 0);
         const float fx = x - static_cast<float>(x0);
         const float fy = y - static_cast<float>(y0);
-        const float* a = &Px[(static_cast<size_t>(y0) * W + x0) * 4];
-        const float* b = &Px[(static_cast<size_t>(y0) * W + x1) * 4];
-        const float* c = &Px[(static_cast<size_t>(y1) * W + x0) * 4];
-        const float* d = &Px[(static_cast<size_t>(y1) * W + x1) * 4];
-        for (int k = 0; k < 4; ++k) {
-            const float top = a[k] + (b[k] - a[k]) * fx;
-            const float bottom = c[k] + (d[k] - c[k]) * fx;
-            out[k] = top + (bottom - top) * fy;
-        }
+        const float w00 = (1.0f - fx) * (1.0f - fy) * weight;
+        const float w10 = fx * (1.0f - fy) * weight;
+        const float w01 = (1.0f - fx) * fy * weight;
+        const float w11 = fx * fy * weight;
+        const float* row0 = Px.data() + static_cast<size_t>(y0) * static_cast<size_t>(W) * 4;
+        const float* row1 = Px.data() + static_cast<size_t>(y1) * static_cast<size_t>(W) * 4;
+        const float* a = row0 + x0 * 4;
+        const float* b = row0 + x1 * 4;
+        const float* c = row1 + x0 * 4;
+        const float* d = row1 + x1 * 4;
+        for (int k = 0; k < 4; ++k) acc[k] += a[k] * w00 + b[k] * w10 + c[k] * w01 + d[k] * w11;
     }
 };
 
@@ -40,7 +47,7 @@ Plane ToPlane(const QImage& image) {
     for (int y = 0; y < p.H; ++y) {
         const uchar* row = src.constScanLine(y);
         float* out = &p.Px[static_cast<size_t>(y) * p.W * 4];
-        for (int i = 0; i < p.W * 4; ++i) out[i] = row[i] / 255.0f;
+        for (int i = 0; i < p.W * 4; ++i) out[i] = static_cast<float>(row[i]) * (1.0f / 255.0f);
     }
     return p;
 }
@@ -60,42 +67,34 @@ Plane Run(const Plane& src, QSize size, DualKawaseBlur::PassKind kind, float off
     dst.Px.resize(static_cast<size_t>(dst.W) * dst.H * 4);
     const float sx = static_cast<float>(src.W) / static_cast<float>(dst.W);
     const float sy = static_cast<float>(src.H) / static_cast<float>(dst.H);
-    float s[4];
+    const bool down = kind == DualKawaseBlur::PassKind::Down;
+    // Down: half a destination pixel in source pixels, times the offset; up: half a source pixel.
+    const float hx = down ? 0.5f * sx * offset : 0.5f * offset;
+    const float hy = down ? 0.5f * sy * offset : 0.5f * offset;
+    const float norm = down ? 1.0f / 8.0f : 1.0f / 12.0f;
     for (int y = 0; y < dst.H; ++y) {
-        for (int x = 0; x < dst.W; ++x) {
+        const float v = (static_cast<float>(y) + 0.5f) * sy;
+        float* out = &dst.Px[static_cast<size_t>(y) * static_cast<size_t>(dst.W) * 4];
+        for (int x = 0; x < dst.W; ++x, out += 4) {
             const float u = (static_cast<float>(x) + 0.5f) * sx;
-            const float v = (static_cast<float>(y) + 0.5f) * sy;
             float acc[4] = {0, 0, 0, 0};
-            auto add = [&](float du, float dv, float weight) {
-                src.Sample(u + du, v + dv, s);
-                for (int k = 0; k < 4; ++k) acc[k] += s[k] * weight;
-            };
-            float total;
-            if (kind == DualKawaseBlur::PassKind::Down) {
-                // Half a destination pixel, in source pixels, times the offset.
-                const float hx = 0.5f * sx * offset;
-                const float hy = 0.5f * sy * offset;
-                add(0, 0, 4);
-                add(-hx, -hy, 1);
-                add(hx, hy, 1);
-                add(hx, -hy, 1);
-                add(-hx, hy, 1);
-                total = 8;
+            if (down) {
+                src.AddSample(u, v, 4, acc);
+                src.AddSample(u - hx, v - hy, 1, acc);
+                src.AddSample(u + hx, v + hy, 1, acc);
+                src.AddSample(u + hx, v - hy, 1, acc);
+                src.AddSample(u - hx, v + hy, 1, acc);
             } else {
-                const float hx = 0.5f * offset;
-                const float hy = 0.5f * offset;
-                add(-2 * hx, 0, 1);
-                add(-hx, hy, 2);
-                add(0, 2 * hy, 1);
-                add(hx, hy, 2);
-                add(2 * hx, 0, 1);
-                add(hx, -hy, 2);
-                add(0, -2 * hy, 1);
-                add(-hx, -hy, 2);
-                total = 12;
+                src.AddSample(u - 2 * hx, v, 1, acc);
+                src.AddSample(u - hx, v + hy, 2, acc);
+                src.AddSample(u, v + 2 * hy, 1, acc);
+                src.AddSample(u + hx, v + hy, 2, acc);
+                src.AddSample(u + 2 * hx, v, 1, acc);
+                src.AddSample(u + hx, v - hy, 2, acc);
+                src.AddSample(u, v - 2 * hy, 1, acc);
+                src.AddSample(u - hx, v - hy, 2, acc);
             }
-            float* out = &dst.Px[(static_cast<size_t>(y) * dst.W + x) * 4];
-            for (int k = 0; k < 4; ++k) out[k] = acc[k] / total;
+            for (int k = 0; k < 4; ++k) out[k] = acc[k] * norm;
         }
     }
     return dst;
@@ -140,5 +139,8 @@ QImage DualKawaseBlur::Blur(const QImage& src, QSize dstSize, int iterations, fl
 QImage DualKawaseBlur::Blur(const QImage& snapshot, float downscale, int iterations, float baseOffset) {
     if (snapshot.isNull()) return {};
     const QImage small = FromSnapshot(snapshot, downscale);
-    return Blur(small, small.size(), iterations, baseOffset);
+    // The last pass lands at the first level's size: a blurred picture stretched on screen looks
+    // the same as one blurred at full size, for a quarter of the work.
+    const QSize quarter(std::max(1, small.width() / 2), std::max(1, small.height() / 2));
+    return Blur(small, quarter, iterations, baseOffset);
 }

@@ -24,6 +24,6 @@ public:
     // The passes that Blur runs from a picture of srcSize into one of dstSize.
     static std::vector<Pass> Plan(QSize srcSize, QSize dstSize, int iterations, float baseOffset);
     static QImage Blur(const QImage& src, QSize dstSize, int iterations, float baseOffset);
-    // Snapshot, scale and blur in one: the result has the working size (snapshot × downscale).
+    // Snapshot, scale and blur in one: the result has half the working size (snapshot × downscale / 2).
     static QImage Blur(const QImage& snapshot, float downscale, int iterations, float baseOffset);
 };

@@ -50,15 +50,15 @@ TEST(DualKawaseBlur, BlursAnEdgeWithoutDarkeningTheBorder) {
     src.fill(QColor("#3D8BFF"));
     QPainter(&src).fillRect(QRect(512, 0, 512, 512), QColor("#FF5CFC"));
     const QImage out = DualKawaseBlur::Blur(src, 0.5f, 4, 2.3f);
-    ASSERT_EQ(out.size(), QSize(512, 256));
+    ASSERT_EQ(out.size(), QSize(256, 128));
     const auto near = [](QColor a, QColor b) {
         return std::abs(a.red() - b.red()) < 10 && std::abs(a.green() - b.green()) < 10 && std::abs(a.blue() - b.blue()) < 10;
     };
     // Far from the edge and in the corners the colour stays; across the edge it mixes.
     EXPECT_TRUE(near(out.pixelColor(0, 0), QColor("#3D8BFF"))) << out.pixelColor(0, 0).name().toStdString();
-    EXPECT_TRUE(near(out.pixelColor(511, 255), QColor("#FF5CFC")));
-    EXPECT_TRUE(near(out.pixelColor(0, 255), QColor("#3D8BFF")));
-    const QColor mid = out.pixelColor(256, 128);
+    EXPECT_TRUE(near(out.pixelColor(255, 127), QColor("#FF5CFC")));
+    EXPECT_TRUE(near(out.pixelColor(0, 127), QColor("#3D8BFF")));
+    const QColor mid = out.pixelColor(128, 64);
     EXPECT_GT(mid.red(), 0x50);
     EXPECT_LT(mid.red(), 0xF0);
 }
@@ -86,7 +86,7 @@ TEST_F(OverlayFixture, TheSnapshotIsKeptUnderItsKey) {
     platform::Forget(overlay->Show("Measurement"));
     platform::Forget(overlay->Show("Measurement"));
     EXPECT_EQ(snapshots, 1);
-    EXPECT_EQ(overlay->Result().size(), QSize(160, 100));
+    EXPECT_EQ(overlay->Result().size(), QSize(80, 50));
     platform::Forget(overlay->Show("ThermalGrowth"));
     EXPECT_EQ(snapshots, 2);
     EXPECT_EQ(overlay->ResultHash(), "ThermalGrowth");
@@ -153,7 +153,7 @@ TEST_F(OverlayFixture, WithoutASourceItBlursWhatLiesBeneathInItsPanel) {
     panel.Insert(0, below);
     panel.LayoutNow();
     platform::Forget(overlay->Show(""));
-    const QColor c = overlay->Result().pixelColor(80, 50);
+    const QColor c = overlay->Result().pixelColor(40, 25);
     EXPECT_NEAR(c.green(), 0xFF, 8);
     EXPECT_NEAR(c.red(), 0x99, 8);
 }
