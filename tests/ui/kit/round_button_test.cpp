@@ -27,8 +27,11 @@ TEST(RoundButtonClasses, ColourAndSizeAreModifierClassesOfTheMemberNames) {
 }
 
 struct RotationCase {
+    const char* Name;
     const char* Transition;
 };
+// Stable test names: the default would print the pointer.
+void PrintTo(const RotationCase& c, std::ostream* os) { *os << c.Name; }
 
 class RoundButtonRotation : public UiFixture, public ::testing::WithParamInterface<RotationCase> {
 protected:
@@ -81,8 +84,9 @@ TEST_P(RoundButtonRotation, ASingleTurnStops150msBeforeThePeriodEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Durations, RoundButtonRotation,
-                         ::testing::Values(RotationCase{"rotate 1600ms ease-in-out, scale 800ms"},
-                                           RotationCase{"rotate 1.6s ease-in-out, scale 0.8s"}));
+                         ::testing::Values(RotationCase{"Milliseconds", "rotate 1600ms ease-in-out, scale 800ms"},
+                                           RotationCase{"Seconds", "rotate 1.6s ease-in-out, scale 0.8s"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(RoundButtonWithoutIcon, RotationAndIconChangesOnlyWarn) {
     platform::FakeClock clock;
