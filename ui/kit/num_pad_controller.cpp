@@ -118,9 +118,12 @@ platform::Task<void> NumPadController::ShowAsync() {
         co_return;
     }
     QPointer<NumPad> pad = _numPad;
+    // A pad hidden before its slide-in began may still carry the class.
+    pad->RemoveFromClassList(KeypadLayout::StyleEnabled);
     _root->Add(pad);
     co_await platform::Delay(ShowDelayMs);
-    if (!pad) co_return;
+    // Hidden again meanwhile: it stays out.
+    if (!pad || !pad->Parent()) co_return;
     pad->AddToClassList(KeypadLayout::StyleEnabled);
     textValueChanged.Invoke();
 }

@@ -273,4 +273,17 @@ TEST_F(NumPadFixture, HideSlidesThePadOutAndDetachesIt) {
     EXPECT_EQ(Shown(), "250");
 }
 
+TEST_F(NumPadFixture, HiddenBeforeItSlidesInItStaysOutAndSlidesInAfreshNextTime) {
+    screens.Current = SetupScreenKind::Dimensions;
+    controller->Show();
+    clock.Advance(100);
+    controller->Hide();
+    clock.Advance(500);
+    EXPECT_EQ(Pad()->Parent(), nullptr);
+    controller->Show();
+    EXPECT_FALSE(Pad()->ClassListContains("keypad-enabled"));
+    clock.Advance(260);
+    EXPECT_TRUE(Pad()->ClassListContains("keypad-enabled"));
+}
+
 }  // namespace
