@@ -240,6 +240,19 @@ TEST_F(Gallery, BlurOverlay) {
     screen->Add(overlay);
     const QImage sharp = Grab();
     platform::Forget(overlay->Show("Gallery"));
+    // A panel standing on the overlay, as the results table does.
+    auto* card = new Label("Thermal growth");
+    card->Style().SetPosition(Position::Absolute);
+    card->Style().SetLeft(Length::Px(560));
+    card->Style().SetTop(Length::Px(40));
+    card->Style().SetWidth(Length::Px(300));
+    card->Style().SetHeight(Length::Px(120));
+    card->Style().SetBackgroundColor(QColor("#1E1E1E"));
+    card->Style().SetColor(Qt::white);
+    card->Style().SetFontSize(22);
+    card->Style().SetTextAlign(TextAlign::MiddleCenter);
+    card->Style().SetBorderRadius(8, 8, 8, 8);
+    screen->Add(card);
     const QImage img = Shoot("blur_overlay");
     // Well inside a bar: its colour at 60 % brightness; across a boundary the colours mix.
     ASSERT_TRUE(Near(sharp.pixelColor(200, 300), QColor("#5ADBFF")));
