@@ -70,6 +70,7 @@ Element* ModalConfirm::BuildContent(const QString& message, const ButtonData& co
     auto* confirm = new FlatButton(
         new platform::ui::Label(confirmData.Text),
         [self, confirmAction] {
+            if (self && self->_opening) return;
             if (confirmAction) confirmAction();
             if (self) platform::Forget(self->FadeOut(), "ModalConfirm fade-out");
         },
@@ -77,6 +78,7 @@ Element* ModalConfirm::BuildContent(const QString& message, const ButtonData& co
     auto* cancel = new FlatButton(
         new platform::ui::Label(cancelData.Text),
         [self, cancelAction] {
+            if (self && self->_opening) return;
             if (cancelAction) cancelAction();
             if (self) platform::Forget(self->FadeOut(), "ModalConfirm fade-out");
         },
@@ -117,6 +119,7 @@ Element* ModalConfirm::BuildContent(const QString& message, const ButtonData& co
 }
 
 void ModalConfirm::OnCancel() {
+    if (_opening) return;
     if (_onCancel) _onCancel();
     platform::Forget(FadeOut(), "ModalConfirm fade-out");
 }
@@ -124,8 +127,11 @@ void ModalConfirm::OnCancel() {
 platform::Task<void> ModalConfirm::FadeIn(Element* container) {
     QPointer<ModalConfirm> self(this);
     container->Add(this);
+    // A tap in these first frames would answer a dialog that then stays on screen: ignored.
+    _opening = true;
     co_await platform::Delay(50);
     if (!self) co_return;
+    _opening = false;
     AddToClassList(StyleModalActive);
 }
 

@@ -72,4 +72,5 @@ private:
     platform::ui::Element* _content = nullptr;
     std::function<void()> _onConfirm;
     std::function<void()> _onCancel;
+    bool _opening = false;
 };

@@ -111,17 +111,21 @@ TEST_F(ModalFixture, CancelRunsItsActionOnceAndFadesOutOnce) {
     EXPECT_EQ(removals, 1);
 }
 
-TEST_F(ModalFixture, ClickInTheFirst50msAnswersButTheDialogStays) {
+// A tap that lands while the dialog opens must not answer a dialog that then stays on screen.
+TEST_F(ModalFixture, TapsWhileItOpensAreIgnored) {
     auto [task, dialog] = ModalConfirm::ShowWithModal(&panel, "m", Confirm(), Cancel());
     Click(ConfirmButton(dialog));
-    ASSERT_TRUE(task.IsCompleted());
-    EXPECT_TRUE(task.Result());
-    clock.Advance(500);
-    EXPECT_EQ(dialog->Parent(), screen);  // became active after 50 ms and is still shown
     Click(CancelButton(dialog));
-    EXPECT_TRUE(task.Result());  // the first answer counts
-    clock.Advance(400);
-    EXPECT_EQ(dialog->Parent(), nullptr);
+    Click(dialog->Content()->Q({}, ModalConfirm::StyleClose));
+    Click(dialog, QPoint(5, 5));
+    EXPECT_FALSE(task.IsCompleted());
+    clock.Advance(60);
+    ASSERT_TRUE(dialog->ClassListContains(ModalConfirm::StyleModalActive));
+    Click(CancelButton(dialog));
+    ASSERT_TRUE(task.IsCompleted());
+    EXPECT_FALSE(task.Result());
+    Settle();
+    EXPECT_TRUE(dialog.isNull());
 }
 
 TEST_F(ModalFixture, UpdateContentCrossesOverOnItsTimings) {

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "platform/core/awaitables.h"
+
+#include "tests/platform/qt/ui_fixture.h"
+#include "ui/kit/blurred_overlay.h"
+#include "ui/kit/dual_kawase_blur.h"
+
+using namespace platform::ui;
+using ui_test::UiFixture;
+using Kind = DualKawaseBlur::PassKind;
+
+namespace {
+
+TEST(DualKawaseBlur, TheOverlaysPassesAtQuarterSizeAndBelow) {
+    const QSize screen(1280, 800);
+    const QSize work(DualKawaseBlur::ScaledLength(screen.width(), 0.5f), DualKawaseBlur::ScaledLength(screen.height(), 0.5f));
+    EXPECT_EQ(work, QSize(640, 400));
+    const auto plan = DualKawaseBlur::Plan(work, work, 4, 2.3f);
+    const std::vector<std::tuple<Kind, int, float>> expected = {
+        {Kind::Down, 320, 2.3f}, {Kind::Down, 160, 2.8f}, {Kind::Down, 80, 3.3f}, {Kind::Down, 40, 3.8f},
+        {Kind::Up, 80, 3.3f},    {Kind::Up, 160, 2.8f},   {Kind::Up, 320, 2.3f},  {Kind::Up, 640, 2.3f}};
+    ASSERT_EQ(plan.size(), expected.size());
+    for (size_t i = 0; i < plan.size(); ++i) {
+        EXPECT_EQ(plan[i].Kind, std::get<0>(expected[i])) << i;
+        EXPECT_EQ(plan[i].Size.width(), std::get<1>(expected[i])) << i;
+        EXPECT_EQ(plan[i].Size.height(), std::get<1>(expected[i]) * 5 / 8) << i;
+        EXPECT_FLOAT_EQ(plan[i].Offset, std::get<2>(expected[i])) << i;
+    }
+}
+
+TEST(DualKawaseBlur, IterationsAreClampedAndTinyPicturesKeepOnePixel) {
+    for (int iterations : {0, 1}) {
+        const auto plan = DualKawaseBlur::Plan({64, 64}, {64, 64}, iterations, 1);
+        ASSERT_EQ(plan.size(), 2u) << iterations;
+        EXPECT_EQ(plan[0].Kind, Kind::Down);
+        EXPECT_EQ(plan[1].Size, QSize(64, 64));
+    }
+    const auto many = DualKawaseBlur::Plan({640, 400}, {640, 400}, 12, 1);
+    EXPECT_EQ(std::count_if(many.begin(), many.end(), [](const auto& p) { return p.Kind == Kind::Down; }), 8);
+    for (const auto& pass : DualKawaseBlur::Plan({1, 300}, {1, 300}, 4, 1)) EXPECT_EQ(pass.Size.width(), 1);
+    const std::pair<int, int> halves[] = {{3, 2}, {5, 2}, {7, 4}, {1, 1}, {0, 1}};
+    for (const auto& [length, scaled] : halves) EXPECT_EQ(DualKawaseBlur::ScaledLength(length, 0.5f), scaled) << length;
+}
+
+TEST(DualKawaseBlur, BlursAnEdgeWithoutDarkeningTheBorder) {
+    QImage src(1024, 512, QImage::Format_RGB32);
+    src.fill(QColor("#3D8BFF"));
+    QPainter(&src).fillRect(QRect(512, 0, 512, 512), QColor("#FF5CFC"));
+    const QImage out = DualKawaseBlur::Blur(src, 0.5f, 4, 2.3f);
+    ASSERT_EQ(out.size(), QSize(256, 128));
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) < 10 && std::abs(a.green() - b.green()) < 10 && std::abs(a.blue() - b.blue()) < 10;
+    };
+    // Far from the edge and in the corners the colour stays; across the edge it mixes.
+    EXPECT_TRUE(near(out.pixelColor(0, 0), QColor("#3D8BFF"))) << out.pixelColor(0, 0).name().toStdString();
+    EXPECT_TRUE(near(out.pixelColor(255, 127), QColor("#FF5CFC")));
+    EXPECT_TRUE(near(out.pixelColor(0, 127), QColor("#3D8BFF")));
+    const QColor mid = out.pixelColor(128, 64);
+    EXPECT_GT(mid.red(), 0x50);
+    EXPECT_LT(mid.red(), 0xF0);
+}
+
+struct OverlayFixture : UiFixture {
+    BlurredOverlay* overlay = nullptr;
+    int snapshots = 0;
+    void SetUp() override {
+        UiFixture::SetUp();
+        panel.resize(320, 200);
+        overlay = Make<BlurredOverlay>();
+        overlay->SetSnapshotSource([this] {
+            ++snapshots;
+            QImage img(320, 200, QImage::Format_RGB32);
+            img.fill(Qt::red);
+            return img;
+        });
+    }
+    float Opacity() { return overlay->Style().Opacity().value_or(-1); }
+    bool Displayed() { return overlay->Style().GetDisplay().value_or(platform::ui::Display::Flex) == platform::ui::Display::Flex; }
+};
+
+TEST_F(OverlayFixture, TheSnapshotIsKeptUnderItsKey) {
+    EXPECT_EQ(BlurredOverlay::Instance(), overlay);
+    platform::Forget(overlay->Show("Measurement"));
+    platform::Forget(overlay->Show("Measurement"));
+    EXPECT_EQ(snapshots, 1);
+    EXPECT_EQ(overlay->Result().size(), QSize(80, 50));
+    platform::Forget(overlay->Show("ThermalGrowth"));
+    EXPECT_EQ(snapshots, 2);
+    EXPECT_EQ(overlay->ResultHash(), "ThermalGrowth");
+    platform::Forget(overlay->Show(""));
+    platform::Forget(overlay->Show(""));
+    EXPECT_EQ(snapshots, 4);
+}
+
+TEST_F(OverlayFixture, FadesInAfter50msAndOutAfter140ms) {
+    EXPECT_EQ(Opacity(), 0);
+    EXPECT_EQ(overlay->GetPickingMode(), PickingMode::Ignore);
+    auto show = overlay->Show("Measurement");
+    EXPECT_TRUE(Displayed());
+    clock.Advance(40);
+    EXPECT_EQ(Opacity(), 0);
+    clock.Advance(20);
+    EXPECT_EQ(Opacity(), 1);
+    EXPECT_TRUE(show.IsCompleted());
+
+    auto hide = overlay->Hide();
+    clock.Advance(130);
+    EXPECT_EQ(Opacity(), 1);
+    clock.Advance(20);
+    EXPECT_EQ(Opacity(), 0);
+    clock.Advance(480);
+    EXPECT_TRUE(Displayed());
+    clock.Advance(40);
+    EXPECT_FALSE(Displayed());
+    EXPECT_TRUE(hide.IsCompleted());
+    EXPECT_FALSE(overlay->Result().isNull());  // kept for the next show
+}
+
+TEST_F(OverlayFixture, TheLastCallWins) {
+    platform::Forget(overlay->Show("Measurement"));
+    clock.Advance(100);
+    // A show within 140 ms of a hide: it never fades out.
+    platform::Forget(overlay->Hide());
+    clock.Advance(100);
+    platform::Forget(overlay->Show("Measurement"));
+    for (int i = 0; i < 50; ++i) {
+        clock.Tick();
+        ASSERT_EQ(Opacity(), 1) << i;
+    }
+    EXPECT_TRUE(Displayed());
+    // A hide within 50 ms of a show: it never fades in.
+    platform::Forget(overlay->Hide());
+    clock.Advance(800);
+    platform::Forget(overlay->Show("Measurement"));
+    clock.Advance(20);
+    platform::Forget(overlay->Hide());
+    for (int i = 0; i < 50; ++i) {
+        clock.Tick();
+        ASSERT_EQ(Opacity(), 0) << i;
+    }
+}
+
+TEST_F(OverlayFixture, WithoutASourceItBlursWhatLiesBeneathInItsPanel) {
+    overlay->SetSnapshotSource({});
+    auto* below = new Element();
+    below->Style().SetPosition(Position::Absolute);
+    below->Style().SetWidth(Length::Percent(100));
+    below->Style().SetHeight(Length::Percent(100));
+    below->Style().SetBackgroundColor(QColor("#99FF5A"));
+    panel.Insert(0, below);
+    panel.LayoutNow();
+    platform::Forget(overlay->Show(""));
+    const QColor c = overlay->Result().pixelColor(40, 25);
+    EXPECT_NEAR(c.green(), 0xFF, 8);
+    EXPECT_NEAR(c.red(), 0x99, 8);
+}
+
+}  // namespace

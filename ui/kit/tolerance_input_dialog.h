@@ -1,0 +1,36 @@
+#pragma once
+// The dialog of a personalised tolerance: a name typed on the system keyboard, the machine speed,
+// and four limit cards (excellent and acceptable offset and angularity) that the dialog's keypad
+// fills. Cancel and add go to the owning controller.
+#include <QString>
+
+#include "platform/qt/text_element.h"
+#include "platform/qt/text_field.h"
+#include "ui/kit/custom_element.h"
+
+class ToleranceInputDialogController;
+
+class ToleranceInputDialog : public CustomElement {
+public:
+    static constexpr const char* StyleResource = "styles/InputDialogStyle";
+    static constexpr const char* StyleSelected = "dialog-text-field-selected";
+    static constexpr const char* StyleVisible = "enable-dialog";
+
+    explicit ToleranceInputDialog(ToleranceInputDialogController* controller = nullptr,
+                                  const QString& styleRes = StyleResource);
+
+    platform::ui::TextField* NameField() const { return _name; }
+    platform::ui::TextField* RpmField() const { return _rpm; }
+    // The value label of a card ("GreatOffsetCard", ...), and its unit caption.
+    platform::ui::Label* CardValue(const QString& card) const;
+    platform::ui::Label* CardUnits(const QString& card) const;
+
+private:
+    platform::ui::Element* InputRow(const QString& name, const QString& iconClass, platform::ui::Element* field);
+    platform::ui::Element* Card(const QString& name, const QString& accent, const QString& iconClass, const QString& title,
+                                const QString& units, const QString& valueName, const QString& valueLabelName,
+                                ToleranceInputDialogController* controller);
+
+    platform::ui::TextField* _name = nullptr;
+    platform::ui::TextField* _rpm = nullptr;
+};
