@@ -17,6 +17,7 @@
 #include "platform/qt/element_scheduler.h"
 #include "platform/qt/text_element.h"
 #include "ui/kit/custom_element.h"
+#include "ui/visuals/chart_dot_stamp.h"
 #include "ui/visuals/chart_frame.h"
 
 class ChartHeaderLabels;
@@ -82,6 +83,7 @@ public:
         SegmentAnimation _animation;
         bool _hasSineAnimation = false;
         SineAnimation _sineAnimation;
+        ChartDotStamp _stamp;
     };
 
     Chart();
@@ -254,9 +256,11 @@ private:
     void DrawLine(platform::ui::Painter2D& painter, const std::vector<QPointF>& points, size_t count) const;
     void DrawAnimatedLine(platform::ui::Painter2D& painter, const std::vector<QPointF>& points, float t) const;
     static void DrawPartialSegment(platform::ui::Painter2D& painter, QPointF a, QPointF b, float t);
-    void DrawPoints(platform::ui::Painter2D& painter, const PointSeries& series, bool animating, int s, float t);
+    void DrawPoints(platform::ui::Painter2D& painter, PointSeries& series, bool animating, int s, float t);
     void DrawOptimizedPoints(platform::ui::Painter2D& painter, const std::vector<QPointF>& points, int k, float r, float d);
     static void DrawPoint(platform::ui::Painter2D& painter, QPointF centre, float radius);
+    // A dot of the bulk: stamped while a stamp is active, else painted.
+    void DrawDot(platform::ui::Painter2D& painter, QPointF centre, float radius);
     void DrawSelections(platform::ui::Painter2D& painter, const QRectF& plot, Range x, Range y);
     bool SelectionLayoutMatches(const QRectF& plot, Range x, Range y) const;
     void BuildSelectionCache(const QRectF& plot, Range x, Range y);
@@ -317,6 +321,8 @@ private:
 
     CullCells _pointCullCells;
     std::vector<int> _pointCullNext;
+    std::vector<int> _pointCullDense;
+    const ChartDotStamp* _activeStamp = nullptr;
 
     platform::ui::ScheduledItemPtr _animationItem;
     int _repaintRequests = 0;

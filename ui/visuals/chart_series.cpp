@@ -384,16 +384,17 @@ void Chart::DrawSeries(Painter2D& painter, const QRectF& plot, Range x, Range y)
     }
 }
 
-void Chart::DrawPoint(Painter2D& painter, QPointF centre, float radius) {
-    painter.BeginPath();
-    painter.Arc(centre, radius, 0, 360);
-    painter.Fill(platform::ui::FillRule::NonZero);
-    painter.BeginPath();
-    painter.Arc(centre, radius, 0, 360);
-    painter.Stroke();
+void Chart::DrawPoint(Painter2D& painter, QPointF centre, float radius) { DrawChartDot(painter, centre, radius); }
+
+void Chart::DrawDot(Painter2D& painter, QPointF centre, float radius) {
+    if (_activeStamp) {
+        _activeStamp->Stamp(painter.Raw(), centre);
+    } else {
+        DrawPoint(painter, centre, radius);
+    }
 }
 
-void Chart::DrawPoints(Painter2D& painter, const PointSeries& series, bool animating, int s, float t) {
+void Chart::DrawPoints(Painter2D& painter, PointSeries& series, bool animating, int s, float t) {
     const float r = std::max(_pointSize * 0.5f, 1.0f);
     const auto& points = series.ScreenPoints;
     if (points.empty()) return;
@@ -407,13 +408,18 @@ void Chart::DrawPoints(Painter2D& painter, const PointSeries& series, bool anima
     painter.FillColor = QColor::fromRgbF(1, 1, 1, 1);
     painter.StrokeColor = series.Color;
     painter.LineWidth = std::max(0.4f * r, 1.0f);
+    if (ChartDotStamp::Usable(painter)) {
+        series._stamp.Prepare(painter.FillColor, painter.StrokeColor, r, painter.LineWidth);
+        _activeStamp = &series._stamp;
+    }
     if (_optimizePoints && _pointMergeDistance > 0) {
         DrawOptimizedPoints(painter, points, k, r, _pointMergeDistance);
     } else {
         for (int i = 0; i < n; ++i) {
-            if (i != k) DrawPoint(painter, points[static_cast<size_t>(i)], r);
+            if (i != k) DrawDot(painter, points[static_cast<size_t>(i)], r);
         }
     }
+    _activeStamp = nullptr;
     if (k >= 0 && e > 0 && r * e > 0) {
         painter.FillColor = QColor::fromRgbF(1, 1, 1, e);
         QColor stroke = series.Color;
@@ -426,7 +432,6 @@ void Chart::DrawPoints(Painter2D& painter, const PointSeries& series, bool anima
 
 void Chart::DrawOptimizedPoints(Painter2D& painter, const std::vector<QPointF>& points, int k, float r, float d) {
     const size_t n = points.size();
-    _pointCullCells.Reset(n);
     if (_pointCullNext.size() < n) _pointCullNext.resize(n, -1);
     const double inv = 1.0 / d;
     const double d2 = static_cast<double>(d) * d;
@@ -434,10 +439,45 @@ void Chart::DrawOptimizedPoints(Painter2D& painter, const std::vector<QPointF>& 
         cx = static_cast<int32_t>(std::floor(p.x() * inv));
         cy = static_cast<int32_t>(std::floor(p.y() * inv));
     };
-    const auto enter = [this](int i, int32_t cx, int32_t cy) {
-        const uint64_t key = PackCell(cx, cy);
-        _pointCullNext[static_cast<size_t>(i)] = _pointCullCells.Head(key);
-        _pointCullCells.SetHead(key, i);
+    // The screen points lie in the plot, so their cells usually fit a dense array with a
+    // border of one cell for the neighbours; a tiny merge distance falls back to the map.
+    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (size_t i = 0; i < n; ++i) {
+        int32_t cx = 0, cy = 0;
+        cellOf(points[i], cx, cy);
+        if (i == 0) {
+            minX = maxX = cx;
+            minY = maxY = cy;
+        } else {
+            minX = std::min(minX, cx);
+            maxX = std::max(maxX, cx);
+            minY = std::min(minY, cy);
+            maxY = std::max(maxY, cy);
+        }
+    }
+    const int64_t stride = static_cast<int64_t>(maxX) - minX + 3;
+    const int64_t rows = static_cast<int64_t>(maxY) - minY + 3;
+    const bool dense = stride * rows <= std::max<int64_t>(static_cast<int64_t>(n) * 8, 1 << 16);
+    if (dense) {
+        const auto cells = static_cast<size_t>(stride * rows);
+        if (_pointCullDense.size() < cells) _pointCullDense.resize(cells);
+        std::fill(_pointCullDense.begin(), _pointCullDense.begin() + static_cast<std::ptrdiff_t>(cells), -1);
+    } else {
+        _pointCullCells.Reset(n);
+    }
+    const auto slot = [&](int32_t cx, int32_t cy) {
+        return static_cast<size_t>((static_cast<int64_t>(cy) - minY + 1) * stride + (static_cast<int64_t>(cx) - minX + 1));
+    };
+    const auto head = [&](int32_t cx, int32_t cy) {
+        return dense ? _pointCullDense[slot(cx, cy)] : _pointCullCells.Head(PackCell(cx, cy));
+    };
+    const auto enter = [&](int i, int32_t cx, int32_t cy) {
+        _pointCullNext[static_cast<size_t>(i)] = head(cx, cy);
+        if (dense) {
+            _pointCullDense[slot(cx, cy)] = i;
+        } else {
+            _pointCullCells.SetHead(PackCell(cx, cy), i);
+        }
     };
     int32_t cx = 0;
     int32_t cy = 0;
@@ -452,7 +492,7 @@ void Chart::DrawOptimizedPoints(Painter2D& painter, const std::vector<QPointF>& 
         bool near = false;
         for (int32_t yy = cy - 1; yy <= cy + 1 && !near; ++yy) {
             for (int32_t xx = cx - 1; xx <= cx + 1 && !near; ++xx) {
-                for (int j = _pointCullCells.Head(PackCell(xx, yy)); j >= 0; j = _pointCullNext[static_cast<size_t>(j)]) {
+                for (int j = head(xx, yy); j >= 0; j = _pointCullNext[static_cast<size_t>(j)]) {
                     if (Distance2(p, points[static_cast<size_t>(j)]) <= d2) {
                         near = true;
                         break;
@@ -461,7 +501,7 @@ void Chart::DrawOptimizedPoints(Painter2D& painter, const std::vector<QPointF>& 
             }
         }
         if (near) continue;
-        DrawPoint(painter, p, r);
+        DrawDot(painter, p, r);
         enter(static_cast<int>(i), cx, cy);
     }
 }

@@ -625,6 +625,16 @@ TEST_F(ChartTest, CloseDotsAreMergedGreedilyButTheLineKeepsEveryPoint) {
     ASSERT_EQ(dots.size(), 3u);
     EXPECT_TRUE(Near(dots[1].Centre, Px(106, 98)));
     EXPECT_TRUE(Near(dots[2].Centre, Px(98, 120)));
+    // A merge distance too small for a dense cell array: the cell map does the same.
+    chart->SetPointMergeDistance(0.5f);
+    chart->ClearAllPoints();
+    for (QPointF p : std::vector<QPointF>{{100, 100}, {100.4, 100}, {100.6, 100}, {300, 250}, {300, 250.5}}) chart->AddPoint(0, p, false);
+    dots = Dots(Draw());
+    ASSERT_EQ(dots.size(), 3u);
+    EXPECT_TRUE(Near(dots[1].Centre, Px(100.6f, 100)));
+    chart->SetPointMergeDistance(5);
+    chart->ClearAllPoints();
+    for (QPointF p : std::vector<QPointF>{{98, 98}, {102, 98}, {106, 98}, {106, 101}, {98, 120}}) chart->AddPoint(0, p, false);
     // Off, every point is a dot.
     chart->SetOptimizePoints(false);
     EXPECT_EQ(Dots(Draw()).size(), 5u);
