@@ -276,7 +276,7 @@ void Chart::DrawGrid(Painter2D& painter, const GridLayout& layout) {
     painter.BeginPath();
     DrawVerticalGrid(painter, layout.GridRect, layout.GridXRange);
     DrawHorizontalGrid(painter, layout.GridRect, layout.GridYRange);
-    painter.Stroke();
+    if (!_gridLayer.Stroke(painter)) painter.Stroke();
 }
 
 void Chart::DrawVerticalGrid(Painter2D& painter, const QRectF& grid, Range range) {

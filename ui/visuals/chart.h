@@ -19,6 +19,7 @@
 #include "ui/kit/custom_element.h"
 #include "ui/visuals/chart_dot_stamp.h"
 #include "ui/visuals/chart_frame.h"
+#include "ui/visuals/chart_stroke_layer.h"
 
 class ChartHeaderLabels;
 
@@ -84,6 +85,7 @@ public:
         bool _hasSineAnimation = false;
         SineAnimation _sineAnimation;
         ChartDotStamp _stamp;
+        ChartStrokeLayer _sineLayer;
     };
 
     Chart();
@@ -205,6 +207,7 @@ public:
     platform::ui::Element* LabelsContainer() const { return _labelsContainer; }
     bool IsAnimationTickerRunning() const { return _animationItem && _animationItem->IsActive(); }
     int LabelRebuilds() const { return _labelRebuilds; }
+    const ChartStrokeLayer& GridLayer() const { return _gridLayer; }
 
     static void ApplyMarkup(Chart& chart, const platform::ui::MarkupAttributes& attributes);
     static void RegisterMarkup();
@@ -253,7 +256,9 @@ private:
     void DrawSeries(platform::ui::Painter2D& painter, const QRectF& plot, Range x, Range y);
     void BuildScreenPoints(PointSeries& series, const QRectF& plot, Range x, Range y);
     void BuildSineScreenPoints(PointSeries& series, const QRectF& plot, Range x, Range y);
-    void DrawLine(platform::ui::Painter2D& painter, const std::vector<QPointF>& points, size_t count) const;
+    // With a layer, a repaint of the same line composites the layer instead of stroking again.
+    void DrawLine(platform::ui::Painter2D& painter, const std::vector<QPointF>& points, size_t count,
+                  ChartStrokeLayer* layer = nullptr) const;
     void DrawAnimatedLine(platform::ui::Painter2D& painter, const std::vector<QPointF>& points, float t) const;
     static void DrawPartialSegment(platform::ui::Painter2D& painter, QPointF a, QPointF b, float t);
     void DrawPoints(platform::ui::Painter2D& painter, PointSeries& series, bool animating, int s, float t);
@@ -323,6 +328,7 @@ private:
     std::vector<int> _pointCullNext;
     std::vector<int> _pointCullDense;
     const ChartDotStamp* _activeStamp = nullptr;
+    ChartStrokeLayer _gridLayer;
 
     platform::ui::ScheduledItemPtr _animationItem;
     int _repaintRequests = 0;

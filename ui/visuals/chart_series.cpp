@@ -287,7 +287,7 @@ void Chart::BuildSineScreenPoints(PointSeries& series, const QRectF& plot, Range
     }
 }
 
-void Chart::DrawLine(Painter2D& painter, const std::vector<QPointF>& points, size_t count) const {
+void Chart::DrawLine(Painter2D& painter, const std::vector<QPointF>& points, size_t count, ChartStrokeLayer* layer) const {
     if (count <= 1) return;
     painter.BeginPath();
     painter.MoveTo(points[0]);
@@ -303,7 +303,7 @@ void Chart::DrawLine(Painter2D& painter, const std::vector<QPointF>& points, siz
     } else {
         for (size_t i = 1; i < count; ++i) painter.LineTo(points[i]);
     }
-    painter.Stroke();
+    if (!layer || !layer->Stroke(painter)) painter.Stroke();
 }
 
 void Chart::DrawPartialSegment(Painter2D& painter, QPointF a, QPointF b, float t) {
@@ -369,7 +369,7 @@ void Chart::DrawSeries(Painter2D& painter, const QRectF& plot, Range x, Range y)
                     anyAnimating = true;
                     DrawAnimatedLine(painter, series.SineScreenPoints, st);
                 } else {
-                    DrawLine(painter, series.SineScreenPoints, series.SineScreenPoints.size());
+                    DrawLine(painter, series.SineScreenPoints, series.SineScreenPoints.size(), &series._sineLayer);
                 }
             }
         }

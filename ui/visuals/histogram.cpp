@@ -434,7 +434,7 @@ void Histogram::DrawGrid(Painter2D& painter, const GridLayout& layout) {
             });
         }
     }
-    painter.Stroke();
+    if (!_gridLayer.Stroke(painter)) painter.Stroke();
 }
 
 float Histogram::GetAnimatedValue(size_t i, bool animating, float e) const {

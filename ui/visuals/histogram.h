@@ -14,6 +14,7 @@
 #include "platform/qt/text_element.h"
 #include "ui/kit/custom_element.h"
 #include "ui/visuals/chart_frame.h"
+#include "ui/visuals/chart_stroke_layer.h"
 
 namespace platform::ui {
 class MarkupAttributes;
@@ -241,4 +242,5 @@ private:
     QRectF _lastPlotRect;
     LabelUpdateData _labelsUpdateData;
     int _repaintRequests = 0;
+    ChartStrokeLayer _gridLayer;
 };

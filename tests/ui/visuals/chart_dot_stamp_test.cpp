@@ -6,6 +6,7 @@
 
 #include "tests/ui/visuals/recording_painter.h"
 #include "ui/visuals/chart_dot_stamp.h"
+#include "ui/visuals/chart_stroke_layer.h"
 
 namespace {
 
@@ -89,6 +90,59 @@ TEST(ChartDotStamp, OnlyRasterDevicesAtScaleOneTakeStamps) {
     platform::ui::Painter2D hp(hq);
     EXPECT_FALSE(ChartDotStamp::Usable(hp));
     ui_test::Record([](platform::ui::Painter2D& rp) { EXPECT_FALSE(ChartDotStamp::Usable(rp)); });
+}
+
+TEST(ChartStrokeLayer, CompositesTheSameStrokeAndRendersOnlyOnChange) {
+    const auto build = [](platform::ui::Painter2D& p, double offset) {
+        p.StrokeColor = QColor(255, 255, 255, 64);
+        p.LineWidth = 2.5f;
+        p.Cap = platform::ui::LineCap::Round;
+        p.Join = platform::ui::LineJoin::Round;
+        p.BeginPath();
+        p.MoveTo({5.3, 50});
+        p.BezierCurveTo({30, 5 + offset}, {60, 55}, {90.7, 10});
+        p.LineTo({115, 40.2});
+        p.MoveTo({10, 3.5});
+        p.LineTo({110, 3.5});
+    };
+    struct Case {
+        const char* name;
+        QPointF translate;
+    };
+    for (const auto& c : std::vector<Case>{{"untransformed", {0, 0}}, {"whole-pixel translation", {3, -2}}}) {
+        SCOPED_TRACE(c.name);
+        QImage direct = Canvas(), layered = Canvas();
+        {
+            QPainter qp(&direct);
+            qp.translate(c.translate);
+            platform::ui::Painter2D p(qp);
+            build(p, 0);
+            p.Stroke();
+        }
+        ChartStrokeLayer layer;
+        for (int frame = 0; frame < 3; ++frame) {
+            layered = Canvas();
+            QPainter qp(&layered);
+            qp.translate(c.translate);
+            platform::ui::Painter2D p(qp);
+            build(p, 0);
+            ASSERT_TRUE(layer.Stroke(p));
+        }
+        EXPECT_EQ(layer.Renders(), 1);
+        EXPECT_LE(MaxDifference(direct, layered), 2) << MaxDifference(direct, layered);
+        // A moved control point is a new path: drawn anew.
+        QPainter qp(&layered);
+        platform::ui::Painter2D p(qp);
+        build(p, 0.5);
+        ASSERT_TRUE(layer.Stroke(p));
+        EXPECT_EQ(layer.Renders(), 2);
+    }
+    // A recording takes no layer: the caller strokes.
+    ChartStrokeLayer layer;
+    ui_test::Record([&](platform::ui::Painter2D& p) {
+        build(p, 0);
+        EXPECT_FALSE(layer.Stroke(p));
+    });
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <cmath>
 #include <memory>
 
@@ -709,6 +711,26 @@ TEST_F(ChartTest, SelectionRingsLieOnTopInTheirSeriesColours) {
     chart->SetSelectedPoints({});
     EXPECT_TRUE(chart->SelectedPoints().empty());
     EXPECT_TRUE(Dots(Draw()).empty());
+}
+
+TEST_F(ChartTest, OnARasterDeviceTheGridIsRedrawnOnlyWhenItChanges) {
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&] {
+        image.fill(Qt::black);
+        QPainter qp(&image);
+        Painter2D p(qp);
+        chart->Draw(p);
+    };
+    paint();
+    paint();
+    EXPECT_EQ(chart->GridLayer().Renders(), 1);
+    // The vertical line at 180 degrees, from the layer.
+    const int x = static_cast<int>(400.0 / 420 * 210);
+    EXPECT_GT(image.pixelColor(x, 100).red(), 30);
+    EXPECT_LT(image.pixelColor(x + 6, 100).red(), 5);
+    chart->SetXStep(45);
+    paint();
+    EXPECT_EQ(chart->GridLayer().Renders(), 2);
 }
 
 TEST_F(ChartTest, NothingIsDrawnWithoutRoom) {
