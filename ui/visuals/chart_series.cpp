@@ -408,6 +408,9 @@ void Chart::DrawPoints(Painter2D& painter, PointSeries& series, bool animating, 
     painter.FillColor = QColor::fromRgbF(1, 1, 1, 1);
     painter.StrokeColor = series.Color;
     painter.LineWidth = std::max(0.4f * r, 1.0f);
+    // A dot's outline is an open arc: the same round cap wherever it is drawn from.
+    painter.Cap = platform::ui::LineCap::Round;
+    painter.Join = platform::ui::LineJoin::Round;
     if (ChartDotStamp::Usable(painter)) {
         series._stamp.Prepare(painter.FillColor, painter.StrokeColor, r, painter.LineWidth);
         _activeStamp = &series._stamp;
@@ -540,6 +543,8 @@ void Chart::DrawSelections(Painter2D& painter, const QRectF& plot, Range x, Rang
     const float radius = std::max(std::max(_pointSize * 0.5f, 1.0f) * K_SELECTION_RADIUS_SCALE, K_SELECTION_MIN_RADIUS);
     painter.FillColor = QColor::fromRgbF(1, 1, 1, 1);
     painter.LineWidth = std::max(0.4f * radius, 1.0f);
+    painter.Cap = platform::ui::LineCap::Round;
+    painter.Join = platform::ui::LineJoin::Round;
     for (size_t i = 0; i < _selectionScreenPoints.size(); ++i) {
         painter.StrokeColor = _selectionColors[i];
         DrawPoint(painter, _selectionScreenPoints[i], radius);
