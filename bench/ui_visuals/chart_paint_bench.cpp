@@ -18,19 +18,18 @@
 
 namespace {
 
-QApplication& App() {
+// One application object per process: other benchmarks of this binary may have made it.
+void EnsureApp() {
+    if (QCoreApplication::instance()) return;
     static int argc = 1;
     static char name[] = "bench_ui_visuals";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-    return *app;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static std::unique_ptr<QApplication> app = std::make_unique<QApplication>(argc, argv);
 }
 
 void BM_ChartFrame2x10000(benchmark::State& state) {
-    App();
+    EnsureApp();
     platform::FakeClock clock;
     platform::ui::Panel panel;
     panel.resize(800, 400);
