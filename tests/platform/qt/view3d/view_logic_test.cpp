@@ -4,10 +4,12 @@
 
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include "platform/core/fake_clock.h"
 #include "platform/core/log.h"
+#include "platform/qt/panel.h"
 #include "platform/qt/view3d/images.h"
 #include "platform/qt/view3d/mesh_geometry.h"
 #include "platform/qt/view3d/scene_view.h"
@@ -133,4 +135,50 @@ TEST(View3dImages, MergeLinesSpritesUpOnTheBottomEdgeOverWhite) {
     EXPECT_TRUE(log.Contains("No sprites to merge!"));
     EXPECT_FALSE(QFile::exists(dir.filePath("none.jpg")));
     EXPECT_THROW(view3d::Images::MergeAndSave(sprites, "/nonexistent-dir/x.jpg", 1), std::runtime_error);
+}
+
+TEST(View3dPointer, PressesAreSeenForOneFrameAndKnowWhetherTheyHitTheUi) {
+    FakeClock clock;
+    Scene scene;
+    QWidget window;
+    window.resize(400, 300);
+    auto* view = view3d::SceneView::CreateUnder(window, scene, {false});
+    auto* panel = new ui::Panel();
+    panel->setParent(&window);
+    panel->setGeometry(window.rect());
+    auto* button = new QWidget(panel);
+    button->setGeometry(10, 10, 50, 50);
+    window.show();
+    panel->show();
+    panel->raise();
+    clock.Tick();
+
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(200, 150));
+    EXPECT_FALSE(view->Pointer().PressedThisFrame) << "seen from the next frame";
+    clock.Tick();
+    auto p = view->Pointer();
+    EXPECT_TRUE(p.PressedThisFrame);
+    EXPECT_TRUE(p.Pressed);
+    EXPECT_FALSE(p.OverUi) << "a panel's bare background is not UI";
+    EXPECT_EQ(p.Position, (Vec2{200, 150}));
+    clock.Tick();
+    EXPECT_FALSE(view->Pointer().PressedThisFrame);
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(200, 150));
+    EXPECT_FALSE(view->Pointer().Pressed);
+
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(20, 20));
+    clock.Tick();
+    EXPECT_TRUE(view->Pointer().PressedThisFrame);
+    EXPECT_TRUE(view->Pointer().OverUi);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(20, 20));
+
+    QTest::mousePress(panel, Qt::RightButton, {}, QPoint(100, 100));
+    EXPECT_TRUE(view->Pointer().RightButton);
+    QTest::mouseMove(panel, QPoint(130, 100));
+    clock.Tick();
+    EXPECT_FLOAT_EQ(view->Axis("Mouse X"), 3.0f) << "30 px of movement in this frame";
+    clock.Tick();
+    EXPECT_FLOAT_EQ(view->Axis("Mouse X"), 0.0f);
+    QTest::mouseRelease(panel, Qt::RightButton, {}, QPoint(130, 100));
+    EXPECT_FALSE(view->Pointer().RightButton);
 }
