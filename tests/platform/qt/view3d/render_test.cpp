@@ -99,7 +99,8 @@ struct RenderFixture : ::testing::Test {
         sprite.SetColor(Color::FromRgba8(83, 85, 238));
 
         window.resize(800, 500);
-        window.setStyleSheet("background: transparent;");
+        // Bottom-right of the screen, away from where other tests' windows open on a shared server.
+        window.move(1280 - 800, 1024 - 500);
         view = view3d::SceneView::CreateUnder(window, scene);
         window.show();
         ASSERT_TRUE(view->CanRender()) << "needs an X server with OpenGL";
@@ -239,7 +240,8 @@ TEST_F(RenderFixture, OffScreenPicturesShowTheSceneFromTheGivenCamera) {
 }
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Rendering needs the X server; without one (listing the tests) the offscreen platform does.
+    setenv("QT_QPA_PLATFORM", std::getenv("DISPLAY") ? "xcb" : "offscreen", 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
