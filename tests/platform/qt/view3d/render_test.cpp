@@ -239,6 +239,48 @@ TEST_F(RenderFixture, OffScreenPicturesShowTheSceneFromTheGivenCamera) {
     EXPECT_TRUE(Near(saved.pixelColor(155, 100), 255, 0, 0, 30)) << Describe(saved.pixelColor(155, 100));
 }
 
+TEST_F(RenderFixture, ImageSpritesShowTheirPictureUprightNineSlicedAndTiled) {
+    QTemporaryDir dir;
+    // Top half yellow, bottom half cyan, with a 4 px magenta frame for the slicing.
+    QImage img(40, 40, QImage::Format_RGBA8888);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const bool frame = x < 4 || y < 4 || x >= 36 || y >= 36;
+            img.setPixelColor(x, y, frame ? QColor(255, 0, 255) : (y < 20 ? QColor(255, 255, 0) : QColor(0, 255, 255)));
+        }
+    }
+    const QString file = dir.filePath("plate.png");
+    ASSERT_TRUE(img.save(file));
+    red->SetActive(false);
+    Node& n = scene.CreateNode("image sprite");
+    n.SetLocalPosition({0, 0, 0});
+    auto& sprite = n.AddSpriteRenderer();
+    sprite.SetSprite({file.toStdString(), 40, 40, 4, 4, 4, 4, 40});
+    sprite.SetDrawMode(SpriteDrawMode::Sliced);
+    sprite.SetSize({3.0f, 1.5f});
+    Settle();
+    QImage shot = Screen();
+    Save(shot, "view3d-sprites.png");
+    const QColor top = shot.pixelColor(ScreenPointOf({0, 0.4f, 0}));
+    const QColor bottom = shot.pixelColor(ScreenPointOf({0, -0.4f, 0}));
+    EXPECT_TRUE(Near(top, 255, 255, 0, 30)) << "upright: " << Describe(top);
+    EXPECT_TRUE(Near(bottom, 0, 255, 255, 30)) << Describe(bottom);
+    // The 4 px border keeps 0.1 units however wide the plate: magenta just inside the left edge.
+    const QColor border = shot.pixelColor(ScreenPointOf({-1.47f, 0, 0}));
+    EXPECT_TRUE(Near(border, 255, 0, 255, 40)) << Describe(border);
+    const QColor inside = shot.pixelColor(ScreenPointOf({-1.3f, 0.3f, 0}));
+    EXPECT_TRUE(Near(inside, 255, 255, 0, 30)) << Describe(inside);
+
+    // Tiled at 1 x 1 units per tile over 3 x 1.5: the picture repeats, so 1 unit to the right of
+    // a yellow point is yellow again.
+    sprite.SetDrawMode(SpriteDrawMode::Tiled);
+    Settle();
+    shot = Screen();
+    const QColor a = shot.pixelColor(ScreenPointOf({-1.0f, 0.5f, 0}));
+    const QColor b = shot.pixelColor(ScreenPointOf({0.0f, 0.5f, 0}));
+    EXPECT_TRUE(Near(a, b.red(), b.green(), b.blue(), 30)) << Describe(a) << " vs " << Describe(b);
+}
+
 int main(int argc, char** argv) {
     // Rendering needs the X server; without one (listing the tests) the offscreen platform does.
     setenv("QT_QPA_PLATFORM", std::getenv("DISPLAY") ? "xcb" : "offscreen", 1);
