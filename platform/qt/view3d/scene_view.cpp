@@ -93,7 +93,7 @@ SceneView::SceneView(scene3d::Scene& scene, QWidget* parent, Options options) : 
             FallBack("the 3D frame did not load: " +
                      (_quick->errors().isEmpty() ? QString("no root") : _quick->errors().first().toString()));
         } else {
-            _mirror = std::make_unique<SceneMirror>(*_quick->engine(), scene, root, Child(top, "camera"), Child(top, "environment"));
+            _mirror = std::make_unique<SceneMirror>(*_quick->engine(), scene, root, Child(top, "camera"), Child(top, "environment"), top);
             connect(_quick->quickWindow(), &QQuickWindow::afterRendering, this, [this] {
                 ++_framesRendered;
                 emit Rendered();
@@ -331,7 +331,7 @@ QImage SceneView::Render(const scene3d::CameraPose& pose, QSize size) {
     {
         // A fresh mirror each time: pictures are rare, and the live view keeps the scene's changes.
         SceneMirror mirror(*c.Engine, _scene, qobject_cast<QQuick3DObject*>(Child(c.Root.get(), "sceneRoot")),
-                           Child(c.Root.get(), "camera"), Child(c.Root.get(), "environment"));
+                           Child(c.Root.get(), "camera"), Child(c.Root.get(), "environment"), c.Root.get());
         mirror.Build();
         mirror.SetCameraOverride(pose);
         for (int i = 0; i < 2; ++i) {

@@ -281,6 +281,35 @@ TEST_F(RenderFixture, ImageSpritesShowTheirPictureUprightNineSlicedAndTiled) {
     EXPECT_TRUE(Near(a, b.red(), b.green(), b.blue(), 30)) << Describe(a) << " vs " << Describe(b);
 }
 
+TEST_F(RenderFixture, LitMeshesAreShadedFaceByFaceAndSeeThroughMaterialsBlend) {
+    red->SetActive(false);
+    Material& steel = scene.CreateMaterial("steel", Color(0.6f, 0.6f, 0.62f));
+    Node& box = scene.CreateNode("lit box");
+    box.AddMeshRenderer(Mesh::Box({1.5f, 1.5f, 1.5f}), &steel);
+    box.SetLocalEulerAngles({25, 35, 0});
+    // A see-through green shell in front of the left part of the box.
+    Material& glass = scene.CreateMaterial("glass", Color(0, 1, 0, 0.5f));
+    glass.SetLit(false);
+    Node& shell = scene.CreateNode("shell");
+    shell.AddMeshRenderer(Mesh::Quad({0.6f, 0.6f}), &glass);
+    shell.SetLocalPosition({-0.3f, 0, 1.2f});
+    Settle();
+    const QImage shot = Screen();
+    Save(shot, "view3d-lit.png");
+    // Sample the three visible faces: top, front-left and front-right of the turned box.
+    const QColor top = shot.pixelColor(ScreenPointOf(box.TransformPoint({0, 0.75f, 0.2f})));
+    const QColor side = shot.pixelColor(ScreenPointOf(box.TransformPoint({0.75f, -0.2f, 0})));
+    const QColor front = shot.pixelColor(ScreenPointOf(box.TransformPoint({0.3f, -0.2f, 0.75f})));
+    auto luma = [](QColor c) { return 0.3 * c.red() + 0.59 * c.green() + 0.11 * c.blue(); };
+    for (QColor c : {top, side, front}) EXPECT_GT(luma(c), 25) << "lit, not black: " << Describe(c);
+    EXPECT_GT(std::max({std::abs(luma(top) - luma(side)), std::abs(luma(top) - luma(front)), std::abs(luma(side) - luma(front))}), 12)
+        << "faces shaded differently: " << Describe(top) << " " << Describe(side) << " " << Describe(front);
+    // Through the shell the box shows, tinted green: more green than red, but not pure green.
+    const QColor through = shot.pixelColor(ScreenPointOf({-0.3f, 0, 1.2f}));
+    EXPECT_GT(through.green(), through.red() + 40) << Describe(through);
+    EXPECT_GT(through.red(), 20) << "the box beneath shows through: " << Describe(through);
+}
+
 int main(int argc, char** argv) {
     // Rendering needs the X server; without one (listing the tests) the offscreen platform does.
     setenv("QT_QPA_PLATFORM", std::getenv("DISPLAY") ? "xcb" : "offscreen", 1);

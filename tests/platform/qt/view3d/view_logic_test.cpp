@@ -199,17 +199,20 @@ struct MirrorFixture : ::testing::Test {
     QQmlEngine engine;
     std::unique_ptr<QObject> root;
     std::unique_ptr<QObject> camera;
+    QObject frame;
     std::unique_ptr<view3d::SceneMirror> mirror;
     Scene::Changes changes;
 
     void Make() {
+        frame.setProperty("defaultLights", true);
         QQmlComponent node(&engine);
         node.setData("import QtQuick3D\nNode {}\n", QUrl());
         root.reset(node.create());
         QQmlComponent cam(&engine);
         cam.setData("import QtQuick3D\nPerspectiveCamera {}\n", QUrl());
         camera.reset(cam.create());
-        mirror = std::make_unique<view3d::SceneMirror>(engine, scene, qobject_cast<QQuick3DObject*>(root.get()), camera.get());
+        mirror = std::make_unique<view3d::SceneMirror>(engine, scene, qobject_cast<QQuick3DObject*>(root.get()), camera.get(),
+                                                       nullptr, &frame);
         scene.TakeChanges(changes);
         mirror->Build();
     }
@@ -300,4 +303,16 @@ TEST_F(MirrorFixture, CameraLabelsAndSpriteOrder) {
     const float zBack = mirror->QtModel(back.Id())->property("z").toFloat();
     const float zFront = mirror->QtModel(front.Id())->property("z").toFloat();
     EXPECT_GT(zFront, zBack);
+
+    // The scene's own light replaces the default ones, and they come back when it goes.
+    EXPECT_TRUE(frame.property("defaultLights").toBool());
+    Node& sun = scene.CreateNode("sun");
+    sun.AddLight().SetBrightness(0.7f);
+    Push();
+    EXPECT_FALSE(frame.property("defaultLights").toBool());
+    ASSERT_NE(mirror->QtLight(sun.Id()), nullptr);
+    EXPECT_FLOAT_EQ(mirror->QtLight(sun.Id())->property("brightness").toFloat(), 0.7f);
+    sun.Destroy();
+    Push();
+    EXPECT_TRUE(frame.property("defaultLights").toBool());
 }
