@@ -179,11 +179,15 @@ bool SceneView::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove:
+            if (auto* w = qobject_cast<QWidget*>(watched)) OnPointer(event, w);
+            break;
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
         case QEvent::TouchCancel:
-            if (auto* w = qobject_cast<QWidget*>(watched)) OnPointer(event, w);
+            // Touches are read where they enter the window, before the widgets (which may not
+            // take touches and see them as mouse events) get them.
+            if (QWidget* host = Widget(); host && watched == host->window()->windowHandle()) OnPointer(event, host->window());
             break;
         default: break;
     }
@@ -194,7 +198,9 @@ void SceneView::OnPointer(QEvent* event, QWidget* receiver) {
     QWidget* view = Widget();
     if (!view || !view->parentWidget()) return;
     QWidget* window = view->parentWidget();
-    if (receiver != window && !window->isAncestorOf(receiver)) return;
+    const bool touch = event->type() == QEvent::TouchBegin || event->type() == QEvent::TouchUpdate ||
+                       event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel;
+    if (!touch && receiver != window && !window->isAncestorOf(receiver)) return;
     RollInput();
     auto toView = [&](QPointF global) { return view->mapFromGlobal(global); };
     auto overUi = [&](QPointF viewPos) {

@@ -316,3 +316,39 @@ TEST_F(MirrorFixture, CameraLabelsAndSpriteOrder) {
     Push();
     EXPECT_TRUE(frame.property("defaultLights").toBool());
 }
+
+TEST(View3dPointer, TouchesReachOrbitCamerasPhaseByPhase) {
+    FakeClock clock;
+    Scene scene;
+    QWidget window;
+    window.resize(400, 300);
+    auto* view = view3d::SceneView::CreateUnder(window, scene, {false});
+    window.show();
+    QPointingDevice* device = QTest::createTouchDevice();
+    clock.Tick();
+    QTest::touchEvent(&window, device).press(0, QPoint(100, 100));
+    clock.Tick();
+    const TouchInput& first = view->Touches();
+    EXPECT_TRUE(first.TouchScreenPresent);
+    ASSERT_EQ(first.Touches.size(), 1u);
+    EXPECT_EQ(first.Touches[0].Phase, TouchPhase::Began);
+    EXPECT_TRUE(view->Pointer().PressedThisFrame);
+
+    QTest::touchEvent(&window, device).move(0, QPoint(130, 90)).press(1, QPoint(200, 100));
+    clock.Tick();
+    const TouchInput& second = view->Touches();
+    ASSERT_EQ(second.Touches.size(), 2u);
+    EXPECT_EQ(second.Touches[0].Phase, TouchPhase::Moved);
+    EXPECT_EQ(second.Touches[0].DeltaPosition, (Vec2{30, -10}));
+    EXPECT_EQ(second.Touches[1].Phase, TouchPhase::Began);
+
+    clock.Tick();
+    EXPECT_EQ(view->Touches().Touches[0].Phase, TouchPhase::Stationary);
+    QTest::touchEvent(&window, device).release(0, QPoint(130, 90)).release(1, QPoint(200, 100));
+    clock.Tick();
+    ASSERT_EQ(view->Touches().Touches.size(), 2u);
+    EXPECT_EQ(view->Touches().Touches[0].Phase, TouchPhase::Ended);
+    clock.Tick();
+    EXPECT_TRUE(view->Touches().Touches.empty());
+    EXPECT_FALSE(view->Pointer().Pressed);
+}
