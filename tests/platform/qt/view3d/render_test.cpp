@@ -20,6 +20,7 @@
 #include "platform/qt/view3d/images.h"
 #include "platform/qt/view3d/scene_view.h"
 #include "platform/qt/view3d/tween3d.h"
+#include "platform/scene3d/orbit_body.h"
 
 using namespace platform;
 using namespace platform::scene3d;
@@ -186,6 +187,15 @@ TEST_F(RenderFixture, APickAtADrawnObjectHitsIt) {
 }
 
 TEST_F(RenderFixture, AnIdleViewDrawsNothingAndAChangeDrawsAgain) {
+    // As in the app: an orbit places its camera and the rig copies the live pose every frame.
+    VirtualCamera& vcam = scene.CreateNode("setup camera").AddVirtualCamera(1);
+    vcam.SetLens({40, 0.1f, 100});
+    OrbitBody orbit(vcam, red, {0, 0, 6});
+    orbit.MaxSpeed = 100;
+    orbit.AttachToFrameLoop([](const std::string&) { return 0.0f; });
+    CameraRig rig(scene);
+    rig.AttachToFrameLoop();
+    Settle();
     const int before = view->FramesRendered();
     for (int i = 0; i < 300; ++i) {  // about five seconds of frames
         clock.Tick();
