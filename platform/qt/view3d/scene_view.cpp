@@ -58,6 +58,18 @@ struct SceneView::Capture {
     std::unique_ptr<QQmlComponent> Component;
     std::unique_ptr<QQuickItem> Root;
     bool Ready = false;
+
+    ~Capture() {
+        // The render control's own order: the content, the window, the engine, the control, with
+        // the context current so that the GPU resources go too.
+        if (Context.isValid()) Context.makeCurrent(&Surface);
+        Root.reset();
+        Component.reset();
+        Window.reset();
+        Engine.reset();
+        Control.reset();
+        if (Context.isValid()) Context.doneCurrent();
+    }
 };
 
 SceneView* SceneView::CreateUnder(QWidget& window, scene3d::Scene& scene, Options options) {
