@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <typeindex>
@@ -193,6 +194,7 @@ class Element : public QWidget {
     Q_PROPERTY(QString aoTransitionDuration MEMBER _aoTransitionDuration)
     Q_PROPERTY(QString aoTransitionTimingFunction MEMBER _aoTransitionTimingFunction)
     Q_PROPERTY(QString aoTransitionDelay MEMBER _aoTransitionDelay)
+    Q_PROPERTY(QString aoCustomProperties MEMBER _aoCustomProperties)
 
 public:
     Element();
@@ -264,6 +266,9 @@ public:
         });
         return out;
     }
+
+    // A custom style property of the sheets ("--sine-graph-axis-color"), as written there.
+    std::optional<QString> CustomStyle(const QString& name) const;
 
     // Events.
     template <class E>
@@ -376,6 +381,7 @@ private:
     void ClassesChanged();
     void RepolishSelf();
     void CommitSheetValues();
+    void CommitCustomStyles();
     StyleValue TargetValue(StyleProp prop) const;
     const TransitionSpec* FindTransition(StyleProp prop) const;
     void ApplyDisplayed(const std::vector<StyleProp>& changed);
@@ -473,6 +479,9 @@ private:
     QString _aoTransitionDuration;
     QString _aoTransitionTimingFunction;
     QString _aoTransitionDelay;
+    QString _aoCustomProperties;
+    QString _customCommitted;
+    std::map<QString, QString> _customStyles;
 };
 
 

@@ -41,6 +41,7 @@ SineGraphElement::SineGraphElement() {
     s.SetBackgroundColor(_backgroundColor);
     s.Set(platform::ui::StyleProp::MinWidth, Length::Px(100));
     s.Set(platform::ui::StyleProp::MinHeight, Length::Px(100));
+    RegisterCallback<platform::ui::CustomStyleResolvedEvent>([this](auto&) { ReadCustomColours(); });
 
     _labelsContainer = new Element();
     _labelsContainer->SetPickingMode(platform::ui::PickingMode::Ignore);
@@ -140,6 +141,23 @@ bool ChangeColour(QColor& field, const QColor& v) {
     return true;
 }
 }  // namespace
+
+void SineGraphElement::ReadCustomColours() {
+    bool changed = false;
+    const std::pair<const char*, QColor*> colours[] = {{"--sine-graph-background-color", &_backgroundColor},
+                                                       {"--sine-graph-axis-color", &_axisColor},
+                                                       {"--sine-graph-primary-color", &_primaryColor},
+                                                       {"--sine-graph-secondary-color", &_secondaryColor}};
+    for (const auto& [name, field] : colours) {
+        auto text = CustomStyle(QString::fromLatin1(name));
+        if (!text) continue;
+        const QColor colour(text->trimmed());
+        if (colour.isValid()) changed |= ChangeColour(*field, colour);
+    }
+    if (!changed) return;
+    Style().SetBackgroundColor(_backgroundColor);
+    Repaint();
+}
 
 void SineGraphElement::SetBackgroundColor(const QColor& v) {
     if (ChangeColour(_backgroundColor, v)) Repaint();

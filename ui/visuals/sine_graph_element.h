@@ -90,6 +90,8 @@ public:
     static void RegisterMarkup();
 
 private:
+    // The sheets' "--sine-graph-…" colours, each one that is present and differs.
+    void ReadCustomColours();
     void Repaint();
     void RebuildTables();
     void AddRow(const UnitMeasurement& reading, const ArvixOpticDevice& device, int index);

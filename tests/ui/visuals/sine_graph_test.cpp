@@ -269,3 +269,19 @@ TEST(SineGraphMarkup, SetsTheFitsAndClamps) {
 }
 
 }  // namespace
+
+TEST_F(SineGraphTest, ColoursComeFromTheSheetsCustomProperties) {
+    const QColor primaryBefore = graph->PrimaryColor();
+    Use(".sine-graph { --sine-graph-primary-color: #5ADBFF; --sine-graph-secondary-color: #FF5CFC;"
+        " --sine-graph-axis-color: #ABABAB; --sine-graph-background-color: not-a-colour; }");
+    graph->RepolishTree();
+    EXPECT_NE(graph->PrimaryColor(), primaryBefore);
+    EXPECT_EQ(graph->PrimaryColor(), QColor("#5ADBFF"));
+    EXPECT_EQ(graph->SecondaryColor(), QColor("#FF5CFC"));
+    EXPECT_EQ(graph->AxisColor(), QColor("#ABABAB"));
+    // A value that is no colour leaves the colour as it was.
+    EXPECT_EQ(graph->BackgroundColor(), QColor::fromRgbF(0, 0, 0, 0.35f));
+    bool axisDrawn = false;
+    for (const auto& p : Draw()) axisDrawn |= p.Stroked && p.Color == QColor("#ABABAB");
+    EXPECT_TRUE(axisDrawn);
+}
