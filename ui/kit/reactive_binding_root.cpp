@@ -8,7 +8,7 @@ ReactiveBindingRoot::ReactiveBindingRoot() = default;
 ReactiveBindingRoot::~ReactiveBindingRoot() { Unbind(); }
 
 void ReactiveBindingRoot::OnPanelChanged() {
-    if (GetPanel() == _boundPanel && (_model || _bindSchedule)) return;
+    // Another panel publishes other models: what was bound goes, and the new panel is asked.
     Unbind();
     if (GetPanel()) TryBind();
 }
@@ -22,12 +22,10 @@ void ReactiveBindingRoot::TryBind() {
             _bindSchedule.reset();
         }
         _model = model;
-        _boundPanel = GetPanel();
         ReactiveBinder::BindTree(this, _model, _unbinders);
         return;
     }
     if (!_bindSchedule && GetPanel()) {
-        _boundPanel = GetPanel();
         _bindSchedule = Schedule().Execute([this] { TryBind(); });
         _bindSchedule->StartingIn(RETRY_INTERVAL_MS).Every(RETRY_INTERVAL_MS);
     }
@@ -44,7 +42,6 @@ void ReactiveBindingRoot::Unbind() {
         if (undo) undo();
     }
     _model = BindingModel();
-    _boundPanel = nullptr;
 }
 
 void ReactiveBindingRoot::RegisterMarkup() {

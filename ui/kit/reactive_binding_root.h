@@ -38,5 +38,4 @@ private:
     BindingModel _model;
     std::vector<platform::Unsubscribe> _unbinders;
     platform::ui::ScheduledItemPtr _bindSchedule;
-    platform::ui::Panel* _boundPanel = nullptr;
 };
