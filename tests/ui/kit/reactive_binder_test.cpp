@@ -94,6 +94,8 @@ struct PathCase {
     const char* After;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.Path; }
+
 class BinderPaths : public BinderFixture, public ::testing::WithParamInterface<PathCase> {};
 
 TEST_P(BinderPaths, ShowTheValueAndFollowEveryChangeAlongThePath) {
@@ -292,6 +294,8 @@ struct ConvertCase {
     std::optional<bool> AsBool;
     const char* Text;
 };
+
+void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.Name; }
 
 class BinderConversions : public ::testing::TestWithParam<ConvertCase> {};
 
