@@ -8,6 +8,7 @@
 #include <string>
 
 #include "alignment/models/settings.h"
+#include "device/units/device.h"
 #include "core/log.h"
 #include "platform/core/reactive.h"
 #include "platform/qt/markup.h"
@@ -284,6 +285,24 @@ TEST_F(BinderFixture, EndOfTheModelsLifetimeEndsTheBindingBeforeTheElement) {
     // A model whose lifetime has ended binds nothing.
     auto* late = Bound("Caption");
     EXPECT_EQ(late->Text(), "");
+}
+
+TEST_F(BinderFixture, TheUnitModelBindsByTheNamesOfItsFieldList) {
+    platform::Lifetime unitLifetime;
+    Models::Device unit(&unitLifetime, AoDeviceType::Aom);
+    const BindingModel unitModel = BindingModel::Of(unit, unitLifetime);
+    EXPECT_EQ(unitModel.ShortName(), "Device");
+    EXPECT_EQ(unitModel.FullName(), "Models.Device");
+    auto* battery = Make<Label>();
+    auto* angle = Make<Label>();
+    ReactiveBinder::Bind(*battery, unitModel, "Battery");
+    ReactiveBinder::Bind(*angle, unitModel, "Angle");
+    EXPECT_EQ(battery->Text(), "-1");
+    unit.SetBattery(0.5f);
+    EXPECT_EQ(battery->Text(), "0.5");
+    unit.SetAngle(90.0f);
+    EXPECT_EQ(angle->Text().toDouble(), unit.Angle());
+    EXPECT_NEAR(angle->Text().toDouble(), 90.0, 0.5);
 }
 
 struct ConvertCase {
