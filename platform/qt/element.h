@@ -206,6 +206,10 @@ public:
     QString Name() const { return objectName(); }
     void SetName(const QString& name) { setObjectName(name); }
 
+    // The member path a markup binding shows in this element ("binding-path"; empty: none).
+    const QString& BindingPath() const { return _bindingPath; }
+    void SetBindingPath(const QString& path) { _bindingPath = path; }
+
     // Class list.
     void AddToClassList(const QString& cls);
     void RemoveFromClassList(const QString& cls);
@@ -399,6 +403,7 @@ private:
     static void DispatchTo(Element* target, EventBase& event);
 
     QStringList _classes;
+    QString _bindingPath;
     std::vector<StyleSheetPtr> _sheets;
     InlineStyle _inline{*this};
     std::array<StyleValue, STYLE_PROP_COUNT> _sheetValues{};

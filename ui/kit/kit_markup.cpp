@@ -5,6 +5,7 @@
 #include "ui/kit/counter.h"
 #include "ui/kit/counter_flat.h"
 #include "ui/kit/modal_confirm.h"
+#include "ui/kit/reactive_binding_root.h"
 #include "ui/kit/switch_items.h"
 #include "ui/kit/switch_options.h"
 #include "ui/kit/blurred_overlay.h"
@@ -27,6 +28,7 @@ void RegisterKitMarkup() {
         CounterFlat::RegisterMarkup();
         SwitchItems::RegisterMarkup();
         SwitchOptions::RegisterMarkup();
+        ReactiveBindingRoot::RegisterMarkup();
         platform::ui::Markup::Register<ModalConfirm>("ModalConfirm");
         using platform::ui::Markup;
         using platform::ui::MarkupAttributes;
