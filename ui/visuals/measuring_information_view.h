@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include <QPointer>
+
 #include "alignment/measure/measurement.h"
 #include "alignment/measure/measurement_method_view_data.h"
 #include "platform/core/reactive.h"
@@ -24,7 +26,7 @@ class DeviceIndicatorCircular;
 // template.
 class MeasuringInformationUI : public platform::ui::Element {
 public:
-    static constexpr const char* TEMPLATE_PATH = ":/layouts/MeasuringInformation.xml";
+    static constexpr const char* TEMPLATE_PATH = "layouts/MeasuringInformation.xml";
     MeasuringInformationUI();
 };
 
@@ -64,8 +66,8 @@ public:
     float Scale() const { return _scale; }
     SemiCircularProgressBar* QualityBar() const { return _qualityProgress; }
     SemiCircularProgressBar* PointsBar() const { return _pointsProgress; }
-    DeviceIndicatorCircular* IndicatorS() const { return _indicatorS; }
-    DeviceIndicatorCircular* IndicatorM() const { return _indicatorM; }
+    DeviceIndicatorCircular* IndicatorS() const;
+    DeviceIndicatorCircular* IndicatorM() const;
     platform::ui::Element* ActiveRoot() const { return _activeRoot; }
     const MeasurementInfo& LastProgressInfo() const { return _lastProgressInfo; }
 
@@ -108,10 +110,10 @@ private:
     float _initialScale = 1.0f;
     float _scale = 1.0f;
     platform::tween::Tween _scaleTween;
-    SemiCircularProgressBar* _qualityProgress = nullptr;
-    SemiCircularProgressBar* _pointsProgress = nullptr;
-    DeviceIndicatorCircular* _indicatorS = nullptr;
-    DeviceIndicatorCircular* _indicatorM = nullptr;
+    QPointer<SemiCircularProgressBar> _qualityProgress;
+    QPointer<SemiCircularProgressBar> _pointsProgress;
+    QPointer<platform::ui::Element> _indicatorS;
+    QPointer<platform::ui::Element> _indicatorM;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     platform::Task<void> _change;
     std::unique_ptr<platform::Lifetime> _bindings;

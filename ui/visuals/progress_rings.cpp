@@ -34,7 +34,7 @@ void RadialProgress::RegisterMarkup() {
 
 void RadialProgress::OnStyleResolved() {
     // The sheet gives the ring its colour through `color` (our sheets carry no custom properties).
-    const QColor c = Resolved().Color();
+    const QColor c = palette().color(foregroundRole());
     if (!c.isValid()) return;
     const auto color = visuals::FromQColor(c);
     if (SameColor(color, _progressColor)) return;

@@ -178,7 +178,8 @@ platform::Task<void> RadialTickSweep::ResetFill(float totalSeconds, int stepMs) 
         bool cancelled = false;
         while (left > 0) {
             const int n = TickCount();
-            for (int k = 0; k < std::min(perStep, left); ++k) {
+            const int batch = std::min(perStep, left);
+            for (int k = 0; k < batch; ++k) {
                 int found = -1;
                 for (int j = 0; j < n; ++j) {
                     const int c = Wrap(idx + j);
