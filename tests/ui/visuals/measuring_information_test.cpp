@@ -3,6 +3,8 @@
 // measurements in demo mode (simulated units) whose progress the rings follow.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <cstdlib>
 #include <memory>
 
 #include "alignment/measure/devices_rotation_validator.h"
@@ -51,6 +53,19 @@ public:
     }
     Element* RingOf(MeasurementMethodType type) { return view->View(type)->RootElement(); }
     static bool Displayed(Element* e) { return e && e->Style().GetDisplay() != Display::None; }
+
+    // The overlay as the screen shows it; saved to $AO_GALLERY_DIR when set.
+    QImage Picture(const char* name) {
+        Panel* panel = document->RootVisualElement();
+        panel->Style().SetBackgroundColor(QColor("#121212"));  // the 3D view's place
+        panel->LayoutNow();
+        QImage img = panel->grab().toImage();
+        if (const char* dir = std::getenv("AO_GALLERY_DIR")) {
+            QDir().mkpath(dir);
+            img.save(QString("%1/%2.png").arg(dir, name));
+        }
+        return img;
+    }
 
     // Both simulated units at the angle, as the demo heads turn them.
     void TurnTo(double degrees) {
@@ -217,6 +232,15 @@ TEST_F(Overlay, DemoOclockMeasurementMovesTheClockRingAndTheBars) {
             EXPECT_TRUE(ring->Sectors()[static_cast<size_t>(i + 1)].Highlighted);
         }
         EXPECT_NEAR(view->PointsBar()->DisplayedProgress(), static_cast<float>(i + 1) / 3, 0.02) << i;
+        if (i == 1) {
+            const QImage img = Picture("overlay_oclock_two_points");
+            // Both unit markers in their colours, at the units' angle (0: the top of the squares).
+            auto marker = [&](DeviceIndicatorCircular* d) {
+                return img.pixelColor(d->Indicator()->WorldBound().center().toPoint());
+            };
+            EXPECT_EQ(marker(view->IndicatorM()).name(), DeviceIndicatorCircular::COLOR_M.name());
+            EXPECT_LT(view->IndicatorM()->Indicator()->WorldBound().center().y(), view->IndicatorM()->WorldBound().center().y());
+        }
     }
     EXPECT_EQ(measurement.Stage(), MeasurementStage::Finished);
     EXPECT_FLOAT_EQ(view->QualityBar()->DisplayedProgress(), 1);
