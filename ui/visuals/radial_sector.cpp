@@ -356,23 +356,55 @@ bool RadialSector::Step() {
     return moving;
 }
 
-void RadialSector::Draw(platform::ui::Painter2D& painter, QPointF center) {
-    if (_sectors.empty() || _outerRadius <= 0) return;
-    QPainter& raw = painter.Raw();
+void RadialSector::BuildPath(QPainterPath& path, QPointF center, float centerDeg, float length) const {
     const float inner = std::min(_innerRadius, _outerRadius);
     const QRectF outerBox(center.x() - _outerRadius, center.y() - _outerRadius, 2.0 * _outerRadius, 2.0 * _outerRadius);
     const QRectF innerBox(center.x() - inner, center.y() - inner, 2.0 * inner, 2.0 * inner);
-    for (const auto& s : _sectors) {
+    // Drawing angles: ring angle - 90; Qt counts counter-clockwise, hence the signs.
+    const double start = centerDeg - length / 2.0 - 90.0;
+    path.clear();
+    path.setFillRule(Qt::WindingFill);
+    path.arcMoveTo(outerBox, -start);
+    path.arcTo(outerBox, -start, -length);
+    path.arcTo(innerBox, -(start + length), length);
+    path.closeSubpath();
+}
+
+void RadialSector::Draw(platform::ui::Painter2D& painter, QPointF center) {
+    if (_sectors.empty() || _outerRadius <= 0) return;
+    QPainter& raw = painter.Raw();
+    const bool raster = visuals::TickSprites::IsRaster(raw);
+    if (raster) {
+        // The shapes at full length change only with the sectors' places, lengths and radii.
+        uint64_t key = static_cast<uint64_t>(_sectors.size());
+        for (const auto& s : _sectors) {
+            key = key * 1000003u + static_cast<uint64_t>(std::lround(s.CenterDeg * 100)) * 31u +
+                  static_cast<uint64_t>(std::lround(s.LengthDeg * 100));
+        }
+        key = key * 1000003u + static_cast<uint64_t>(std::lround(_innerRadius * 100)) * 7u +
+              static_cast<uint64_t>(std::lround(_outerRadius * 100));
+        if (key != _builtVersion) {
+            _builtVersion = key;
+            ++_shapesVersion;
+            _shapes.resize(_sectors.size());
+            for (size_t i = 0; i < _sectors.size(); ++i) {
+                BuildPath(_shapes[i], QPointF(0, 0), _sectors[i].CenterDeg, std::clamp(_sectors[i].LengthDeg, 0.0f, 360.0f));
+            }
+        }
+        _sprites.EnsureShapes(_shapes, center, _shapesVersion);
+        _sprites.BeginDraw();
+    }
+    for (size_t i = 0; i < _sectors.size(); ++i) {
+        const auto& s = _sectors[i];
         if (s.CurrentLength <= LENGTH_EPSILON || s.CurrentColor.a <= 0) continue;
         const float len = Clamp360(s.CurrentLength);
-        // Drawing angles: ring angle - 90; Qt counts counter-clockwise, hence the signs.
-        const double start = s.CenterDeg - len / 2.0 - 90.0;
-        _path.clear();
-        _path.setFillRule(Qt::WindingFill);
-        _path.arcMoveTo(outerBox, -start);
-        _path.arcTo(outerBox, -start, -len);
-        _path.arcTo(innerBox, -(start + len), len);
-        _path.closeSubpath();
-        raw.fillPath(_path, visuals::ToQColor(s.CurrentColor));
+        const QColor color = visuals::ToQColor(s.CurrentColor);
+        if (raster && std::abs(len - Clamp360(s.LengthDeg)) <= LENGTH_EPSILON) {
+            _one[0] = static_cast<int>(i);
+            _sprites.Draw(raw, center, _one, 1, color);
+            continue;
+        }
+        BuildPath(_path, center, s.CenterDeg, len);
+        raw.fillPath(_path, color);
     }
 }

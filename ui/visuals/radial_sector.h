@@ -109,5 +109,13 @@ private:
     std::vector<int> _hiddenHistory;  // back = top
     platform::ui::ScheduledItemPtr _animationSchedule;
     double _lastStepTime = 0;
+    void BuildPath(QPainterPath& path, QPointF center, float centerDeg, float length) const;
+
     QPainterPath _path;
+    // Full-length sectors are blitted from cached images; the cache follows this version.
+    visuals::TickSprites _sprites;
+    std::vector<QPainterPath> _shapes;
+    uint64_t _shapesVersion = 0;
+    uint64_t _builtVersion = ~0ull;
+    int _one[1] = {0};
 };

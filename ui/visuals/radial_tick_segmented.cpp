@@ -803,6 +803,7 @@ void RadialTickSegmented::EnsurePointsCache() {
         _outerPts[static_cast<size_t>(i)] = _dir[static_cast<size_t>(i)] * outer;
     }
     _pointsCacheDirty = false;
+    ++_geometryVersion;
 }
 
 void RadialTickSegmented::CollectTickIndices(float start, float end) {
@@ -845,9 +846,9 @@ void RadialTickSegmented::DrawTickRange(platform::ui::Painter2D& painter, QPoint
         _tickOwners[t] = sectorIndex;
         _tickOwnerPriorities[t] = priority;
         _transparentTickClaims[t] = claim;
-        if (!transparent) _batch.Add(center + _innerPts[t], center + _outerPts[t]);
+        if (!transparent) _batch.Add(center + _innerPts[t], center + _outerPts[t], tick);
     }
-    if (!transparent) _batch.Stroke(painter, visuals::ToQColor(color), std::max(_tickWidth, MIN_STEP), Qt::FlatCap);
+    if (!transparent) _batch.Stroke(painter, visuals::ToQColor(color), _sprites, center);
 }
 
 template <class Fn>
@@ -914,22 +915,27 @@ void RadialTickSegmented::Draw(platform::ui::Painter2D& painter, QPointF center)
     std::fill(_tickOwners.begin(), _tickOwners.end(), -1);
     std::fill(_tickOwnerPriorities.begin(), _tickOwnerPriorities.end(), 0);
     std::fill(_transparentTickClaims.begin(), _transparentTickClaims.end(), false);
+    const float width = std::max(_tickWidth, MIN_STEP);
+    _batch.SetWidth(width);
+    if (visuals::TickSprites::IsRaster(painter.Raw())) {
+        _sprites.Ensure(_innerPts, _outerPts, width, center, _geometryVersion);
+        _sprites.BeginDraw();
+    }
     ReserveTransparentSegments(painter, center);
     DrawSegmentedSweep(painter, center);
-    const float width = std::max(_tickWidth, MIN_STEP);
     if (_baseTickColor.a > 0) {
         _batch.Clear();
         for (size_t t = 0; t < n; ++t) {
-            if (_tickOwners[t] < 0) _batch.Add(center + _innerPts[t], center + _outerPts[t]);
+            if (_tickOwners[t] < 0) _batch.Add(center + _innerPts[t], center + _outerPts[t], static_cast<int>(t));
         }
-        _batch.Stroke(painter, visuals::ToQColor(_baseTickColor), width, Qt::FlatCap);
+        _batch.Stroke(painter, visuals::ToQColor(_baseTickColor), _sprites, center);
     }
     if (_showCursor && _hasCursor && _cursorColor.a > 0) {
         const auto t = static_cast<size_t>(WrapIndex(_cursorIndex));
         if (!_transparentTickClaims[t]) {
             _batch.Clear();
-            _batch.Add(center + _innerPts[t], center + _outerPts[t]);
-            _batch.Stroke(painter, visuals::ToQColor(_cursorColor), width, Qt::FlatCap);
+            _batch.Add(center + _innerPts[t], center + _outerPts[t], static_cast<int>(t));
+            _batch.Stroke(painter, visuals::ToQColor(_cursorColor), _sprites, center);
         }
     }
 }

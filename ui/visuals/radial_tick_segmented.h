@@ -226,4 +226,6 @@ private:
     std::vector<bool> _transparentTickClaims;
     std::unordered_map<uint32_t, uint8_t> _colorPriorityLookup;
     visuals::LineBatch _batch;
+    visuals::TickSprites _sprites;
+    uint64_t _geometryVersion = 0;
 };

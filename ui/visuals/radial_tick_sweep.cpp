@@ -255,6 +255,7 @@ void RadialTickSweep::EnsureCaches() {
         }
         _pointsCacheDirty = false;
         _batch.Reserve(n);
+        ++_geometryVersion;
     }
 }
 
@@ -262,19 +263,25 @@ void RadialTickSweep::Draw(platform::ui::Painter2D& painter, QPointF center) {
     if (_stepDeg <= 0) return;
     EnsureCaches();
     const size_t n = _dir.size();
+    const float width = std::max(_tickWidth, MIN_STEP);
+    _batch.SetWidth(width);
+    if (visuals::TickSprites::IsRaster(painter.Raw())) {
+        _sprites.Ensure(_innerPts, _outerPts, width, center, _geometryVersion);
+        _sprites.BeginDraw();
+    }
     _batch.Clear();
-    for (size_t i = 0; i < n; ++i) _batch.Add(center + _innerPts[i], center + _outerPts[i]);
-    _batch.Stroke(painter, visuals::ToQColor(_baseTickColor), _tickWidth, Qt::FlatCap);
+    for (size_t i = 0; i < n; ++i) _batch.Add(center + _innerPts[i], center + _outerPts[i], static_cast<int>(i));
+    _batch.Stroke(painter, visuals::ToQColor(_baseTickColor), _sprites, center);
     _batch.Clear();
     for (size_t i = 0; i < n && i < _filled.size(); ++i) {
-        if (_filled[i]) _batch.Add(center + _innerPts[i], center + _outerPts[i]);
+        if (_filled[i]) _batch.Add(center + _innerPts[i], center + _outerPts[i], static_cast<int>(i));
     }
-    _batch.Stroke(painter, visuals::ToQColor(_filledTickColor), _tickWidth, Qt::FlatCap);
+    _batch.Stroke(painter, visuals::ToQColor(_filledTickColor), _sprites, center);
     if (_showCursor) {
         const auto c = static_cast<size_t>(Wrap(_cursorIndex));
         _batch.Clear();
-        _batch.Add(center + _innerPts[c], center + _outerPts[c]);
-        _batch.Stroke(painter, visuals::ToQColor(_cursorColor), std::max(_tickWidth, MIN_STEP), Qt::FlatCap);
+        _batch.Add(center + _innerPts[c], center + _outerPts[c], static_cast<int>(c));
+        _batch.Stroke(painter, visuals::ToQColor(_cursorColor), _sprites, center);
     }
 }
 

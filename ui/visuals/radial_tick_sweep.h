@@ -94,6 +94,8 @@ private:
     bool _isResetting = false;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     visuals::LineBatch _batch;
+    visuals::TickSprites _sprites;
+    uint64_t _geometryVersion = 0;
 };
 
 class RadialTicks : public platform::ui::Element {

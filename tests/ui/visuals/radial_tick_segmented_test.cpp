@@ -42,17 +42,22 @@ struct SegmentedRing : ui_test::UiFixture {
 TEST_F(SegmentedRing, TickGeometryAndCursorIndices) {
     EXPECT_EQ(ring->TickCount(), 120);
     const auto& ops = recorder.Record([&](Painter2D& p) { ring->Draw(p, QPointF(200, 200)); });
-    // Tick 0 points straight up, tick 30 to 3 o'clock; 120 base ticks, then the cursor on tick 0.
-    ASSERT_EQ(ops.size(), 121u);
-    const QRectF tick0 = ops[0].Bounds();
+    // One batch of 120 base ticks, then the cursor on tick 0. Tick 0 points straight up, tick 30
+    // to 3 o'clock; each is a 3.3 px wide butt-ended bar from radius 140.5 to 191.5.
+    ASSERT_EQ(ops.size(), 2u);
+    const auto ticks = ui_test::TickBounds(ops);
+    ASSERT_EQ(ticks.size(), 121u);
+    const QRectF tick0 = ticks[0];
     EXPECT_NEAR(tick0.center().x(), 200, 1e-3);
+    EXPECT_NEAR(tick0.width(), 3.3, 1e-3);
     EXPECT_NEAR(tick0.top(), 200 - 191.5, 1e-3);
     EXPECT_NEAR(tick0.bottom(), 200 - 140.5, 1e-3);
-    const QRectF tick30 = ops[30].Bounds();
+    const QRectF tick30 = ticks[30];
     EXPECT_NEAR(tick30.center().y(), 200, 1e-3);
+    EXPECT_NEAR(tick30.height(), 3.3, 1e-3);
     EXPECT_NEAR(tick30.right(), 200 + 191.5, 1e-3);
-    EXPECT_EQ(ops[0].Cap, Qt::FlatCap);
-    EXPECT_DOUBLE_EQ(ops[0].PenWidth, 3.3f);
+    EXPECT_EQ(ticks[120], ticks[0]);  // the cursor
+    EXPECT_EQ(ops[1].FillColor, QColor(Qt::white));
 
     struct Case {
         float angle;

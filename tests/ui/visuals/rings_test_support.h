@@ -10,11 +10,28 @@
 
 namespace ui_test {
 
-// Tick strokes of one recorded drawing: how many lines went out in each colour (#AARRGGBB).
+// Ticks of one recorded drawing by colour (#AARRGGBB): a tick goes out as one quad of a filled
+// batch (butt caps) or as one stroked line (round caps).
+inline int TickCount(const PaintOp& op) {
+    if (!op.Filled) return 1;
+    int n = 0;
+    for (int i = 0; i < op.Path.elementCount(); ++i) n += op.Path.elementAt(i).isMoveTo() ? 1 : 0;
+    return n;
+}
 inline std::map<QString, int> StrokesByColor(const std::vector<PaintOp>& ops) {
     std::map<QString, int> out;
     for (const auto& op : ops) {
-        if (op.Stroked && !op.Filled) ++out[op.StrokeColor.name(QColor::HexArgb)];
+        const QColor c = op.Filled ? op.FillColor : op.StrokeColor;
+        out[c.name(QColor::HexArgb)] += TickCount(op);
+    }
+    return out;
+}
+// The quads of the recorded batches in drawing order, as (bounds) of each tick.
+inline std::vector<QRectF> TickBounds(const std::vector<PaintOp>& ops) {
+    std::vector<QRectF> out;
+    for (const auto& op : ops) {
+        const auto polygons = op.Path.toSubpathPolygons();
+        for (const auto& poly : polygons) out.push_back(poly.boundingRect());
     }
     return out;
 }
