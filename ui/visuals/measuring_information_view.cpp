@@ -78,6 +78,12 @@ MeasuringInformationView::~MeasuringInformationView() {
     if (_instance == this) _instance = nullptr;
 }
 
+void MeasuringInformationView::Awake() {
+    // The measurement model may have come up after this overlay was made.
+    auto* measurement = Models::Measurement::Instance();
+    if (measurement && !measurement->MeasuringInformationView()) measurement->SetMeasuringInformationView(this);
+}
+
 void MeasuringInformationView::OnDestroy() {
     Unbind();
     if (_instance == this) _instance = nullptr;

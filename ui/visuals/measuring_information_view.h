@@ -72,6 +72,7 @@ public:
     const MeasurementInfo& LastProgressInfo() const { return _lastProgressInfo; }
 
 protected:
+    void Awake() override;
     void OnDestroy() override;
 
 private:
