@@ -128,6 +128,7 @@ platform::tween::Tween MeasuringInformationView::AnimateScale(float to, QEasingC
 
 void MeasuringInformationView::Show() {
     if (Object().ActiveSelf()) return;
+    _hiding = false;
     Object().SetActive(true);
     ResolveRoot();
     ApplyScale(0.0f);
@@ -145,6 +146,7 @@ platform::Task<void> MeasuringInformationView::InitializeLater() {
 
 void MeasuringInformationView::Hide() {
     if (!Object().ActiveSelf()) return;
+    _hiding = true;
     auto tween = AnimateScale(0.0f, QEasingCurve::InBack);
     auto alive = _alive;
     tween.OnComplete([this, alive] {
@@ -307,7 +309,7 @@ platform::Task<void> MeasuringInformationView::ChangeMethodSequence(MeasurementM
                        ? measurement->CurrentMethodMetadata()
                        : MeasurementMethodViewData::Create(type);
     _lastMethodData = data;
-    const bool animated = !_useExternalRoot;
+    const bool animated = !_useExternalRoot && !_hiding;
     if (animated) {
         auto out = AnimateScale(0.0f, QEasingCurve::InBack);
         auto done = out.Completion();
@@ -322,7 +324,8 @@ platform::Task<void> MeasuringInformationView::ChangeMethodSequence(MeasurementM
         view->Show(*data);
         view->OnHeadsRotation(*data, _lastHeadAngleM.value_or(0.0f));
     }
-    if (animated) AnimateScale(_initialScale, QEasingCurve::OutQuad);
+    // A hide that started meanwhile keeps its scale-out (and its deactivation).
+    if (animated && !_hiding) AnimateScale(_initialScale, QEasingCurve::OutQuad);
     _currentMethod = type;
 }
 

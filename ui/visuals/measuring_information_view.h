@@ -108,6 +108,7 @@ private:
     MeasurementMethodType _activeMethodStateType = MeasurementMethodType::Oclock;
     bool _hasActiveMethodState = false;
     bool _initialized = false;
+    bool _hiding = false;
     float _initialScale = 1.0f;
     float _scale = 1.0f;
     platform::tween::Tween _scaleTween;

@@ -29,8 +29,12 @@ std::optional<Color> ColorAttribute(const platform::ui::MarkupAttributes& attrs,
 }
 
 bool TickSprites::IsRaster(QPainter& painter) {
+    // Images made at one pixel per unit only fit an unscaled raster target; anything else
+    // (a recorder, print, a scaled or turned element, a high-density screen) gets vector drawing.
     QPaintEngine* engine = painter.paintEngine();
-    return engine != nullptr && engine->type() == QPaintEngine::Raster;
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
+    if (painter.device() == nullptr || painter.device()->devicePixelRatioF() != 1.0) return false;
+    return painter.worldTransform().type() <= QTransform::TxTranslate;
 }
 
 void TickSprites::Ensure(const std::vector<QPointF>& inner, const std::vector<QPointF>& outer, float width, QPointF center,

@@ -131,6 +131,14 @@ TEST_F(Overlay, HideDeactivatesAfterItsAnimationAndShowDuringItIsIgnored) {
     view->ClearProgress();
     ShowSettled();
     EXPECT_TRUE(view->IsInitialized());
+    // A hide in the middle of a method change still ends hidden.
+    view->ChangeMethod(MeasurementMethodType::MirelAngle);
+    clock.Advance(200);
+    view->Hide();
+    clock.Advance(1200);
+    EXPECT_FALSE(view->Object().ActiveSelf());
+    EXPECT_EQ(view->CurrentMethod(), MeasurementMethodType::MirelAngle);
+    ShowSettled();
     EXPECT_FLOAT_EQ(view->QualityBar()->Progress(), 0);  // the cleared values come back
     EXPECT_FLOAT_EQ(view->PointsBar()->DisplayedProgress(), 0);
 }
