@@ -139,7 +139,7 @@ void ClockMethodView::ApplyState(const IMeasurementMethodViewState* state) {
     _radialSector->ApplyState(s->RadialState);
     const size_t n = std::min(_clockLabels.size(), s->LabelStates.size());
     for (size_t i = 0; i < n; ++i) {
-        Label* label = _clockLabels[i];
+        Label* label = _clockLabels[i].data();
         if (!label) continue;
         label->EnableInClassList(HIDDEN, s->LabelStates[i].Hidden);
         label->EnableInClassList(HIGHLIGHTED, s->LabelStates[i].Highlighted);
@@ -249,7 +249,7 @@ void MirelSectorMethodView::Hide() {
 void MirelSectorMethodView::UpdateProgress(MeasurementMethodViewData& base, MeasurementStage, int) {
     auto* data = dynamic_cast<MirelSectorMethodViewData*>(&base);
     if (!_radial || !data) return;
-    RadialSector& ring = *_radial;
+    RadialSector& ring = *_radial.data();
     bool redraw = data->PointsCount == 0;
     if (data->CurrentSector) {
         const Sector c = *data->CurrentSector;

@@ -2,6 +2,7 @@
 // One ring view per measurement method: each turns the method's view data into states of its
 // ring widget. The overlay owns the five views and routes every call to the view of the data's
 // method.
+#include <QPointer>
 #include <array>
 #include <memory>
 #include <vector>
@@ -63,16 +64,17 @@ public:
     void ApplyState(const IMeasurementMethodViewState* state) override;
 
     RadialSector* Ring() const { return _radialSector; }
-    platform::ui::Label* ClockLabel(int i) const { return i >= 0 && i < 3 ? _clockLabels[static_cast<size_t>(i)] : nullptr; }
+    platform::ui::Label* ClockLabel(int i) const { return i >= 0 && i < 3 ? _clockLabels[static_cast<size_t>(i)].data() : nullptr; }
 
 private:
     void ClearActiveCache();
     void ClearLabels();
     void SetLabelClassAlone(int index, const char* cls);
 
-    platform::ui::Element* _container = nullptr;
-    RadialSector* _radialSector = nullptr;
-    std::array<platform::ui::Label*, 3> _clockLabels{};
+    // Weak: the elements belong to the layout, which may go first.
+    QPointer<platform::ui::Element> _container;
+    QPointer<RadialSector> _radialSector;
+    std::array<QPointer<platform::ui::Label>, 3> _clockLabels{};
     std::vector<int> _hiddenLabelHistory;  // back = top
     bool _hasLastActiveState = false;
     int _lastActiveIndex = -1;
@@ -100,7 +102,7 @@ protected:
     virtual const char* ElementName() const = 0;
     virtual std::shared_ptr<ViewState> NewState() const = 0;
     virtual bool OwnsState(const IMeasurementMethodViewState* state) const = 0;
-    RadialTickSegmented* _radial = nullptr;
+    QPointer<RadialTickSegmented> _radial;
 };
 
 class MirelAngleMethodView : public TickRingMethodView {
@@ -143,7 +145,7 @@ public:
     RadialTickSweep* Ring() const { return _tickSweep; }
 
 private:
-    RadialTickSweep* _tickSweep = nullptr;
+    QPointer<RadialTickSweep> _tickSweep;
 };
 
 class MirelSectorMethodView : public IMeasurementMethodView {
@@ -171,5 +173,5 @@ public:
     static void RemoveSecondPointHighlights(RadialSector& ring, MirelSectorMethodViewData& data);
 
 private:
-    RadialSector* _radial = nullptr;
+    QPointer<RadialSector> _radial;
 };

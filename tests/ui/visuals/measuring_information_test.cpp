@@ -161,8 +161,9 @@ TEST_F(Overlay, MethodChangesAnimateOnlyOnTheOwnRoot) {
     clock.Advance(600);
     EXPECT_FLOAT_EQ(view->Scale(), 1);
 
+    Panel engineeringView;
     auto* engineering = new MeasuringInformationUI();
-    document->RootVisualElement()->Add(engineering);
+    engineeringView.Add(engineering);
     view->SwitchRepresentation(engineering);
     view->ChangeMethod(MeasurementMethodType::MirelSpin);  // immediate on an external root
     EXPECT_EQ(view->CurrentMethod(), MeasurementMethodType::MirelSpin);
@@ -172,6 +173,27 @@ TEST_F(Overlay, MethodChangesAnimateOnlyOnTheOwnRoot) {
     EXPECT_TRUE(view->CurrentChange().IsCompleted());
     EXPECT_THROW(view->CurrentChange().Result(), NotSupportedException);
     EXPECT_EQ(view->CurrentMethod(), MeasurementMethodType::MirelSpin);
+}
+
+TEST_F(Overlay, AnEngineeringViewThatGoesFirstIsLetGo) {
+    ShowSettled();
+    auto engineeringView = std::make_unique<Panel>();
+    auto* engineering = new MeasuringInformationUI();
+    engineeringView->Add(engineering);
+    view->SwitchRepresentation(engineering);
+    engineeringView.reset();
+    auto data = MeasurementMethodViewData::Create(MeasurementMethodType::Oclock);
+    data->PointsCount = 1;
+    view->UpdateMeasureProgress(data, MeasurementStage::Measuring, 1);  // reaches no ring
+    view->OnHeadsRotation(data, 10, 20);
+    view->Refresh(data);
+    view->SetProgress(MeasurementInfo{MeasurementMethodType::Oclock, 0.3f, 0.5f, 0});
+    // Back on the own document the cached values rebuild the ring and the bars.
+    view->SwitchRepresentation(nullptr);
+    auto* ring = RingOf(MeasurementMethodType::Oclock)->Q<RadialSector>();
+    EXPECT_TRUE(ring->Sectors()[0].Hidden);
+    EXPECT_FLOAT_EQ(view->IndicatorS()->Angle(), 20);
+    EXPECT_FLOAT_EQ(view->PointsBar()->Progress(), 0.3f);
 }
 
 TEST_F(Overlay, TheEngineeringViewCarriesTheRingOverAndBack) {
@@ -187,8 +209,9 @@ TEST_F(Overlay, TheEngineeringViewCarriesTheRingOverAndBack) {
     ASSERT_EQ(measurement.CurrentStep(), 1);
     EXPECT_TRUE(ownClock->Sectors()[0].Hidden);
 
+    Panel engineeringView;  // the engineering view's own document
     auto* engineering = new MeasuringInformationUI();
-    document->RootVisualElement()->Add(engineering);
+    engineeringView.Add(engineering);
     view->SwitchRepresentation(engineering);
     EXPECT_FALSE(Displayed(document->RootVisualElement()));
     EXPECT_EQ(view->ActiveRoot(), engineering);
