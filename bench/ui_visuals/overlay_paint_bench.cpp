@@ -56,10 +56,15 @@ void BM_OverlayFrameAllRingsAnimating(benchmark::State& state) {
     for (platform::ui::Element* e : {static_cast<platform::ui::Element*>(angle), static_cast<platform::ui::Element*>(points),
                                      static_cast<platform::ui::Element*>(sweep), static_cast<platform::ui::Element*>(sectors),
                                      overlay->Q<platform::ui::Element>("Clock")}) {
-        const bool shown = variant == 0 || (variant == 2 && e == sectors);
+        const bool shown = variant == 0 || (variant == 2 && e == sectors) || (variant == 3 && e == angle) ||
+                           (variant == 4 && e == sweep);
         if (!shown) e->Style().SetDisplay(platform::ui::Display::None);
     }
-    state.SetLabel(variant == 0 ? "all five rings" : variant == 1 ? "no ring" : "current ring only");
+    state.SetLabel(variant == 0   ? "all five rings"
+                   : variant == 1 ? "no ring"
+                   : variant == 2 ? "current ring only: sectors"
+                   : variant == 3 ? "current ring only: angle ticks"
+                                  : "current ring only: sweep");
     QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
     panel.LayoutNow();
 
@@ -102,7 +107,7 @@ void BM_OverlayFrameAllRingsAnimating(benchmark::State& state) {
     state.counters["animating"] = static_cast<double>(angle->IsAnimating()) + points->IsAnimating() +
                                   sectors->IsAnimating() + clockRing->IsAnimating();
 }
-BENCHMARK(BM_OverlayFrameAllRingsAnimating)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_OverlayFrameAllRingsAnimating)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4);
 
 // The rings' own drawing without the widget tree: what each repaint costs.
 void BM_RingDrawings(benchmark::State& state) {
@@ -130,6 +135,6 @@ void BM_RingDrawings(benchmark::State& state) {
     benchmark::DoNotOptimize(frame.constBits());
     state.SetLabel(which == 0 ? "segmented" : which == 1 ? "sector" : "sweep");
 }
-BENCHMARK(BM_RingDrawings)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_RingDrawings)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4);
 
 }  // namespace
