@@ -12,6 +12,7 @@
 #include "platform/qt/model_component.h"
 #include "platform/qt/qt_text_resources.h"
 #include "platform/qt/ui_document.h"
+#include "screens/setup/screen_manager.h"
 #include "ui/kit/bootstrap.h"
 #include "ui/kit/kit_markup.h"
 
@@ -20,7 +21,15 @@ using platform::scene::ModelComponent;
 void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
     scenes.Register(ALIGNMENT_SCENE, [](platform::scene::Scene& scene) {
         auto& ui = scene.CreateObject("UIDocument").AddComponent<platform::ui::UIDocument>();
-        auto& screens = scene.CreateObject("ScreenManager").AddComponent<StartScreen>(&ui);
+        // Screens add their panels here; the shell's bars sit beside it in the root.
+        auto* content = new platform::ui::Element();
+        content->SetName(BasicAlignment::ScreenManager::SCREEN_CONTENT_NAME);
+        content->Style().SetFlexGrow(1);
+        ui.RootVisualElement()->Add(content);
+
+        auto& screens = scene.CreateObject("ScreenManager").AddComponent<BasicAlignment::ScreenManager>(&ui);
+        auto& first = scene.CreateObject("StartScreen").AddComponent<StartScreen>(&screens);
+        screens.SetInitialState(&first);
         scene.CreateObject("Bootstrap").AddComponent<Bootstrap>(&screens, &ui);
 
         // The unit model outlives the scene; the one a reload brings destroys itself.

@@ -5,6 +5,7 @@
 #include "alignment/models/settings.h"
 #include "app/alignment_scene.h"
 #include "app/start_screen.h"
+#include "screens/setup/screen_manager.h"
 #include "core/l10n/i18n.h"
 #include "core/storage/scoped_data_folder.h"
 #include "device/link/transport/commands_execution_loop.h"
@@ -34,7 +35,8 @@ struct AppFixture : ::testing::Test {
         services.QuitRequested = &quitRequested;
         RegisterAlignmentScene(scenes);
         scenes.LoadSceneNow(ALIGNMENT_SCENE);
-        clock.Tick();
+        // The first screen is entered and then the command loop runs, a few frames on.
+        ASSERT_TRUE(clock.RunUntilTrue([this] { return commands.IsRunning(); }, 500));
     }
     void TearDown() override {
         auto stop = commands.Stop();
@@ -43,6 +45,7 @@ struct AppFixture : ::testing::Test {
         DeviceLink::CommandsExecutionLoop::SetInstance(previousLoop);
     }
     StartScreen* Screen() { return scenes.FindObjectOfType<StartScreen>(); }
+    BasicAlignment::ScreenManager* Manager() { return BasicAlignment::ScreenManager::Instance(); }
 };
 
 TEST_F(AppFixture, AlignmentSceneStartsUpIntoTheFirstScreen) {
@@ -52,9 +55,19 @@ TEST_F(AppFixture, AlignmentSceneStartsUpIntoTheFirstScreen) {
     EXPECT_NE(DeviceUnits::Devices::Instance(), nullptr);
     EXPECT_TRUE(Internationalization::I18n::IsInitialized());
     ASSERT_NE(Screen(), nullptr);
-    EXPECT_TRUE(Screen()->IsEntered());
-    EXPECT_EQ(Bootstrap::Instance()->UiRoot()->ChildAt(0), Screen()->ScreenRoot());
+    EXPECT_TRUE(Screen()->IsShown());
+    ASSERT_NE(Manager(), nullptr);
+    EXPECT_EQ(IScreenFlow::Instance(), Manager());
+    EXPECT_EQ(Manager()->CurrentState(), Screen());
+    EXPECT_FALSE(Manager()->IsTransition());
+    // The screen sits in the screen content of the UI root.
+    auto* content = Manager()->ScreenContentUI();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->Parent(), Bootstrap::Instance()->UiRoot());
+    EXPECT_EQ(Screen()->ScreenRoot()->Parent(), content);
     EXPECT_TRUE(commands.IsRunning());
+    // Like the home screen, the first screen installs no repeated unit commands.
+    EXPECT_TRUE(commands.MainCommands().empty());
     EXPECT_EQ(Screen()->TurnOffButton()->Text(), "Turn off units");
 }
 
@@ -77,7 +90,11 @@ TEST_F(AppFixture, ReloadKeepsTheOneUnitModel) {
     EXPECT_EQ(DeviceUnits::Devices::Instance(), devices);
     EXPECT_EQ(scenes.FindObjectsOfType<platform::scene::ModelComponent>().size(), 4u);
     ASSERT_NE(Screen(), nullptr);
-    EXPECT_TRUE(Screen()->IsEntered());
+    EXPECT_TRUE(Screen()->IsShown());
+    ASSERT_NE(Manager(), nullptr);
+    EXPECT_EQ(Manager()->CurrentState(), Screen());
+    EXPECT_EQ(scenes.FindObjectsOfType<BasicAlignment::ScreenManager>().size(), 1u);
+    EXPECT_TRUE(clock.RunUntilTrue([this] { return commands.IsRunning(); }, 500));
     EXPECT_FALSE(Bootstrap::Instance()->IsShuttingDown());
 }
 
