@@ -1,0 +1,271 @@
+#include "screens/setup/stand/measuring_stand_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/core/awaitables.h"
+#include "platform/core/log.h"
+#include "screens/setup/screen_manager.h"
+#include "screens/setup/stand/heads_view.h"
+
+using platform::scene3d::Quat;
+using platform::scene3d::Vec3;
+using platform::scene3d::VirtualCamera;
+namespace tween = platform::tween;
+
+namespace {
+MeasuringStandView* g_instance = nullptr;
+constexpr const char* LOG = "screens.setup.stand";
+}  // namespace
+
+// ---- cameras
+
+void MeasuringStandView::Cameras::Initialize(platform::scene3d::CameraRig* rig,
+                                             const std::array<VirtualCamera*, 10>& cameras) {
+    _rig = rig;
+    _cameraByType.clear();
+    for (int i = 0; i < 10; ++i) _cameraByType[static_cast<Type>(i)] = cameras[i];
+    _activeCamera = cameras[0];
+    _activeCameraType = Type::Setup;
+    PlaceSetupCamera();
+}
+
+VirtualCamera* MeasuringStandView::Cameras::GetCamera(Type type) const { return _cameraByType.at(type); }
+
+void MeasuringStandView::Cameras::SetActiveCamera(Type type, bool disableAnimation) {
+    _activeCameraType = type;
+    // A camera raised above 1 by someone else keeps its priority.
+    if (_activeCamera && _activeCamera->Priority() == 1) _activeCamera->SetPriority(0);
+    _activeCamera = GetCamera(type);
+    _activeCamera->SetPriority(1);
+    // The rig's cut window restores the blends in force before the first cut, so a second cut
+    // inside the window does not make the cut the setting to restore.
+    if (disableAnimation && _rig) _rig->CutFor(CUT_RESTORE_MS);
+}
+
+void MeasuringStandView::Cameras::RotateByControls(const platform::scene3d::TouchInput& input, bool rightMouseHeld) {
+    bool pressing = rightMouseHeld;
+    if (input.TouchScreenPresent && !input.Touches.empty()) pressing = pressing || input.Touches.front().IsPressed();
+    _setupOrbit.MaxSpeed = pressing ? ORBIT_SPEED : 0.0f;
+}
+
+void MeasuringStandView::Cameras::UpdateOrbit(const platform::scene3d::TouchInput& input) {
+    if (!_setupOrbit.InputAxisName.empty() && _setupOrbit.MaxSpeed > 0 && !input.Touches.empty()) {
+        const float dx = input.Touches.front().DeltaPosition.x;
+        const float degrees = dx * DEGREES_PER_PIXEL_AT_FULL_SPEED * (_setupOrbit.MaxSpeed / ORBIT_SPEED);
+        _setupOrbit.Value = std::clamp(_setupOrbit.Value + degrees, _setupOrbit.MinValue, _setupOrbit.MaxValue);
+    }
+    PlaceSetupCamera();
+}
+
+void MeasuringStandView::Cameras::PlaceSetupCamera() {
+    auto found = _cameraByType.find(Type::Setup);
+    if (found == _cameraByType.end() || !found->second || _placedYaw == _setupOrbit.Value) return;
+    _placedYaw = _setupOrbit.Value;
+    // Yaw 0 is the side view from -x; positive yaw swings the camera towards the motor's end.
+    const float yaw = _setupOrbit.Value * 3.14159265f / 180.0f;
+    const float pitch = OrbitPitch * 3.14159265f / 180.0f;
+    const Vec3 offset{-std::cos(yaw) * std::cos(pitch), std::sin(pitch), std::sin(yaw) * std::cos(pitch)};
+    auto& node = found->second->GetNode();
+    const Vec3 position = OrbitCentre + offset * OrbitDistance;
+    node.SetWorldPosition(position);
+    node.SetWorldRotation(Quat::LookRotation(OrbitCentre - position));
+}
+
+void MeasuringStandView::Cameras::RotateToSideView(bool disableTween) {
+    if (_setupOrbit.Value == 0) return;
+    if (disableTween) {
+        _setupOrbit.Value = 0;
+        PlaceSetupCamera();
+        return;
+    }
+    _setupOrbit.InputAxisName.clear();
+    if (_yawTween.IsValid()) _yawTween.Kill();
+    const int ms = static_cast<int>(std::lround(std::fabs(_setupOrbit.Value) * SIDE_VIEW_SECONDS_PER_DEGREE * 1000));
+    _yawTween = tween::Float(_setupOrbit.Value, 0, ms, [this](float v) {
+                    _setupOrbit.Value = v;
+                    PlaceSetupCamera();
+                }).OnComplete([this] { _setupOrbit.InputAxisName = OrbitBody::MOUSE_X; });
+}
+
+std::optional<tween::Tween> MeasuringStandView::Cameras::RotateToPresentationView(bool disableTween, bool isTurnedAround) {
+    const float end = isTurnedAround ? _setupOrbit.MaxValue : _setupOrbit.MinValue;
+    if (_setupOrbit.Value == end) return std::nullopt;
+    if (disableTween) {
+        _setupOrbit.Value = end;
+        PlaceSetupCamera();
+        return std::nullopt;
+    }
+    _setupOrbit.InputAxisName.clear();
+    if (_yawTween.IsValid()) _yawTween.Kill();
+    const int ms = static_cast<int>(std::lround(std::fabs(_setupOrbit.Value - end) * PRESENTATION_SECONDS_PER_DEGREE * 1000));
+    _yawTween = tween::Float(_setupOrbit.Value, end, ms, [this](float v) {
+                    _setupOrbit.Value = v;
+                    PlaceSetupCamera();
+                }).OnComplete([this] { _setupOrbit.InputAxisName = OrbitBody::MOUSE_X; });
+    return _yawTween;
+}
+
+// ---- view
+
+MeasuringStandView::MeasuringStandView(platform::scene3d::Scene& scene, platform::scene3d::CameraRig& rig,
+                                       std::unique_ptr<Stand::Content> content)
+    : _scene(scene), _rig(rig), _content(std::move(content)) {
+    g_instance = this;
+}
+
+MeasuringStandView::~MeasuringStandView() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+MeasuringStandView* MeasuringStandView::Instance() { return g_instance; }
+
+MeasuringStandView* MeasuringStandView::FindInstance() {
+    if (g_instance) return g_instance;
+    if (auto* scenes = platform::scene::SceneManager::Current()) g_instance = scenes->FindObjectOfType<MeasuringStandView>(true);
+    return g_instance;
+}
+
+void MeasuringStandView::Awake() {
+    g_instance = this;
+    _motorMaterial = _content->MotorRenderer ? _content->MotorRenderer->GetMaterial() : nullptr;
+    if (_content->MotorTransparentMaterial) {
+        _motorTransparentMaterial = &_scene.CopyMaterial(*_content->MotorTransparentMaterial, "Motor see-through (view)");
+    }
+    _cameraControl.OrbitCentre = _content->OrbitCentre;
+    _cameraControl.OrbitDistance = _content->OrbitDistance;
+    _cameraControl.OrbitPitch = _content->OrbitPitch;
+    _cameraControl.Initialize(&_rig, _content->Cameras);
+}
+
+void MeasuringStandView::OnEnable() { DrawDimensionLines(); }
+
+void MeasuringStandView::OnDestroy() {
+    if (_motorSequenceRunning) _transparentMotorSequence.Kill();
+    _motorSequenceRunning = false;
+    if (g_instance == this) g_instance = nullptr;
+}
+
+void MeasuringStandView::SetInput(std::function<const platform::scene3d::TouchInput&()> touches,
+                                  std::function<bool()> pointerOverUi) {
+    _touches = std::move(touches);
+    _pointerOverUi = std::move(pointerOverUi);
+}
+
+void MeasuringStandView::Update() {
+    if (_touches) _cameraControl.UpdateOrbit(_touches());
+    try {
+        TapTest();
+    } catch (const std::exception& e) {
+        platform::Log::Error(LOG, std::string("tap test failed: ") + e.what());
+    }
+}
+
+void MeasuringStandView::DrawDimensionLines() {
+    std::vector<Modules::DimensionField*> fields;
+    for (auto& field : _content->Fields) fields.push_back(field.get());
+    _content->Lines.Draw(fields);
+}
+
+Modules::DimensionField* MeasuringStandView::FieldOf(const platform::scene3d::Node* node) const {
+    for (; node; node = node->Parent()) {
+        for (auto& field : _content->Fields) {
+            if (field->Root() == node) return field.get();
+        }
+    }
+    return nullptr;
+}
+
+void MeasuringStandView::TapTest() {
+    auto* manager = BasicAlignment::ScreenManager::Instance();
+    if (!manager || manager->IsTransition() || !manager->CurrentState()) return;
+    if (!_tapRoutes.AcceptsTaps || !_tapRoutes.AcceptsTaps(manager->CurrentState())) return;
+    if (!_touches) return;
+    const auto& input = _touches();
+    if (input.Touches.empty() || input.Touches.front().Phase != platform::scene3d::TouchPhase::Began) return;
+    if (_pointerOverUi && _pointerOverUi()) return;
+
+    const uint32_t mask = 1u << _content->DimensionsLayer;
+    auto hit = _scene.RaycastFromScreen(input.Touches.front().Position, TAP_RAY_LENGTH, mask);
+    if (!hit || !hit->HitNode) return;
+    if (auto* field = FieldOf(hit->HitNode)) {
+        if (_tapRoutes.SelectField) _tapRoutes.SelectField(field->FieldName());
+        if (_tapRoutes.Dimensions) platform::Forget(manager->SwitchState(_tapRoutes.Dimensions), "screen switch");
+    } else if (hit->HitNode->Name() == Stand::RPM_FIELD_NAME) {
+        if (_tapRoutes.Rpm) platform::Forget(manager->SwitchState(_tapRoutes.Rpm), "screen switch");
+    } else if (hit->HitNode->Name() == Stand::COUPLING_FIELD_NAME) {
+        if (_tapRoutes.Coupling) platform::Forget(manager->SwitchState(_tapRoutes.Coupling), "screen switch");
+    }
+}
+
+void MeasuringStandView::SetFlatView(bool isFlat) {
+    IsFlatView = isFlat;
+    for (auto* node : {_content->MPart, _content->Foundation, _content->CouplingS}) {
+        if (node) node->SetActive(!isFlat);
+    }
+    if (auto* heads = HeadsView::Instance()) heads->SetActiveMeshRendererHeads(!isFlat);
+    const auto live = _cameraControl.ActiveCameraType();
+    if (live == Cameras::Type::Measurement || live == Cameras::Type::FlatMeasurement) {
+        _cameraControl.SetActiveCamera(isFlat ? Cameras::Type::FlatMeasurement : Cameras::Type::Measurement, false);
+    }
+}
+
+void MeasuringStandView::SetActiveView(bool active) {
+    for (auto* node : {_content->Foundation, _content->SPart, _content->MPart}) {
+        if (node) node->SetActive(active);
+    }
+}
+
+void MeasuringStandView::SetTransparentFoundation(bool transparent) {
+    auto* seeThrough = _content->TransparentMotorFoundation;
+    auto* opaque = _content->MotorFoundation;
+    if (!seeThrough || !opaque || seeThrough->ActiveSelf() == transparent) return;
+    seeThrough->SetActive(transparent);
+    opaque->SetActive(!transparent);
+}
+
+void MeasuringStandView::SetTransparentMotor(bool transparent) {
+    if (transparent == _isTransparentMotor) return;
+    if (_motorSequenceRunning) _transparentMotorSequence.Kill();
+    auto* renderer = _content->MotorRenderer;
+    auto* opaque = _motorMaterial;
+    auto* seeThrough = _motorTransparentMaterial;
+    auto* motor = _content->Motor;
+    if (!renderer || !opaque || !seeThrough) {
+        _isTransparentMotor = transparent;
+        return;
+    }
+    auto floatTween = [](platform::scene3d::Material* m, const char* name, float from, float to, int ms) {
+        return tween::Float(from, to, ms, [m, name](float v) { m->SetFloat(name, v); });
+    };
+    auto alphaTween = [](platform::scene3d::Material* m, float from, float to, int ms) {
+        return tween::Float(from, to, ms, [m](float a) { m->SetAlpha(a); });
+    };
+    _transparentMotorSequence = tween::Sequence();
+    auto& seq = _transparentMotorSequence;
+    std::weak_ptr<const int> alive = _alive;
+    if (transparent) {
+        seq.Insert(0, floatTween(opaque, OCCLUSION, 1, 0, TO_TRANSPARENT_OCCLUSION_MS));
+        seq.InsertCallback(TO_TRANSPARENT_OCCLUSION_MS, [renderer, seeThrough] { renderer->SetMaterial(seeThrough); });
+        seq.Insert(TO_TRANSPARENT_OCCLUSION_MS, alphaTween(seeThrough, 1, 0, TO_TRANSPARENT_ALPHA_MS));
+        seq.Insert(TO_TRANSPARENT_SMOOTHNESS_AT_MS, floatTween(seeThrough, SMOOTHNESS, 0.5f, 0, TO_TRANSPARENT_SMOOTHNESS_MS));
+        seq.OnComplete([this, alive, motor] {
+            if (alive.expired()) return;
+            _motorSequenceRunning = false;
+            if (_disableTransparentMotor && motor) motor->SetActive(false);
+        });
+    } else {
+        if (_disableTransparentMotor && motor) motor->SetActive(true);
+        seq.Insert(0, alphaTween(seeThrough, 0, 1, TO_OPAQUE_ALPHA_MS));
+        seq.Insert(TO_OPAQUE_SMOOTHNESS_AT_MS, floatTween(seeThrough, SMOOTHNESS, 0, 0.5f, TO_OPAQUE_SMOOTHNESS_MS));
+        seq.InsertCallback(TO_OPAQUE_ALPHA_MS, [renderer, opaque] { renderer->SetMaterial(opaque); });
+        seq.Insert(TO_OPAQUE_ALPHA_MS, floatTween(opaque, OCCLUSION, 0, 1, TO_OPAQUE_OCCLUSION_MS));
+        seq.OnComplete([this, alive] {
+            if (alive.expired()) return;
+            _motorSequenceRunning = false;
+        });
+    }
+    _motorSequenceRunning = true;
+    _isTransparentMotor = transparent;
+}
