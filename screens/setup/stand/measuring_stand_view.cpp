@@ -44,16 +44,14 @@ void MeasuringStandView::Cameras::SetActiveCamera(Type type, bool disableAnimati
     if (disableAnimation && _rig) _rig->CutFor(CUT_RESTORE_MS);
 }
 
-void MeasuringStandView::Cameras::RotateByControls(const platform::scene3d::TouchInput& input, bool rightMouseHeld) {
-    bool pressing = rightMouseHeld;
-    if (input.TouchScreenPresent && !input.Touches.empty()) pressing = pressing || input.Touches.front().IsPressed();
+void MeasuringStandView::Cameras::RotateByControls(const Stand::PointerInput& input) {
+    const bool pressing = (input.Pressed && input.RightButton) || (input.TouchScreen && input.Pressed);
     _setupOrbit.MaxSpeed = pressing ? ORBIT_SPEED : 0.0f;
 }
 
-void MeasuringStandView::Cameras::UpdateOrbit(const platform::scene3d::TouchInput& input) {
-    if (!_setupOrbit.InputAxisName.empty() && _setupOrbit.MaxSpeed > 0 && !input.Touches.empty()) {
-        const float dx = input.Touches.front().DeltaPosition.x;
-        const float degrees = dx * DEGREES_PER_PIXEL_AT_FULL_SPEED * (_setupOrbit.MaxSpeed / ORBIT_SPEED);
+void MeasuringStandView::Cameras::UpdateOrbit(const Stand::PointerInput& input, float frameSeconds) {
+    if (_setupOrbit.InputAxisName == OrbitBody::MOUSE_X && _setupOrbit.MaxSpeed > 0 && input.MouseX != 0) {
+        const float degrees = input.MouseX * _setupOrbit.MaxSpeed * frameSeconds;
         _setupOrbit.Value = std::clamp(_setupOrbit.Value + degrees, _setupOrbit.MinValue, _setupOrbit.MaxValue);
     }
     PlaceSetupCamera();
@@ -147,14 +145,11 @@ void MeasuringStandView::OnDestroy() {
     if (g_instance == this) g_instance = nullptr;
 }
 
-void MeasuringStandView::SetInput(std::function<const platform::scene3d::TouchInput&()> touches,
-                                  std::function<bool()> pointerOverUi) {
-    _touches = std::move(touches);
-    _pointerOverUi = std::move(pointerOverUi);
-}
-
 void MeasuringStandView::Update() {
-    if (_touches) _cameraControl.UpdateOrbit(_touches());
+    const int64_t now = platform::FrameLoop::Current().NowMs();
+    const float frameSeconds = _lastFrameMs < 0 ? 0.0f : static_cast<float>(now - _lastFrameMs) / 1000.0f;
+    _lastFrameMs = now;
+    if (_pointer) _cameraControl.UpdateOrbit(_pointer(), frameSeconds);
     try {
         TapTest();
     } catch (const std::exception& e) {
@@ -181,13 +176,12 @@ void MeasuringStandView::TapTest() {
     auto* manager = BasicAlignment::ScreenManager::Instance();
     if (!manager || manager->IsTransition() || !manager->CurrentState()) return;
     if (!_tapRoutes.AcceptsTaps || !_tapRoutes.AcceptsTaps(manager->CurrentState())) return;
-    if (!_touches) return;
-    const auto& input = _touches();
-    if (input.Touches.empty() || input.Touches.front().Phase != platform::scene3d::TouchPhase::Began) return;
-    if (_pointerOverUi && _pointerOverUi()) return;
+    if (!_pointer) return;
+    const auto input = _pointer();
+    if (!input.PressedThisFrame || input.OverUi) return;
 
     const uint32_t mask = 1u << _content->DimensionsLayer;
-    auto hit = _scene.RaycastFromScreen(input.Touches.front().Position, TAP_RAY_LENGTH, mask);
+    auto hit = _scene.RaycastFromScreen(input.Position, TAP_RAY_LENGTH, mask);
     if (!hit || !hit->HitNode) return;
     if (auto* field = FieldOf(hit->HitNode)) {
         if (_tapRoutes.SelectField) _tapRoutes.SelectField(field->FieldName());

@@ -13,8 +13,8 @@
 #include "platform/qt/scene.h"
 #include "platform/qt/tween.h"
 #include "platform/scene3d/camera_rig.h"
-#include "platform/scene3d/touch_input.h"
 #include "screens/setup/screen.h"
+#include "screens/setup/stand/pointer_input.h"
 #include "screens/setup/stand/stand_content.h"
 
 class MeasuringStandView : public platform::scene::Component {
@@ -45,8 +45,6 @@ public:
         };
         static constexpr int CUT_RESTORE_MS = 100;
         static constexpr float ORBIT_SPEED = 100.0f;
-        // Degrees of yaw per pixel of drag at full speed.
-        static constexpr float DEGREES_PER_PIXEL_AT_FULL_SPEED = 0.25f;
         static constexpr float SIDE_VIEW_SECONDS_PER_DEGREE = 0.013f;
         static constexpr float PRESENTATION_SECONDS_PER_DEGREE = 0.015f;
 
@@ -54,11 +52,12 @@ public:
         platform::scene3d::VirtualCamera* GetCamera(Type type) const;
         void SetActiveCamera(Type type, bool disableAnimation);
         // The user may turn the setup camera only while pressing.
-        void RotateByControls(const platform::scene3d::TouchInput& input, bool rightMouseHeld);
+        void RotateByControls(const Stand::PointerInput& input);
         void RotateToSideView(bool disableTween);
         std::optional<platform::tween::Tween> RotateToPresentationView(bool disableTween, bool isTurnedAround = false);
-        // One frame of the orbit: the drag of the primary touch turns the yaw within its limits.
-        void UpdateOrbit(const platform::scene3d::TouchInput& input);
+        // One frame of the orbit: the input axis times the maximum speed turns the yaw, within
+        // its limits.
+        void UpdateOrbit(const Stand::PointerInput& input, float frameSeconds);
         // Places the setup camera at the orbit's yaw.
         void PlaceSetupCamera();
 
@@ -126,8 +125,8 @@ public:
     platform::scene3d::Material* MotorTransparentMaterial() const { return _motorTransparentMaterial; }
     platform::scene3d::Material* MotorMaterial() const { return _motorMaterial; }
 
-    // Input of this frame (the view's touches), and whether the pointer is over a UI panel.
-    void SetInput(std::function<const platform::scene3d::TouchInput&()> touches, std::function<bool()> pointerOverUi = {});
+    // The pointer of this frame.
+    void SetInput(std::function<Stand::PointerInput()> pointer) { _pointer = std::move(pointer); }
     void SetTapRoutes(TapRoutes routes) { _tapRoutes = std::move(routes); }
     // The dimension field of a tapped node, or none.
     Modules::DimensionField* FieldOf(const platform::scene3d::Node* node) const;
@@ -155,8 +154,8 @@ private:
     bool _isTransparentMotor = false;
     platform::tween::Sequence _transparentMotorSequence;
     bool _motorSequenceRunning = false;
-    std::function<const platform::scene3d::TouchInput&()> _touches;
-    std::function<bool()> _pointerOverUi;
+    std::function<Stand::PointerInput()> _pointer;
+    int64_t _lastFrameMs = -1;
     TapRoutes _tapRoutes;
     std::shared_ptr<const int> _alive = std::make_shared<const int>(0);
 };

@@ -4,12 +4,11 @@
 
 namespace Stand {
 
-using platform::scene3d::TouchPhase;
 using platform::scene3d::Vec2;
 
-MockHeadsScene::MockHeadsScene(platform::scene3d::Scene& scene,
-                               std::function<const platform::scene3d::TouchInput&()> touches, uint32_t headLayers)
-    : _scene(scene), _touches(std::move(touches)), _headLayers(headLayers) {}
+MockHeadsScene::MockHeadsScene(platform::scene3d::Scene& scene, std::function<PointerInput()> pointer,
+                               uint32_t headLayers)
+    : _scene(scene), _pointer(std::move(pointer)), _headLayers(headLayers) {}
 
 void MockHeadsScene::FindHeads() {
     if (!_mainCamera) _mainCamera = _scene.MainCamera();
@@ -42,31 +41,19 @@ void MockHeadsScene::RemoveColliders() {
     }
 }
 
-const platform::scene3d::Touch* MockHeadsScene::Primary() const {
-    if (!_touches) return nullptr;
-    const auto& input = _touches();
-    return input.Touches.empty() ? nullptr : &input.Touches.front();
-}
-
 platform::scene3d::Camera* MockHeadsScene::MainCamera() const { return _mainCamera ? _mainCamera : _scene.MainCamera(); }
 
-// A desktop always has a mouse; the view hands it on as the primary touch.
-bool MockHeadsScene::HasPointer() const { return static_cast<bool>(_touches); }
+// A desktop always has a mouse.
+bool MockHeadsScene::HasPointer() const { return static_cast<bool>(_pointer); }
 
-bool MockHeadsScene::WasPressedThisFrame() const {
-    const auto* touch = Primary();
-    return touch && touch->Phase == TouchPhase::Began;
-}
+bool MockHeadsScene::WasPressedThisFrame() const { return _pointer && _pointer().PressedThisFrame; }
 
-bool MockHeadsScene::WasReleasedThisFrame() const {
-    const auto* touch = Primary();
-    return touch && (touch->Phase == TouchPhase::Ended || touch->Phase == TouchPhase::Canceled);
-}
+bool MockHeadsScene::WasReleasedThisFrame() const { return _pointer && _pointer().ReleasedThisFrame; }
 
 DeviceUnits::ScreenPoint MockHeadsScene::PointerPosition() const {
-    const auto* touch = Primary();
-    if (!touch) return {};
-    return {touch->Position.x, _scene.ViewportSize().y - touch->Position.y};
+    if (!_pointer) return {};
+    const auto position = _pointer().Position;
+    return {position.x, _scene.ViewportSize().y - position.y};
 }
 
 std::optional<std::string> MockHeadsScene::CastHeadRay(DeviceUnits::ScreenPoint screen, float maxLength) {

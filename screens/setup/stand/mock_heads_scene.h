@@ -9,13 +9,13 @@
 
 #include "device/units/facade/i_mock_heads_scene.h"
 #include "platform/scene3d/scene.h"
-#include "platform/scene3d/touch_input.h"
+#include "screens/setup/stand/pointer_input.h"
 
 namespace Stand {
 
 class MockHeadsScene : public DeviceUnits::IMockHeadsScene {
 public:
-    MockHeadsScene(platform::scene3d::Scene& scene, std::function<const platform::scene3d::TouchInput&()> touches,
+    MockHeadsScene(platform::scene3d::Scene& scene, std::function<PointerInput()> pointer,
                    uint32_t headLayers);
 
     void FindHeads() override;
@@ -31,11 +31,10 @@ public:
     platform::scene3d::Node* HeadObject(AoDeviceType head) const { return head == AoDeviceType::Aom ? _headM : _headS; }
 
 private:
-    const platform::scene3d::Touch* Primary() const;
     platform::scene3d::Camera* MainCamera() const;
 
     platform::scene3d::Scene& _scene;
-    std::function<const platform::scene3d::TouchInput&()> _touches;
+    std::function<PointerInput()> _pointer;
     uint32_t _headLayers;
     platform::scene3d::Node* _headM = nullptr;
     platform::scene3d::Node* _headS = nullptr;

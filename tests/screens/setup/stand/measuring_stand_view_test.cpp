@@ -8,7 +8,6 @@
 
 using namespace stand_test;
 using Type = MeasuringStandView::Cameras::Type;
-using platform::scene3d::TouchPhase;
 using platform::scene3d::Vec2;
 
 namespace {
@@ -189,18 +188,30 @@ TEST_F(StandViewFixture, SideAndPresentationViewsTurnTheSetupCameraAtTheirSpeeds
 TEST_F(StandViewFixture, OrbitTurnsOnlyWhilePressing) {
     auto& cameras = view->CameraControl();
     auto& orbit = cameras.SetupOrbit();
-    Press({600, 400}, TouchPhase::Moved, {40, 0});
-    cameras.RotateByControls(touches, false);
+    // A left-button drag of the mouse does not turn the setup camera; the right button does.
+    Hold({600, 400}, 4.0f);
+    cameras.RotateByControls(pointer);
+    EXPECT_EQ(orbit.MaxSpeed, 0);
+    clock.Tick();
+    EXPECT_EQ(orbit.Value, 0);
+    pointer.RightButton = true;
+    cameras.RotateByControls(pointer);
     EXPECT_EQ(orbit.MaxSpeed, MeasuringStandView::Cameras::ORBIT_SPEED);
     clock.Tick();
-    EXPECT_NEAR(orbit.Value, 40 * MeasuringStandView::Cameras::DEGREES_PER_PIXEL_AT_FULL_SPEED, 1e-4);
-    for (int i = 0; i < 20; ++i) clock.Tick();
+    // The axis times the maximum speed per second of frame time.
+    EXPECT_NEAR(orbit.Value, 4.0f * MeasuringStandView::Cameras::ORBIT_SPEED * 0.016f, 1e-3);
+    const Vec3 turned = cameras.GetCamera(Type::Setup)->GetNode().WorldPosition();
+    EXPECT_GT(turned.z, content->OrbitCentre.z) << "a drag to the right swings the camera towards the motor";
+    for (int i = 0; i < 30; ++i) clock.Tick();
     EXPECT_EQ(orbit.Value, orbit.MaxValue) << "within the limits";
-    Release();
-    cameras.RotateByControls(touches, false);
+    // On a touch screen any press turns it.
+    Idle();
+    cameras.RotateByControls(pointer);
     EXPECT_EQ(orbit.MaxSpeed, 0);
-    cameras.RotateByControls(touches, true);
-    EXPECT_EQ(orbit.MaxSpeed, MeasuringStandView::Cameras::ORBIT_SPEED) << "the right mouse button";
+    Hold({600, 400});
+    pointer.TouchScreen = true;
+    cameras.RotateByControls(pointer);
+    EXPECT_EQ(orbit.MaxSpeed, MeasuringStandView::Cameras::ORBIT_SPEED);
 }
 
 // ---- taps
@@ -247,6 +258,8 @@ struct TapFixture : StandFixture {
         Press(at);
         clock.Tick();
         Release();
+        clock.Tick();
+        Idle();
     }
 };
 
@@ -279,26 +292,24 @@ TEST_F(TapFixture, TapsCountOnlyOnEditingScreensOutsideTransitionsWhenThePressBe
     struct Case {
         const char* what;
         std::function<void()> arrange;
-        TouchPhase phase;
+        bool pressedThisFrame;
         bool overUi;
     };
-    bool overUi = false;
-    view->SetInput([this]() -> const platform::scene3d::TouchInput& { return touches; }, [&overUi] { return overUi; });
     const Case cases[] = {
-        {"screen without stand taps", [this] { SwitchTo(measure); }, TouchPhase::Began, false},
-        {"during a transition", [this] { platform::Forget(manager->SwitchState(setup), "switch"); }, TouchPhase::Began, false},
-        {"a held press", [this] { SwitchTo(setup); }, TouchPhase::Moved, false},
-        {"over a panel", [this] { SwitchTo(setup); }, TouchPhase::Began, true},
+        {"screen without stand taps", [this] { SwitchTo(measure); }, true, false},
+        {"during a transition", [this] { platform::Forget(manager->SwitchState(setup), "switch"); }, true, false},
+        {"a held press", [this] { SwitchTo(setup); }, false, false},
+        {"over a panel", [this] { SwitchTo(setup); }, true, true},
     };
     for (const auto& c : cases) {
         c.arrange();
         auto* before = manager->CurrentState();
-        overUi = c.overUi;
-        Press(rpmLabel, c.phase);
+        Press(rpmLabel);
+        pointer.PressedThisFrame = c.pressedThisFrame;
+        pointer.OverUi = c.overUi;
         clock.Tick();
-        Release();
+        Idle();
         EXPECT_EQ(manager->CurrentState(), before) << c.what;
-        overUi = false;
         clock.Advance(1300);
     }
     // And a tap on nothing does nothing.
@@ -312,8 +323,7 @@ TEST_F(TapFixture, TapsCountOnlyOnEditingScreensOutsideTransitionsWhenThePressBe
 
 TEST_F(StandViewFixture, DraggingAHeadTurnsBothSimulatedUnits) {
     clock.Advance(2500);
-    Stand::MockHeadsScene headsScene(scene, [this]() -> const platform::scene3d::TouchInput& { return touches; },
-                                     1u << content->HeadsLayer);
+    Stand::MockHeadsScene headsScene(scene, [this] { return pointer; }, 1u << content->HeadsLayer);
     DeviceUnits::MockDevices mock({}, {}, 7u);
     mock.SetHeadsScene(&headsScene);
     mock.Enable();
@@ -324,23 +334,23 @@ TEST_F(StandViewFixture, DraggingAHeadTurnsBothSimulatedUnits) {
     Press(ScreenOf(headS));
     clock.Tick();
     // Dragged to the right of the pivot: a quarter turn clockwise on the screen.
-    Press({pivot.x + 120, pivot.y}, TouchPhase::Moved);
+    Hold({pivot.x + 120, pivot.y});
     clock.Tick();
     EXPECT_NEAR(mock.Rotations(), 90, 1.0f);
     EXPECT_EQ(mock.Aos().rotation, mock.Aom().rotation);
     // Straight below the pivot: half a turn.
-    Press({pivot.x, pivot.y + 120}, TouchPhase::Moved);
+    Hold({pivot.x, pivot.y + 120});
     clock.Tick();
     EXPECT_NEAR(mock.Rotations(), 180, 1.0f);
-    Press({pivot.x, pivot.y + 120}, TouchPhase::Ended);
-    clock.Tick();
     Release();
+    clock.Tick();
     // Let go: a later press beside the heads turns nothing.
     Press({5, 5});
     clock.Tick();
-    Press({pivot.x + 120, pivot.y}, TouchPhase::Moved);
+    Hold({pivot.x + 120, pivot.y});
     clock.Tick();
     EXPECT_NEAR(mock.Rotations(), 180, 1.0f);
+    Idle();
 
     mock.Disable();
     EXPECT_FALSE(content->HeadS->Child(0)->GetCollider()->Enabled());

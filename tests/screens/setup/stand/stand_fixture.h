@@ -44,7 +44,7 @@ struct StandFixture : ::testing::Test {
     Stand::Content* content = nullptr;
     HeadsView* heads = nullptr;
     MeasuringStandView* view = nullptr;
-    platform::scene3d::TouchInput touches;
+    Stand::PointerInput pointer;
 
     void SetUp() override {
         devices.Initialize();
@@ -71,7 +71,7 @@ struct StandFixture : ::testing::Test {
                     return Stand::MakeProHead(scene, name, parent, stays);
                 });
             view = &s.CreateObject("Stand").AddComponent<MeasuringStandView>(scene, *rig, std::move(built));
-            view->SetInput([this]() -> const platform::scene3d::TouchInput& { return touches; });
+            view->SetInput([this] { return pointer; });
         });
         scenes.LoadSceneNow("stand");
         clock.Tick();
@@ -84,12 +84,11 @@ struct StandFixture : ::testing::Test {
         auto p = scene.MainCamera()->WorldToScreenPoint(world, scene.ViewportSize());
         return {p.x, p.y};
     }
-    void Press(platform::scene3d::Vec2 at, platform::scene3d::TouchPhase phase = platform::scene3d::TouchPhase::Began,
-               platform::scene3d::Vec2 delta = {}) {
-        touches.TouchScreenPresent = true;
-        touches.Touches = {platform::scene3d::Touch{0, phase, at, delta}};
-    }
-    void Release() { touches.Touches.clear(); }
+    // The pointer of the next frame: pressed down in it, held, let go, or idle.
+    void Press(platform::scene3d::Vec2 at) { pointer = {true, false, true, false, false, false, at, 0}; }
+    void Hold(platform::scene3d::Vec2 at, float mouseX = 0) { pointer = {false, false, true, false, false, false, at, mouseX}; }
+    void Release() { pointer = {false, true, false, false, false, false, pointer.Position, 0}; }
+    void Idle() { pointer = {}; }
 };
 
 }  // namespace stand_test
