@@ -71,6 +71,10 @@ void MeasuringStandView::Cameras::PlaceSetupCamera() {
     node.SetWorldRotation(Quat::LookRotation(OrbitCentre - position));
 }
 
+void MeasuringStandView::Cameras::StopTweens() {
+    if (_yawTween.IsValid()) _yawTween.Kill();
+}
+
 void MeasuringStandView::Cameras::RotateToSideView(bool disableTween) {
     if (_setupOrbit.Value == 0) return;
     if (disableTween) {
@@ -140,6 +144,7 @@ void MeasuringStandView::Awake() {
 void MeasuringStandView::OnEnable() { DrawDimensionLines(); }
 
 void MeasuringStandView::OnDestroy() {
+    _cameraControl.StopTweens();
     if (_motorSequenceRunning) _transparentMotorSequence.Kill();
     _motorSequenceRunning = false;
     if (g_instance == this) g_instance = nullptr;

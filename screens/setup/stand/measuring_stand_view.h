@@ -60,6 +60,7 @@ public:
         void UpdateOrbit(const Stand::PointerInput& input, float frameSeconds);
         // Places the setup camera at the orbit's yaw.
         void PlaceSetupCamera();
+        void StopTweens();
 
         platform::scene3d::VirtualCamera* ActiveCamera() const { return _activeCamera; }
         Type ActiveCameraType() const { return _activeCameraType; }
