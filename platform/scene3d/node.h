@@ -77,6 +77,9 @@ struct Sprite {
     int Height = 0;
     int BorderLeft = 0, BorderTop = 0, BorderRight = 0, BorderBottom = 0;
     float PixelsPerUnit = 100.0f;
+    // Where the sprite sits in its image (pixels from the top-left corner), for images that hold
+    // several sprites; Width and Height are its size there.
+    int RectX = 0, RectY = 0;
     bool operator==(const Sprite&) const = default;
 };
 

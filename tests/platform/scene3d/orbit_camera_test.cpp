@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/scene3d/orbit_body.h"
 #include "platform/scene3d/orbit_camera.h"
 
 using namespace platform::scene3d;
@@ -143,4 +144,37 @@ TEST_F(OrbitFixture, SetActiveRaisesThePriority) {
     EXPECT_EQ(cam->Priority(), 1);
     o.SetActive(false);
     EXPECT_EQ(cam->Priority(), 0);
+}
+
+TEST(OrbitBodyTest, AxisTurnsWithinRangeOnlyWithSpeedAndAnAxisName) {
+    Scene scene;
+    Node& target = scene.CreateNode("stand");
+    target.SetLocalPosition({1, 0, 0});
+    VirtualCamera& cam = scene.CreateNode("setup").AddVirtualCamera(0);
+    OrbitBody orbit(cam, &target, {0, 1, 2});
+    auto near = [](Vec3 a, Vec3 b) { return (a - b).Length() < 1e-4f; };
+    EXPECT_TRUE(near(cam.GetNode().WorldPosition(), {1, 1, 2}));
+    EXPECT_NEAR(Vec3::Dot(cam.GetNode().Forward(), (Vec3{0, -1, -2}).Normalized()), 1.0f, 1e-5f) << "looks at the target";
+
+    orbit.MinValue = -60;
+    orbit.MaxValue = 60;
+    auto axis = [](const std::string& name) { return name == "Mouse X" ? 2.0f : 0.0f; };
+    orbit.Update(0.1f, axis);
+    EXPECT_FLOAT_EQ(orbit.Value(), 0) << "no speed: still";
+    orbit.MaxSpeed = 100;
+    orbit.Update(0.1f, axis);
+    EXPECT_FLOAT_EQ(orbit.Value(), 20);
+    // Yaw 20 about up turns the offset (0, 1, 2) towards +x.
+    EXPECT_TRUE(near(cam.GetNode().WorldPosition(), Vec3{1, 1, 0} + Vec3{2 * std::sin(20 * DEG2RAD), 0, 2 * std::cos(20 * DEG2RAD)}));
+    for (int i = 0; i < 10; ++i) orbit.Update(0.1f, axis);
+    EXPECT_FLOAT_EQ(orbit.Value(), 60);
+    orbit.InputAxisName.clear();
+    orbit.SetValue(10);
+    orbit.Update(0.1f, axis);
+    EXPECT_FLOAT_EQ(orbit.Value(), 10) << "no axis: only direct changes";
+    orbit.InputAxisName = "Mouse X";
+    orbit.Wrap = true;
+    orbit.SetValue(55);
+    orbit.Update(0.1f, axis);
+    EXPECT_FLOAT_EQ(orbit.Value(), -45);
 }
