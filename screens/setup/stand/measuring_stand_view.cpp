@@ -22,13 +22,17 @@ constexpr const char* LOG = "screens.setup.stand";
 // ---- cameras
 
 void MeasuringStandView::Cameras::Initialize(platform::scene3d::CameraRig* rig,
-                                             const std::array<VirtualCamera*, 10>& cameras) {
+                                             const std::array<VirtualCamera*, 10>& cameras,
+                                             platform::scene3d::Node* orbitTarget, Vec3 orbitOffset) {
     _rig = rig;
     _cameraByType.clear();
     for (int i = 0; i < 10; ++i) _cameraByType[static_cast<Type>(i)] = cameras[i];
     _activeCamera = cameras[0];
     _activeCameraType = Type::Setup;
-    PlaceSetupCamera();
+    _setupOrbit = std::make_unique<platform::scene3d::OrbitBody>(*cameras[0], orbitTarget, orbitOffset);
+    _setupOrbit->MinValue = ORBIT_MIN_YAW;
+    _setupOrbit->MaxValue = ORBIT_MAX_YAW;
+    _setupOrbit->InputAxisName = MOUSE_X;
 }
 
 VirtualCamera* MeasuringStandView::Cameras::GetCamera(Type type) const { return _cameraByType.at(type); }
@@ -46,29 +50,13 @@ void MeasuringStandView::Cameras::SetActiveCamera(Type type, bool disableAnimati
 
 void MeasuringStandView::Cameras::RotateByControls(const Stand::PointerInput& input) {
     const bool pressing = (input.Pressed && input.RightButton) || (input.TouchScreen && input.Pressed);
-    _setupOrbit.MaxSpeed = pressing ? ORBIT_SPEED : 0.0f;
+    _setupOrbit->MaxSpeed = pressing ? ORBIT_SPEED : 0.0f;
 }
 
 void MeasuringStandView::Cameras::UpdateOrbit(const Stand::PointerInput& input, float frameSeconds) {
-    if (_setupOrbit.InputAxisName == OrbitBody::MOUSE_X && _setupOrbit.MaxSpeed > 0 && input.MouseX != 0) {
-        const float degrees = input.MouseX * _setupOrbit.MaxSpeed * frameSeconds;
-        _setupOrbit.Value = std::clamp(_setupOrbit.Value + degrees, _setupOrbit.MinValue, _setupOrbit.MaxValue);
-    }
-    PlaceSetupCamera();
-}
-
-void MeasuringStandView::Cameras::PlaceSetupCamera() {
-    auto found = _cameraByType.find(Type::Setup);
-    if (found == _cameraByType.end() || !found->second || _placedYaw == _setupOrbit.Value) return;
-    _placedYaw = _setupOrbit.Value;
-    // Yaw 0 is the side view from -x; positive yaw swings the camera towards the motor's end.
-    const float yaw = _setupOrbit.Value * 3.14159265f / 180.0f;
-    const float pitch = OrbitPitch * 3.14159265f / 180.0f;
-    const Vec3 offset{-std::cos(yaw) * std::cos(pitch), std::sin(pitch), std::sin(yaw) * std::cos(pitch)};
-    auto& node = found->second->GetNode();
-    const Vec3 position = OrbitCentre + offset * OrbitDistance;
-    node.SetWorldPosition(position);
-    node.SetWorldRotation(Quat::LookRotation(OrbitCentre - position));
+    if (!_setupOrbit) return;
+    const float mouseX = input.MouseX;
+    _setupOrbit->Update(frameSeconds, [mouseX](const std::string& axis) { return axis == MOUSE_X ? mouseX : 0.0f; });
 }
 
 void MeasuringStandView::Cameras::StopTweens() {
@@ -76,36 +64,32 @@ void MeasuringStandView::Cameras::StopTweens() {
 }
 
 void MeasuringStandView::Cameras::RotateToSideView(bool disableTween) {
-    if (_setupOrbit.Value == 0) return;
+    auto& orbit = *_setupOrbit;
+    if (orbit.Value() == 0) return;
     if (disableTween) {
-        _setupOrbit.Value = 0;
-        PlaceSetupCamera();
+        orbit.SetValue(0);
         return;
     }
-    _setupOrbit.InputAxisName.clear();
+    orbit.InputAxisName.clear();
     if (_yawTween.IsValid()) _yawTween.Kill();
-    const int ms = static_cast<int>(std::lround(std::fabs(_setupOrbit.Value) * SIDE_VIEW_SECONDS_PER_DEGREE * 1000));
-    _yawTween = tween::Float(_setupOrbit.Value, 0, ms, [this](float v) {
-                    _setupOrbit.Value = v;
-                    PlaceSetupCamera();
-                }).OnComplete([this] { _setupOrbit.InputAxisName = OrbitBody::MOUSE_X; });
+    const int ms = static_cast<int>(std::lround(std::fabs(orbit.Value()) * SIDE_VIEW_SECONDS_PER_DEGREE * 1000));
+    _yawTween = tween::Float(orbit.Value(), 0, ms, [&orbit](float v) { orbit.SetValue(v); })
+                    .OnComplete([&orbit] { orbit.InputAxisName = MOUSE_X; });
 }
 
 std::optional<tween::Tween> MeasuringStandView::Cameras::RotateToPresentationView(bool disableTween, bool isTurnedAround) {
-    const float end = isTurnedAround ? _setupOrbit.MaxValue : _setupOrbit.MinValue;
-    if (_setupOrbit.Value == end) return std::nullopt;
+    auto& orbit = *_setupOrbit;
+    const float end = isTurnedAround ? orbit.MaxValue : orbit.MinValue;
+    if (orbit.Value() == end) return std::nullopt;
     if (disableTween) {
-        _setupOrbit.Value = end;
-        PlaceSetupCamera();
+        orbit.SetValue(end);
         return std::nullopt;
     }
-    _setupOrbit.InputAxisName.clear();
+    orbit.InputAxisName.clear();
     if (_yawTween.IsValid()) _yawTween.Kill();
-    const int ms = static_cast<int>(std::lround(std::fabs(_setupOrbit.Value - end) * PRESENTATION_SECONDS_PER_DEGREE * 1000));
-    _yawTween = tween::Float(_setupOrbit.Value, end, ms, [this](float v) {
-                    _setupOrbit.Value = v;
-                    PlaceSetupCamera();
-                }).OnComplete([this] { _setupOrbit.InputAxisName = OrbitBody::MOUSE_X; });
+    const int ms = static_cast<int>(std::lround(std::fabs(orbit.Value() - end) * PRESENTATION_SECONDS_PER_DEGREE * 1000));
+    _yawTween = tween::Float(orbit.Value(), end, ms, [&orbit](float v) { orbit.SetValue(v); })
+                    .OnComplete([&orbit] { orbit.InputAxisName = MOUSE_X; });
     return _yawTween;
 }
 
@@ -135,10 +119,9 @@ void MeasuringStandView::Awake() {
     if (_content->MotorTransparentMaterial) {
         _motorTransparentMaterial = &_scene.CopyMaterial(*_content->MotorTransparentMaterial, "Motor see-through (view)");
     }
-    _cameraControl.OrbitCentre = _content->OrbitCentre;
-    _cameraControl.OrbitDistance = _content->OrbitDistance;
-    _cameraControl.OrbitPitch = _content->OrbitPitch;
-    _cameraControl.Initialize(&_rig, _content->Cameras);
+    const float pitch = _content->OrbitPitch * 3.14159265f / 180.0f;
+    const Vec3 offset{-std::cos(pitch) * _content->OrbitDistance, std::sin(pitch) * _content->OrbitDistance, 0};
+    _cameraControl.Initialize(&_rig, _content->Cameras, _content->OrbitTarget, offset);
 }
 
 void MeasuringStandView::OnEnable() { DrawDimensionLines(); }

@@ -13,22 +13,13 @@
 #include "platform/qt/scene.h"
 #include "platform/qt/tween.h"
 #include "platform/scene3d/camera_rig.h"
+#include "platform/scene3d/orbit_body.h"
 #include "screens/setup/screen.h"
 #include "screens/setup/stand/pointer_input.h"
 #include "screens/setup/stand/stand_content.h"
 
 class MeasuringStandView : public platform::scene::Component {
 public:
-    // The setup camera's orbit: a yaw axis driven by an input axis while allowed to move.
-    struct OrbitBody {
-        float Value = 0;
-        float MinValue = -50.0f;
-        float MaxValue = 50.0f;
-        float MaxSpeed = 0;
-        std::string InputAxisName = MOUSE_X;
-        static constexpr const char* MOUSE_X = "Mouse X";
-    };
-
     class Cameras {
     public:
         enum class Type : int {
@@ -45,10 +36,15 @@ public:
         };
         static constexpr int CUT_RESTORE_MS = 100;
         static constexpr float ORBIT_SPEED = 100.0f;
+        static constexpr float ORBIT_MIN_YAW = -50.0f;
+        static constexpr float ORBIT_MAX_YAW = 50.0f;
+        static constexpr const char* MOUSE_X = "Mouse X";
         static constexpr float SIDE_VIEW_SECONDS_PER_DEGREE = 0.013f;
         static constexpr float PRESENTATION_SECONDS_PER_DEGREE = 0.015f;
 
-        void Initialize(platform::scene3d::CameraRig* rig, const std::array<platform::scene3d::VirtualCamera*, 10>& cameras);
+        // The setup camera orbits round the target at the offset (yaw 0: the side view).
+        void Initialize(platform::scene3d::CameraRig* rig, const std::array<platform::scene3d::VirtualCamera*, 10>& cameras,
+                        platform::scene3d::Node* orbitTarget, platform::scene3d::Vec3 orbitOffset);
         platform::scene3d::VirtualCamera* GetCamera(Type type) const;
         void SetActiveCamera(Type type, bool disableAnimation);
         // The user may turn the setup camera only while pressing.
@@ -58,28 +54,20 @@ public:
         // One frame of the orbit: the input axis times the maximum speed turns the yaw, within
         // its limits.
         void UpdateOrbit(const Stand::PointerInput& input, float frameSeconds);
-        // Places the setup camera at the orbit's yaw.
-        void PlaceSetupCamera();
         void StopTweens();
 
         platform::scene3d::VirtualCamera* ActiveCamera() const { return _activeCamera; }
         Type ActiveCameraType() const { return _activeCameraType; }
         const std::map<Type, platform::scene3d::VirtualCamera*>& CameraByType() const { return _cameraByType; }
-        OrbitBody& SetupOrbit() { return _setupOrbit; }
+        platform::scene3d::OrbitBody& SetupOrbit() { return *_setupOrbit; }
         platform::scene3d::CameraRig* Rig() const { return _rig; }
-
-        // Where the setup camera orbits.
-        platform::scene3d::Vec3 OrbitCentre;
-        float OrbitDistance = 2.0f;
-        float OrbitPitch = 15.0f;
 
     private:
         platform::scene3d::CameraRig* _rig = nullptr;
         std::map<Type, platform::scene3d::VirtualCamera*> _cameraByType;
         platform::scene3d::VirtualCamera* _activeCamera = nullptr;
         Type _activeCameraType = Type::Setup;
-        OrbitBody _setupOrbit;
-        float _placedYaw = 1e9f;
+        std::unique_ptr<platform::scene3d::OrbitBody> _setupOrbit;
         platform::tween::Tween _yawTween;
     };
 

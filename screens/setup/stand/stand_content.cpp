@@ -335,6 +335,8 @@ std::unique_ptr<Content> Build(Scene& scene) {
         &PresetCamera(rig, CAMERA_NAMES[9], {-1.75f, 0.85f, -0.75f}, {0, 0.30f, 0.0f}),
     };
     content->Cameras[0]->SetPriority(1);
+    content->OrbitTarget = &rig.CreateChild("Orbit target");
+    content->OrbitTarget->SetLocalPosition(centre);
     return content;
 }
 

@@ -93,6 +93,7 @@ struct Content {
     std::array<VirtualCamera*, 10> Cameras{};
     // The setup camera orbits round this point at this distance and pitch.
     Vec3 OrbitCentre{0, 0.30f, 0.0f};
+    Node* OrbitTarget = nullptr;
     float OrbitDistance = 2.1f;
     float OrbitPitch = 16.0f;
     int DimensionsLayer = 0;

@@ -149,7 +149,7 @@ TEST_F(StandViewFixture, SideAndPresentationViewsTurnTheSetupCameraAtTheirSpeeds
     auto& orbit = cameras.SetupOrbit();
     EXPECT_FALSE(cameras.RotateToPresentationView(false, false) == std::nullopt) << "yaw 0 is not the presentation yaw";
     clock.Advance(1000);
-    EXPECT_EQ(orbit.Value, orbit.MinValue);
+    EXPECT_EQ(orbit.Value(), orbit.MinValue);
     EXPECT_EQ(cameras.RotateToPresentationView(false, false), std::nullopt) << "already there";
 
     struct Case {
@@ -158,31 +158,31 @@ TEST_F(StandViewFixture, SideAndPresentationViewsTurnTheSetupCameraAtTheirSpeeds
     };
     for (Case c : {Case{90, 1170}, Case{-40, 520}}) {
         orbit.MinValue = -90;
-        orbit.Value = c.from;
+        orbit.SetValue(c.from);
         cameras.RotateToSideView(false);
         EXPECT_TRUE(orbit.InputAxisName.empty()) << "no turning by hand meanwhile";
         clock.Advance(c.ms - 32);
-        EXPECT_NE(orbit.Value, 0) << c.from;
+        EXPECT_NE(orbit.Value(), 0) << c.from;
         clock.Advance(48);
-        EXPECT_EQ(orbit.Value, 0) << c.from;
-        EXPECT_EQ(orbit.InputAxisName, MeasuringStandView::OrbitBody::MOUSE_X);
+        EXPECT_EQ(orbit.Value(), 0) << c.from;
+        EXPECT_EQ(orbit.InputAxisName, MeasuringStandView::Cameras::MOUSE_X);
     }
     const Vec3 sidePosition = cameras.GetCamera(Type::Setup)->GetNode().WorldPosition();
     EXPECT_LT(sidePosition.x, -1.0f) << "the side view looks from the front of the stand";
     EXPECT_NEAR(sidePosition.z, content->OrbitCentre.z, 1e-4);
 
     // 60 degrees away: 0.9 s; turned around the end is the maximum.
-    orbit.Value = orbit.MaxValue - 60;
+    orbit.SetValue(orbit.MaxValue - 60);
     auto turn = cameras.RotateToPresentationView(false, true);
     ASSERT_TRUE(turn.has_value());
     EXPECT_EQ(turn->DurationMs(), 900);
     clock.Advance(920);
-    EXPECT_EQ(orbit.Value, orbit.MaxValue);
-    orbit.Value = 0;
+    EXPECT_EQ(orbit.Value(), orbit.MaxValue);
+    orbit.SetValue(0);
     EXPECT_EQ(cameras.RotateToPresentationView(true, false), std::nullopt);
-    EXPECT_EQ(orbit.Value, orbit.MinValue);
+    EXPECT_EQ(orbit.Value(), orbit.MinValue);
     cameras.RotateToSideView(true);
-    EXPECT_EQ(orbit.Value, 0);
+    EXPECT_EQ(orbit.Value(), 0);
 }
 
 TEST_F(StandViewFixture, OrbitTurnsOnlyWhilePressing) {
@@ -193,17 +193,17 @@ TEST_F(StandViewFixture, OrbitTurnsOnlyWhilePressing) {
     cameras.RotateByControls(pointer);
     EXPECT_EQ(orbit.MaxSpeed, 0);
     clock.Tick();
-    EXPECT_EQ(orbit.Value, 0);
+    EXPECT_EQ(orbit.Value(), 0);
     pointer.RightButton = true;
     cameras.RotateByControls(pointer);
     EXPECT_EQ(orbit.MaxSpeed, MeasuringStandView::Cameras::ORBIT_SPEED);
     clock.Tick();
     // The axis times the maximum speed per second of frame time.
-    EXPECT_NEAR(orbit.Value, 4.0f * MeasuringStandView::Cameras::ORBIT_SPEED * 0.016f, 1e-3);
+    EXPECT_NEAR(orbit.Value(), 4.0f * MeasuringStandView::Cameras::ORBIT_SPEED * 0.016f, 1e-3);
     const Vec3 turned = cameras.GetCamera(Type::Setup)->GetNode().WorldPosition();
     EXPECT_GT(turned.z, content->OrbitCentre.z) << "a drag to the right swings the camera towards the motor";
     for (int i = 0; i < 30; ++i) clock.Tick();
-    EXPECT_EQ(orbit.Value, orbit.MaxValue) << "within the limits";
+    EXPECT_EQ(orbit.Value(), orbit.MaxValue) << "within the limits";
     // On a touch screen any press turns it.
     Idle();
     cameras.RotateByControls(pointer);
