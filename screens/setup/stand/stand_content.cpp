@@ -178,14 +178,14 @@ Label MakeLabel(Node& parent, const std::string& name, Vec3 position, float widt
     root.AddBoxCollider({width, HEIGHT, 0.01f});
     Node& plate = root.CreateChild("Background");
     auto& background = plate.AddSpriteRenderer();
-    background.SetSprite(Sprite{"stand/field-plate", 48, 48, 16, 16, 16, 16, 800.0f});
+    background.SetSprite(Sprite{":/images/stand/field-plate.svg", 48, 48, 16, 16, 16, 16, 800.0f});
     background.SetDrawMode(SpriteDrawMode::Sliced);
     background.SetSize({width, HEIGHT});
     background.SetColor(DimensionField::DEFAULT_BACKGROUND_COLOR);
     Node& frame = root.CreateChild("Border");
     frame.SetLocalPosition({0, 0, 0.0005f});
     auto& border = frame.AddSpriteRenderer();
-    border.SetSprite(Sprite{"stand/field-border", 48, 48, 16, 16, 16, 16, 800.0f});
+    border.SetSprite(Sprite{":/images/stand/field-border.svg", 48, 48, 16, 16, 16, 16, 800.0f});
     border.SetDrawMode(SpriteDrawMode::Sliced);
     border.SetSize({width, HEIGHT});
     border.SetColor(DimensionField::DEFAULT_BORDER_COLOR);
@@ -199,10 +199,11 @@ Label MakeLabel(Node& parent, const std::string& name, Vec3 position, float widt
     return {&root, &background, &border, &text};
 }
 
-VirtualCamera& PresetCamera(Node& parent, const std::string& name, Vec3 position, Vec3 lookAt, float fov = 38.0f) {
+VirtualCamera& PresetCamera(Node& parent, const std::string& name, Vec3 position, Vec3 lookAt, float fov = 38.0f,
+                            Vec3 up = Vec3::Up()) {
     Node& node = parent.CreateChild(name);
     node.SetLocalPosition(position);
-    node.SetLocalRotation(Quat::LookRotation(lookAt - position));
+    node.SetLocalRotation(Quat::LookRotation(lookAt - position, up));
     auto& camera = node.AddVirtualCamera(0);
     camera.SetLens({fov, 0.01f, 50.0f});
     return camera;
@@ -296,14 +297,14 @@ std::unique_ptr<Content> Build(Scene& scene) {
         content->Fields.push_back(std::move(field));
     }
     auto& renderer = content->Lines;
-    renderer._arrowSprite = Sprite{"stand/dimension-arrow", 64, 16, 16, 0, 2, 0, 430.0f};
-    renderer._dottedSprite = Sprite{"stand/dotted-line", 4, 8, 0, 0, 0, 0, 1000.0f};
+    renderer._arrowSprite = Sprite{":/images/stand/dimension-arrow.svg", 64, 16, 16, 0, 2, 0, 430.0f};
+    renderer._dottedSprite = Sprite{":/images/stand/dotted-line.svg", 4, 8, 0, 0, 0, 0, 1000.0f};
     renderer._renderedParent = &lines;
     renderer._sortingLayerName = SPRITES_LAYER;
 
     content->RpmField = MakeLabel(root, RPM_FIELD_NAME, {PLANE_X, HIGH, 0.52f}, 0.14f, content->DimensionsLayer).Root;
     content->CouplingField =
-        MakeLabel(root, COUPLING_FIELD_NAME, {PLANE_X, HIGH, -0.36f}, 0.14f, content->DimensionsLayer).Root;
+        MakeLabel(root, COUPLING_FIELD_NAME, {PLANE_X, 0.22f, 0.0f}, 0.14f, content->DimensionsLayer).Root;
 
     // Foot labels of the movable machine, shown by the soft-foot and shim views.
     int footNumber = 1;
@@ -324,12 +325,13 @@ std::unique_ptr<Content> Build(Scene& scene) {
     const Vec3 centre = content->OrbitCentre;
     content->Cameras = {
         &PresetCamera(rig, CAMERA_NAMES[0], centre + Vec3{-2.0f, 0.6f, 0}, centre),
-        &PresetCamera(rig, CAMERA_NAMES[1], {-1.05f, 0.80f, 0.40f}, {0, 0.50f, 0.45f}),
-        &PresetCamera(rig, CAMERA_NAMES[2], {-0.95f, 0.62f, -0.22f}, {0, 0.40f, -0.05f}),
+        &PresetCamera(rig, CAMERA_NAMES[1], {-1.45f, 0.95f, 0.30f}, {0, 0.42f, 0.42f}),
+        &PresetCamera(rig, CAMERA_NAMES[2], {-1.05f, 0.62f, -0.30f}, {0, 0.30f, 0.0f}),
         &PresetCamera(rig, CAMERA_NAMES[3], {-1.45f, 0.95f, -1.05f}, {0, 0.28f, 0.05f}),
         &PresetCamera(rig, CAMERA_NAMES[4], {-1.7f, 0.36f, -0.25f}, {0, 0.34f, -0.25f}),
         &PresetCamera(rig, CAMERA_NAMES[5], {-0.95f, 1.05f, 0.52f}, {0, 0.06f, 0.52f}),
-        &PresetCamera(rig, CAMERA_NAMES[6], {0.0f, 2.4f, 0.02f}, {0, 0.0f, 0.0f}),
+        // From above, the motor to the right and the front of the stand below.
+        &PresetCamera(rig, CAMERA_NAMES[6], {-0.1f, 2.6f, 0.0f}, {-0.1f, 0.0f, 0.0f}, 38.0f, {1, 0, 0}),
         &PresetCamera(rig, CAMERA_NAMES[7], {-2.2f, 0.34f, 0.0f}, {0, 0.34f, 0.0f}),
         &PresetCamera(rig, CAMERA_NAMES[8], {-1.05f, 0.55f, 0.95f}, {0, 0.08f, 0.50f}),
         &PresetCamera(rig, CAMERA_NAMES[9], {-1.75f, 0.85f, -0.75f}, {0, 0.30f, 0.0f}),
@@ -343,7 +345,7 @@ std::unique_ptr<Content> Build(Scene& scene) {
 Node* MakeProHead(Scene& scene, const std::string& name, Node& parent, bool worldPositionStays) {
     const bool isM = name == "ProM";
     if (!isM && name != "ProS") return nullptr;
-    Material& housing = scene.CreateMaterial(name + " housing", Color::FromRgba8(0x1E, 0x1E, 0x1E));
+    Material& housing = scene.CreateMaterial(name + " housing", Color::FromRgba8(0x3A, 0x3C, 0x40));
     housing.SetFloat("_Smoothness", 0.4f);
     Material& accent = scene.CreateMaterial(name + " accent", isM ? Palette::UnitM : Palette::UnitS);
     Material& glass = scene.CreateMaterial(name + " window", Color::FromRgba8(0x0A, 0x0A, 0x0A));
@@ -356,11 +358,11 @@ Node* MakeProHead(Scene& scene, const std::string& name, Node& parent, bool worl
     pro.SetWorldPosition(parent.WorldPosition());
     pro.SetWorldRotation(parent.WorldRotation());
     const float facing = isM ? -1.0f : 1.0f;  // the window faces the coupling
-    Piece(pro, "housing", Mesh::Box({0.08f, 0.125f, 0.052f}), &housing, {0, 0.005f, 0});
-    Piece(pro, "top cap", Mesh::Box({0.082f, 0.02f, 0.054f}), &accent, {0, 0.07f, 0});
-    Piece(pro, "side stripe", Mesh::Box({0.083f, 0.008f, 0.055f}), &accent, {0, -0.035f, 0});
-    Piece(pro, "window", Mesh::Box({0.05f, 0.04f, 0.004f}), &glass, {0, 0.015f, facing * 0.027f});
-    Piece(pro, "display", Mesh::Box({0.004f, 0.035f, 0.03f}), &glass, {-0.041f, 0.025f, 0});
+    Piece(pro, "housing", Mesh::Box({0.085f, 0.13f, 0.056f}), &housing, {0, 0.005f, 0});
+    Piece(pro, "top cap", Mesh::Box({0.088f, 0.035f, 0.059f}), &accent, {0, 0.068f, 0});
+    Piece(pro, "side stripe", Mesh::Box({0.088f, 0.01f, 0.059f}), &accent, {0, -0.04f, 0});
+    Piece(pro, "window", Mesh::Box({0.05f, 0.04f, 0.004f}), &glass, {0, 0.01f, facing * 0.029f});
+    Piece(pro, "display", Mesh::Box({0.004f, 0.04f, 0.034f}), &glass, {-0.044f, 0.015f, 0});
     Piece(pro, "clamp", Mesh::Box({0.06f, 0.04f, 0.036f}), &metal, {0, -0.075f, 0});
     Piece(pro, "chain", Mesh::Cylinder(0.032f, 0.012f, 24), &metal, {0, -0.105f, 0}, ALONG_Z);
     pro.SetParent(&parent, worldPositionStays);
