@@ -57,8 +57,12 @@ void StartScreen::Build(Element* parent) {
 
     auto* content = new Element();
     content->AddToClassList("start-screen__content");
-    content->Add(MakeLabel(QCoreApplication::applicationName(), "start-screen__title"));
-    content->Add(MakeLabel(Text("common.Alignment"), "start-screen__subtitle"));
+    // Title above and facts below the machine train, which shows through the content.
+    auto* header = new Element();
+    header->AddToClassList("start-screen__header");
+    header->Add(MakeLabel(QCoreApplication::applicationName(), "start-screen__title"));
+    header->Add(MakeLabel(Text("common.Alignment"), "start-screen__subtitle"));
+    content->Add(header);
     auto* facts = new Element();
     facts->AddToClassList("start-screen__facts");
     facts->Add(MakeLabel(Text("settings.SoftwareVersionLbl") + ": " + QCoreApplication::applicationVersion(),

@@ -6,6 +6,9 @@
 #include "app/alignment_scene.h"
 #include "app/start_screen.h"
 #include "screens/setup/screen_manager.h"
+#include "screens/setup/stand/heads_view.h"
+#include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_world.h"
 #include "core/l10n/i18n.h"
 #include "core/storage/scoped_data_folder.h"
 #include "device/link/transport/commands_execution_loop.h"
@@ -68,6 +71,14 @@ TEST_F(AppFixture, AlignmentSceneStartsUpIntoTheFirstScreen) {
     EXPECT_TRUE(commands.IsRunning());
     // Like the home screen, the first screen installs no repeated unit commands.
     EXPECT_TRUE(commands.MainCommands().empty());
+    // The 3D stand is in the scene (without a window it is not drawn), and the simulated units
+    // of demo mode are turned through its heads.
+    auto* world = scenes.FindObjectOfType<Stand::StandWorld>();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->View(), nullptr);
+    EXPECT_EQ(MeasuringStandView::Instance(), world->Stand());
+    EXPECT_EQ(HeadsView::Instance(), world->Heads());
+    EXPECT_EQ(DeviceUnits::Devices::Instance()->MockDevices(), &world->Mock());
     EXPECT_EQ(Screen()->TurnOffButton()->Text(), "Turn off units");
 }
 
@@ -94,6 +105,10 @@ TEST_F(AppFixture, ReloadKeepsTheOneUnitModel) {
     ASSERT_NE(Manager(), nullptr);
     EXPECT_EQ(Manager()->CurrentState(), Screen());
     EXPECT_EQ(scenes.FindObjectsOfType<BasicAlignment::ScreenManager>().size(), 1u);
+    ASSERT_EQ(scenes.FindObjectsOfType<Stand::StandWorld>().size(), 1u);
+    auto* world = scenes.FindObjectOfType<Stand::StandWorld>();
+    EXPECT_EQ(MeasuringStandView::Instance(), world->Stand());
+    EXPECT_EQ(DeviceUnits::Devices::Instance()->MockDevices(), &world->Mock()) << "the new scene's simulated units";
     EXPECT_TRUE(clock.RunUntilTrue([this] { return commands.IsRunning(); }, 500));
     EXPECT_FALSE(Bootstrap::Instance()->IsShuttingDown());
 }
