@@ -15,6 +15,7 @@
 #include "device/units/facade/devices.h"
 #include "platform/core/fake_clock.h"
 #include "platform/qt/app_host.h"
+#include "platform/qt/view3d/scene_view.h"
 #include "platform/qt/model_component.h"
 #include "platform/qt/scene.h"
 #include "ui/kit/action_button.h"
@@ -111,6 +112,48 @@ TEST_F(AppFixture, ReloadKeepsTheOneUnitModel) {
     EXPECT_EQ(DeviceUnits::Devices::Instance()->MockDevices(), &world->Mock()) << "the new scene's simulated units";
     EXPECT_TRUE(clock.RunUntilTrue([this] { return commands.IsRunning(); }, 500));
     EXPECT_FALSE(Bootstrap::Instance()->IsShuttingDown());
+}
+
+TEST(AppWithWindow, TheScreensRunOverThe3dViewWhateverItCanDraw) {
+    Libraries::ScopedDataFolder data;
+    DeviceLink::CommandsExecutionLoop commands;
+    auto* previousLoop = DeviceLink::CommandsExecutionLoop::SetInstance(&commands);
+    {
+        platform::AppHost host;
+        InstallAppServices(&host, host.Scenes());
+        RegisterAlignmentScene(host.Scenes());
+        int64_t now = 0;
+        auto runFrames = [&](int n) {
+            for (int i = 0; i < n; ++i) host.Loop().Tick(now += 16);
+        };
+        auto viewHosts = [&] {
+            int n = 0;
+            for (auto* child : host.Window().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                n += child->objectName() == "view3d-host";
+            }
+            return n;
+        };
+        for (int load = 0; load < 2; ++load) {
+            host.Scenes().LoadSceneNow(ALIGNMENT_SCENE);
+            runFrames(20);
+            EXPECT_TRUE(commands.IsRunning()) << load;
+            auto* manager = BasicAlignment::ScreenManager::Instance();
+            ASSERT_NE(manager, nullptr);
+            EXPECT_EQ(manager->CurrentState(), manager->InitialState());
+            // One 3D view, under the window's panels; a reload replaces it.
+            ASSERT_NE(platform::view3d::SceneView::Current(), nullptr);
+            EXPECT_EQ(viewHosts(), 1) << load;
+            EXPECT_EQ(host.Window().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).front()->objectName(),
+                      "view3d-host");
+        }
+        auto stop = commands.Stop();
+        runFrames(10);
+        host.Scenes().LoadSceneNow(ALIGNMENT_SCENE);
+        auto stopAgain = commands.Stop();
+        runFrames(10);
+        Bootstrap::AppServices() = {};
+    }
+    DeviceLink::CommandsExecutionLoop::SetInstance(previousLoop);
 }
 
 TEST(AppHost, CloseAsksTheAppFirstAndASecondCloseQuits) {

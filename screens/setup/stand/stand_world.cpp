@@ -77,7 +77,8 @@ void StandWorld::OnDestroy() {
         _mockInstalled = false;
     }
     _mock.SetHeadsScene(nullptr);
-    if (_view) delete _view.data();
+    // The view belongs to its widget.
+    if (_view) delete _view->Widget();
 }
 
 void StandWorld::Update() {
