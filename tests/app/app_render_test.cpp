@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdlib>
+#include <string>
 
 #include "app/alignment_scene.h"
 #include "core/storage/scoped_data_folder.h"
@@ -37,7 +38,8 @@ TEST(AppOnScreen, StartsWithTheStandUnderTheFirstScreenAndQuitsWhenClosed) {
         }
         auto* manager = BasicAlignment::ScreenManager::Instance();
         firstScreenCurrent = manager && manager->CurrentState() == manager->InitialState();
-        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        // The window alone: other windows on a shared X server do not matter.
+        screen = host.Window().grab().toImage();
         host.Window().close();
     });
     bool forced = false;
@@ -57,7 +59,7 @@ TEST(AppOnScreen, StartsWithTheStandUnderTheFirstScreenAndQuitsWhenClosed) {
         screen.save(QString(dir) + "/app-first-screen.png");
     }
     // The side bar of the first screen is drawn over the 3D view.
-    const QPoint origin = host.Window().mapToGlobal(QPoint(0, 0));
+    const QPoint origin(0, 0);
     const QColor sideBar = screen.pixelColor(origin + QPoint(20, 700));
     EXPECT_NEAR(sideBar.red(), 0x1E, 3);
     EXPECT_NEAR(sideBar.green(), 0x1E, 3);
@@ -78,7 +80,10 @@ TEST(AppOnScreen, StartsWithTheStandUnderTheFirstScreenAndQuitsWhenClosed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Listing the tests (ctest's discovery) needs no X server.
+    bool listing = false;
+    for (int i = 1; i < argc; ++i) listing = listing || std::string(argv[i]) == "--gtest_list_tests";
+    setenv("QT_QPA_PLATFORM", listing ? "offscreen" : "xcb", 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
+#include <string>
 
 #include "alignment/measure/devices_rotation_validator.h"
 #include "device/units/devices.h"
@@ -136,6 +137,20 @@ TEST_F(StandRender, PicturesOfTheTenPresetCameras) {
     }
 }
 
+TEST_F(StandRender, AStillStandIsNotRedrawn) {
+    // The setup screen current, the heads bound, the orbit and the tap test running every frame:
+    // with nothing moving nothing reaches the renderer.
+    world->Heads()->BindRotationHeadsToDevices();
+    Settle(2000);
+    const int before = world->View()->FramesRendered();
+    Settle(1000);
+    EXPECT_EQ(world->View()->FramesRendered(), before);
+    // A unit that turns is drawn.
+    devices.AOM().SetAngle(45);
+    Settle(600);
+    EXPECT_GT(world->View()->FramesRendered(), before);
+}
+
 TEST_F(StandRender, AClickOnADimensionFieldSelectsThatField) {
     auto* stand = world->Stand();
     auto& scene = world->Scene3d();
@@ -166,7 +181,10 @@ TEST_F(StandRender, AClickOnADimensionFieldSelectsThatField) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Listing the tests (ctest's discovery) needs no X server.
+    bool listing = false;
+    for (int i = 1; i < argc; ++i) listing = listing || std::string(argv[i]) == "--gtest_list_tests";
+    setenv("QT_QPA_PLATFORM", listing ? "offscreen" : "xcb", 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
