@@ -227,7 +227,7 @@ VirtualCamera& PresetCamera(Node& parent, const std::string& name, Vec3 position
     return camera;
 }
 
-struct FieldSpec {
+struct FieldLayout {
     DimensionsFields Field;
     Vec3 LabelPosition;
     Vec3 Start;
@@ -281,7 +281,7 @@ std::unique_ptr<Content> Build(Scene& scene) {
     constexpr float MID = 0.55f;
     constexpr float LOW = 0.035f;
     const float headTop = SHAFT_HEIGHT + 0.17f;
-    const std::vector<FieldSpec> specs = {
+    const std::vector<FieldLayout> layouts = {
         {DimensionsFields::BetweenUnits, {PLANE_X, HIGH, 0}, {0, headTop, -HEAD_Z}, {0, headTop, HEAD_Z},
          DimensionField::RenderingType::Auto, true},
         {DimensionsFields::CouplingToAOM, {PLANE_X, MID, 0.10f}, {0, SHAFT_HEIGHT + 0.07f, 0}, {0, headTop, HEAD_Z},
@@ -300,7 +300,7 @@ std::unique_ptr<Content> Build(Scene& scene) {
     Node& fields = root.CreateChild("Dimension fields");
     Node& points = root.CreateChild("Dimension points");
     Node& lines = root.CreateChild("Dimension lines");
-    for (const auto& spec : specs) {
+    for (const auto& spec : layouts) {
         const std::string name = "Field " + std::to_string(static_cast<int>(spec.Field));
         Label label = MakeLabel(fields, name, spec.LabelPosition, 0.10f, content->DimensionsLayer);
         Node& start = points.CreateChild(name + " start");
