@@ -40,7 +40,10 @@ SideBar::SideBar(const Buttons& buttons) {
 
 SideBar::~SideBar() {
     // The screens own their buttons: take them out before the column is deleted with the bar.
-    if (_containerButtons) _containerButtons->ChangeButtons({});
+    if (!_containerButtons) return;
+    for (auto* b : _buttons) {
+        if (b && b->Parent() == _containerButtons) b->RemoveFromHierarchy();
+    }
 }
 
 void SideBar::Initialize(std::function<void()> onHome, std::function<void()> onSettings) {
