@@ -16,6 +16,11 @@ AlignStep::AlignStep(const QString& iconName, std::function<void()> onClick, boo
 
 AlignStep::AlignStep() : AlignStep("Setup", {}, false) {}
 
+void AlignStep::SetEnabled(bool enabled) {
+    platform::ui::Button::SetEnabled(enabled);
+    EnableInClassList(StyleStepDisabled, !enabled);
+}
+
 void AlignStep::SetIconName(const QString& iconName) {
     _iconName = iconName;
     _icon->SetTexture(platform::ui::Resources::LoadTexture(iconName));
