@@ -13,7 +13,12 @@
 #include "tests/platform/qt/ui_fixture.h"
 #include "tests/ui/kit/screen_flow_fake.h"
 #include "ui/kit/align_steps_container.h"
+#include "platform/qt/markup.h"
 #include "ui/kit/align_steps_controller.h"
+#include "ui/kit/connection_modal.h"
+#include "ui/kit/kit_markup.h"
+#include "ui/kit/settings_rows.h"
+#include "ui/kit/side_bar.h"
 #include "ui/kit/top_bar.h"
 
 using namespace platform::ui;
@@ -104,6 +109,53 @@ TEST_F(TopBarFixture, TheLeftSlotFadesTheOldElementOutBeforeTheNewOneFadesIn) {
     EXPECT_EQ(opacity(), 0.0f) << "an emptied slot stays transparent";
     delete first;
     delete second;
+}
+
+TEST_F(TopBarFixture, ItsStepsTakePressesAndItsEmptyAreaLetsThemThrough) {
+    ::Devices devices;
+    devices.Initialize();
+    int below = 0;
+    auto* under = new Button([&] { ++below; });
+    under->Style().SetPosition(Position::Absolute);
+    under->Style().SetLeft(Length::Px(0));
+    under->Style().SetTop(Length::Px(0));
+    under->Style().SetWidth(Length::Percent(100));
+    under->Style().SetHeight(Length::Px(200));
+    panel.Add(under);
+    int setups = 0;
+    auto previousTargets = AlignStepsContainer::SetStepTargets({[&] { ++setups; }, {}, {}, {}, {}});
+    Use(".top-bar { position: absolute; left: 0; top: 0; width: 100%; height: 100px; flex-direction: row; }"
+        ".left-slot { width: 100px; height: 48px; } .step { width: 88px; height: 64px; }");
+    auto* bar = new TopBar();
+    panel.Add(bar);
+    clock.Advance(100);
+    AlignStepsContainer::SetStepTargets(std::move(previousTargets));
+    ASSERT_TRUE(bar->IsInitialized());
+    ClickPanelAt(bar->StepsContainer()->SetupStep()->WorldBound().center().toPoint());
+    EXPECT_EQ(setups, 1);
+    EXPECT_EQ(below, 0);
+    ClickPanelAt(QPoint(1200, 80));  // inside the bar, outside its children
+    EXPECT_EQ(below, 1);
+}
+
+TEST(KitMarkup, TheShellControlsAreCreatedFromMarkup) {
+    platform::FakeClock clock;
+    RegisterKitMarkup();
+    auto parsed = Markup::Parse(
+        "<ui><SideBar/><TopBar/><AlignStepsContainer/><AlignStep icon-name=\"buttons/Report\" disabled=\"true\"/>"
+        "<ConnectionModal/><UnitSetting/><MeasureAveragingSetting/></ui>");
+    ASSERT_TRUE(parsed.IsOk());
+    std::unique_ptr<Element> root(parsed.Unwrap());
+    EXPECT_NE(root->Q<SideBar>(), nullptr);
+    EXPECT_NE(root->Q<TopBar>(), nullptr);
+    EXPECT_NE(root->Q<ConnectionModal>(), nullptr);
+    EXPECT_NE(root->Q<UnitSetting>(), nullptr);
+    EXPECT_NE(root->Q<MeasureAveragingSetting>(), nullptr);
+    auto steps = root->QueryAll<AlignStep>();
+    ASSERT_EQ(steps.size(), 6u) << "five in the bar and one on its own";
+    EXPECT_EQ(steps.back()->IconName(), "buttons/Report");
+    EXPECT_FALSE(steps.back()->isEnabled());
+    EXPECT_TRUE(steps.back()->ClassListContains(AlignStep::StyleStepDisabled));
 }
 
 TEST(StepRules, EachStepIsEnabledOnlyWhenTheJobLetsTheUserReachIt) {
