@@ -96,6 +96,45 @@ TEST_F(ShellGallery, TopBarStepsActiveDisabledAndEnabled) {
     EXPECT_LT(Brightest(img, fresh->LiveStep()->Icon()), 130) << "a disabled step's icon is dimmed";
 }
 
+TEST_F(ShellGallery, TopBarWithASlotElementAndMonitors) {
+    panel.resize(1280, 200);
+    auto previous = TopBar::SetDeviceMonitorsFactory([] {
+        auto* monitors = new Label("S  100 %   M  80 %");
+        monitors->Style().SetColor(QColor("#ABABAB"));
+        monitors->Style().SetFontSize(18);
+        monitors->Style().SetMarginTop(Length::Px(24));
+        return monitors;
+    });
+    auto* bar = new TopBar();
+    panel.Add(bar);
+    clock.Advance(50);
+    TopBar::SetDeviceMonitorsFactory(std::move(previous));
+    auto* slot = new FlatButton(new Label("Engineering"), {}, true, FlatButton::Color::Gray);
+    slot->AddStyleSheet(StyleSheet::Load("FlatButton"));
+    bar->SetLeftSlot(slot);
+    bar->StepsContainer()->UpdateSteps(true, false, false);
+    bar->StepsContainer()->SetActiveStep(AlignmentSteps::MEASURE);
+    const QImage img = Shoot("top_bar");
+    EXPECT_TRUE(Near(At(img, bar->StepsContainer()->MeasureStep(), {6, 6}), BLUE));
+    EXPECT_TRUE(Near(At(img, slot, {10, 28}), QColor("#424242"))) << "the slot's element faded in";
+    const QRectF steps = bar->StepsContainer()->WorldBound();
+    EXPECT_NEAR(steps.center().x(), 120 + (1280 - 120) / 2.0, 120) << "the step bar stands in the middle";
+}
+
+TEST_F(ShellGallery, MarkupRowsOfTheSettings) {
+    panel.resize(1400, 300);
+    auto* row = Row("Length unit (inch chosen) and averaging (level 3)");
+    settings.SetUnitType(Models::Settings::Units::Inch);
+    settings.SetVibrationFilterLevel(3);
+    auto* units = Put(row, new UnitSetting());
+    auto* averaging = Put(row, new MeasureAveragingSetting());
+    const QImage img = Shoot("settings_rows");
+    EXPECT_EQ(units->Group()->Value(), 1);
+    EXPECT_TRUE(Near(At(img, units->Group()->Choices()[1], {1, 24}), BLUE)) << "the chosen unit's border";
+    EXPECT_FALSE(Near(At(img, units->Group()->Choices()[0], {1, 24}), BLUE));
+    EXPECT_EQ(averaging->Options()->Value(), 3u);
+}
+
 TEST_F(ShellGallery, SettingsModalOpenWithOneUnitConnected) {
     panel.resize(1280, 800);
     auto previous = SettingsModal::SetUserManualButtonFactory([](const QString&, bool, bool) {
