@@ -2,6 +2,8 @@
 // are drawn, and the end of the clip runs the fade and brings the side bar back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/ui/intro/intro_fixture.h"
 
 using intro_test::IntroFixture;
@@ -23,7 +25,16 @@ TEST_F(IntroFixture, TheClipPlaysToItsEndAndFadesOut) {
     EXPECT_EQ(frame.size(), QSize(1920, 1080));
     // Drawn under the UI: the surface is the root's first child and shows the clip's dark field.
     EXPECT_EQ(panel.HierarchyChildren().front(), preview->Player()->Surface());
+    ASSERT_TRUE(RunFramesUntil([&] { return preview->Player()->FramesReceived() > 50; }, 15000));
     const QImage shown = Grab();
+    if (const char* dir = std::getenv("AO_GALLERY_DIR")) shown.save(QString("%1/intro_video.png").arg(dir));
+    // The growing beam is white by now: the picture is the clip's, not a blank surface.
+    const QRect beam(static_cast<int>(800 * 0.40), static_cast<int>(450 * 0.495) - 2, static_cast<int>(800 * 0.10), 6);
+    int white = 0;
+    for (int x = beam.left(); x < beam.right(); ++x) {
+        for (int y = beam.top(); y < beam.bottom(); ++y) white += qGray(shown.pixel(x, y)) > 200;
+    }
+    EXPECT_GT(white, 20);
     const QColor field = shown.pixelColor(700, 20);
     EXPECT_LT(std::abs(field.red() - 0x12), 10) << "the clip's background";
 
