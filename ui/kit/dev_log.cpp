@@ -1,5 +1,6 @@
 #include "ui/kit/dev_log.h"
 
+#include "alignment/measure/measurement.h"
 #include "platform/qt/style_sheet.h"
 #include "platform/qt/text_element.h"
 
@@ -81,4 +82,9 @@ DeviceUnits::DevLogWriter DevLog::Writer() {
         }
         log->Handles()[static_cast<size_t>(index)].first(QString::fromStdString(text));
     };
+}
+
+void InstallDevLog(Models::Measurement* measurement) {
+    if (measurement) measurement->SetDevLog(DevLog::Writer());
+    DeviceUnits::DevicesService::MeasureContinuousCommand::SetDevLog(DevLog::Writer());
 }

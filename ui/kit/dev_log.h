@@ -43,3 +43,9 @@ private:
     platform::ui::Element* _content = nullptr;
     std::vector<Handle> _handles;
 };
+
+namespace Models {
+class Measurement;
+}
+// Hands the overlay's writer to its two writers: the measurement in progress and the continuous run.
+void InstallDevLog(Models::Measurement* measurement);

@@ -44,3 +44,7 @@ void ResponsiveBreakpoints::Classify(platform::ui::Element* root) {
         if (b.name == "mobile" && reached) _isMobile = true;
     }
 }
+
+ResponsiveBreakpoints& InstallResponsiveBreakpoints(platform::scene::SceneObject& uiObject) {
+    return uiObject.AddComponent<ResponsiveBreakpoints>();
+}

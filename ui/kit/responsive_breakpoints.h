@@ -42,3 +42,6 @@ private:
     std::map<std::string, bool> _reached;
     bool _isMobile = false;
 };
+
+// Adds the classification to the scene object that carries the UI document.
+ResponsiveBreakpoints& InstallResponsiveBreakpoints(platform::scene::SceneObject& uiObject);

@@ -100,3 +100,7 @@ std::optional<std::filesystem::path> ScreenshotCapture::TakeScreenshotPublic() {
     Libraries::Log::Info(LOG, "📸 Скриншот сделан!");
     return path;
 }
+
+ScreenshotCapture& InstallScreenshotCapture(platform::scene::SceneObject& object) {
+    return object.AddComponent<ScreenshotCapture>();
+}

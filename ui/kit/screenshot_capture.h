@@ -56,3 +56,6 @@ private:
     Target _target;
     bool _keyPressedThisFrame = false;
 };
+
+// Adds the developer screenshots (the O key, twice the window's size) to a scene object.
+ScreenshotCapture& InstallScreenshotCapture(platform::scene::SceneObject& object);

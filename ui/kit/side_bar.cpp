@@ -41,8 +41,9 @@ SideBar::SideBar(const Buttons& buttons) {
 SideBar::~SideBar() {
     // The screens own their buttons: take them out before the column is deleted with the bar.
     if (!_containerButtons) return;
-    for (auto* b : _buttons) {
-        if (b && b->Parent() == _containerButtons) b->RemoveFromHierarchy();
+    const auto children = _containerButtons->HierarchyChildren();
+    for (auto* child : children) {
+        if (child != _logo) child->RemoveFromHierarchy();
     }
 }
 
@@ -78,6 +79,8 @@ void SideBar::ChangeMenu(const Buttons& buttons) {
 
 platform::Task<void> SideBar::AnimateChange(Buttons buttons) {
     QPointer<SideBar> self(this);
+    // A screen may drop a button while the column is out of view.
+    std::vector<QPointer<ActionButton>> incoming(buttons.begin(), buttons.end());
     _isMenuTransitioning = true;
     QPointer<ActionButton> home = _homeButton;
     if (home) home->SetEnabled(false);
@@ -86,7 +89,11 @@ platform::Task<void> SideBar::AnimateChange(Buttons buttons) {
     _containerButtons->Hide();
     co_await platform::Delay(SLIDE_OUT_MS);
     if (!self) co_return;
-    _containerButtons->ChangeButtons(buttons);
+    Buttons alive;
+    for (auto& b : incoming) {
+        if (b) alive.push_back(b);
+    }
+    _containerButtons->ChangeButtons(alive);
     co_await platform::Delay(SLIDE_IN_START_MS);
     if (!self) co_return;
     _containerButtons->Show();

@@ -2,6 +2,7 @@
 // controller's Home and Settings over a fake screen flow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -113,6 +114,19 @@ TEST_F(SideBarFixture, AChangeDuringASlideIsDroppedAndTheFirstSetStays) {
     EXPECT_EQ(Shown(), AsElements(b));
     EXPECT_EQ(bar->ShownButtons(), b);
     EXPECT_TRUE(SideBar::HomeButton()->Enabled());
+}
+
+TEST_F(SideBarFixture, AButtonItsScreenDropsDuringTheSlideIsLeftOut) {
+    auto a = Set(1);
+    auto b = Set(2);
+    bar->ChangeMenu(a);
+    bar->ChangeMenu(b);
+    clock.Advance(300);
+    delete b[0];
+    owned.erase(std::find(owned.begin(), owned.end(), b[0]));
+    clock.Advance(800);
+    EXPECT_EQ(Shown(), (std::vector<Element*>{b[1]}));
+    EXPECT_FALSE(bar->IsMenuTransitioning());
 }
 
 TEST_F(SideBarFixture, InitializeTwiceLeavesOneFixedColumnWithTheNewButtons) {
