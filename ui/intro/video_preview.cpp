@@ -20,7 +20,10 @@ VideoPreview::VideoPreview(platform::ui::Element* uiRoot, std::function<int()> s
     }
 }
 
-VideoPreview::~VideoPreview() { *_alive = false; }
+VideoPreview::~VideoPreview() {
+    *_alive = false;
+    if (_fade.IsValid()) _fade.Kill();
+}
 
 QString VideoPreview::ChooseClip(const Resolutions& table, int screenWidth) {
     for (const auto& [minWidth, clip] : table) {
