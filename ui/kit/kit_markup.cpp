@@ -1,4 +1,5 @@
 #include "ui/kit/kit_markup.h"
+#include "ui/kit/shell_markup.h"
 
 #include "platform/qt/markup.h"
 #include "ui/kit/action_button.h"
@@ -23,6 +24,7 @@
 
 void RegisterKitMarkup() {
     static const bool registered = [] {
+        RegisterShellMarkup();
         ActionButton::RegisterMarkup();
         Counter::RegisterMarkup();
         CounterFlat::RegisterMarkup();
