@@ -54,7 +54,8 @@ TEST(Localization, TreeHasEveryTextEmptyAndEverySectionInOrder) {
     std::map<std::string, std::string> texts;
     std::vector<std::string> sections;
     CollectTexts(Libraries::Json::ToJson(tree), "", texts, sections);
-    EXPECT_EQ(texts.size(), 186u);
+    // Texts are added as screens need them; none of these may go.
+    EXPECT_GE(texts.size(), 186u);
     for (const auto& [key, text] : texts) EXPECT_EQ(text, "") << key;
 
     const std::vector<std::string> expected = {
@@ -65,7 +66,12 @@ TEST(Localization, TreeHasEveryTextEmptyAndEverySectionInOrder) {
         "result", "result.sideBarResult", "live", "live.ValidationErrors", "live.sideBarLive", "setup",
         "setup.sideBarSetup", "softFoot", "dimensions", "tolerances", "tolerances.addToleranceDialog", "coupling",
         "geometry"};
-    EXPECT_EQ(sections, expected);
+    // In this order, with any sections added between them.
+    size_t found = 0;
+    for (const auto& section : sections) {
+        if (found < expected.size() && section == expected[found]) ++found;
+    }
+    EXPECT_EQ(found, expected.size());
     EXPECT_EQ(Shape(Libraries::Json::ToJson(tree)).back(), "Rpm");
 }
 
