@@ -8,6 +8,9 @@
 #include "platform/core/log.h"
 #include "screens/setup/screen_manager.h"
 #include "screens/setup/stand/heads_view.h"
+#include "screens/setup/stand/stand_displacement.h"
+#include "screens/setup/stand/stand_feet.h"
+#include "screens/setup/stand/stand_setup.h"
 
 using platform::scene3d::Quat;
 using platform::scene3d::Vec3;
@@ -97,7 +100,12 @@ std::optional<tween::Tween> MeasuringStandView::Cameras::RotateToPresentationVie
 
 MeasuringStandView::MeasuringStandView(platform::scene3d::Scene& scene, platform::scene3d::CameraRig& rig,
                                        std::unique_ptr<Stand::Content> content)
-    : _scene(scene), _rig(rig), _content(std::move(content)) {
+    : _scene(scene),
+      _rig(rig),
+      _content(std::move(content)),
+      _setupControl(std::make_unique<Setup>(*this)),
+      _feetsControl(std::make_unique<Feet>()),
+      _displacementControl(std::make_unique<Displacement>()) {
     g_instance = this;
 }
 
@@ -121,10 +129,19 @@ void MeasuringStandView::Awake() {
     }
     const float pitch = _content->OrbitPitch * 3.14159265f / 180.0f;
     const Vec3 offset{-std::cos(pitch) * _content->OrbitDistance, std::sin(pitch) * _content->OrbitDistance, 0};
+    _setupControl->Initialize(_content->CouplingS, _content->CouplingM);
     _cameraControl.Initialize(&_rig, _content->Cameras, _content->OrbitTarget, offset);
+    _feetsControl->Initialize(*this);
+    _displacementControl->Initialize(*this, _content->SPart, _content->MPart, _content->RendererS, _content->MotorRenderer,
+                                     _content->CouplingS, _content->CouplingM);
 }
 
-void MeasuringStandView::OnEnable() { DrawDimensionLines(); }
+void MeasuringStandView::OnEnable() {
+    DrawDimensionLines();
+    _setupControl->Activate();
+}
+
+void MeasuringStandView::OnDisable() { _setupControl->Deactivate(); }
 
 void MeasuringStandView::OnDestroy() {
     _cameraControl.StopTweens();

@@ -16,10 +16,14 @@
 #include "platform/scene3d/orbit_body.h"
 #include "screens/setup/screen.h"
 #include "screens/setup/stand/pointer_input.h"
+#include "screens/setup/stand/results_view_config.h"
 #include "screens/setup/stand/stand_content.h"
 
 class MeasuringStandView : public platform::scene::Component {
 public:
+    class Setup;
+    class Feet;
+    class Displacement;
     class Cameras {
     public:
         enum class Type : int {
@@ -100,6 +104,9 @@ public:
     static MeasuringStandView* FindInstance();
 
     Cameras& CameraControl() { return _cameraControl; }
+    Setup& SetupControl() { return *_setupControl; }
+    Feet& FeetsControl() { return *_feetsControl; }
+    Displacement& DisplacementControl() { return *_displacementControl; }
     Stand::Content& Content() { return *_content; }
     platform::scene3d::Scene& Scene3d() { return _scene; }
 
@@ -124,11 +131,16 @@ public:
 
     bool IsFlatView = false;
     bool _disableTransparentMotor = false;
+    ResultsViewConfig ViewConfig;
+    // Side and top pictures of the spacer shaft, there while the stand shows one.
+    std::optional<platform::scene3d::Sprite> VerticalSpacerShaftSprite;
+    std::optional<platform::scene3d::Sprite> HorizontalSpacerShaftSprite;
 
 protected:
     void Awake() override;
     void Update() override;
     void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
@@ -138,6 +150,9 @@ private:
     platform::scene3d::CameraRig& _rig;
     std::unique_ptr<Stand::Content> _content;
     Cameras _cameraControl;
+    std::unique_ptr<Setup> _setupControl;
+    std::unique_ptr<Feet> _feetsControl;
+    std::unique_ptr<Displacement> _displacementControl;
     platform::scene3d::Material* _motorMaterial = nullptr;
     platform::scene3d::Material* _motorTransparentMaterial = nullptr;
     bool _isTransparentMotor = false;

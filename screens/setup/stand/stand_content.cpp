@@ -161,6 +161,18 @@ void BuildMPart(Node& root, Content& content, const Materials& m) {
     }
 }
 
+// The spacer shaft between the coupling halves: its ends (children 0 and 1) are flanges that the
+// halves are placed against, the tube runs between them.
+void BuildSpacerShaft(Node& stand, Content& content, Material* metal, Material* flange) {
+    Node& spacer = stand.CreateChild("Spacer shaft", false);
+    spacer.SetLocalPosition({0, SHAFT_HEIGHT, 0});
+    spacer.SetLocalScale({1, 1, SPACER_HALF_LENGTH / SPACER_END_Z});
+    Piece(spacer, "S end", Mesh::Cylinder(0.05f, 0.012f, 32), flange, {0, 0, -SPACER_END_Z}, ALONG_Z);
+    Piece(spacer, "M end", Mesh::Cylinder(0.05f, 0.012f, 32), flange, {0, 0, SPACER_END_Z}, ALONG_Z);
+    Piece(spacer, "Tube", Mesh::Cylinder(0.024f, 2 * SPACER_END_Z, 24), metal, {}, ALONG_Z);
+    content.SpacerShaft = &spacer;
+}
+
 // A head: pivot on the shaft axis; child 0 the standard model, one box in the unit's colour (the
 // Pro model goes under it and takes its place).
 Node& Head(Node& parent, const std::string& pivotName, const std::string& modelName, float z, Material* body) {
@@ -247,7 +259,15 @@ std::unique_ptr<Content> Build(Scene& scene) {
 
     Node& root = scene.CreateNode("Measuring stand");
     content->Root = &root;
-    Node& foundation = root.CreateChild("Foundation");
+    // The machine train hangs under the centre anchor that the turn-around yaws; the inner frame
+    // undoes the anchor's resting yaw, so the train is built in the stand's own axes.
+    Node& anchor = root.CreateChild("Centre anchor");
+    anchor.SetLocalEulerAngles({0, CENTRE_ANCHOR_YAW, 0});
+    content->CentreAnchor = &anchor;
+    Node& stand = anchor.CreateChild("Stand");
+    stand.SetLocalEulerAngles({0, -CENTRE_ANCHOR_YAW, 0});
+    content->StandFrame = &stand;
+    Node& foundation = stand.CreateChild("Foundation");
     content->Foundation = &foundation;
     Piece(foundation, "Base plate", Mesh::Box({0.62f, 0.04f, 1.86f}), m.Plate, {0, -0.02f, 0});
     // Anchor bolts along the plate's long edges.
@@ -256,11 +276,9 @@ std::unique_ptr<Content> Build(Scene& scene) {
             Piece(foundation, "anchor bolt", Mesh::Cylinder(0.012f, 0.012f, 12), m.Bolt, {x, 0.006f, z});
         }
     }
-    BuildSPart(root, *content, m);
-    BuildMPart(root, *content, m);
-    Node& spacer = root.CreateChild("Spacer shaft", false);
-    Piece(spacer, "spacer", Mesh::Cylinder(0.03f, 0.005f, 24), m.Metal, {0, SHAFT_HEIGHT, 0}, ALONG_Z);
-    content->SpacerShaft = &spacer;
+    BuildSPart(stand, *content, m);
+    BuildMPart(stand, *content, m);
+    BuildSpacerShaft(stand, *content, m.Metal, m.Coupling);
 
     // The heads sit on the shafts either side of the coupling.
     constexpr float HEAD_Z = 0.16f;
@@ -269,10 +287,10 @@ std::unique_ptr<Content> Build(Scene& scene) {
     content->HeadSRenderer = content->HeadS->Child(0)->GetMeshRenderer();
     content->HeadMRenderer = content->HeadM->Child(0)->GetMeshRenderer();
     for (Node* head : {content->HeadS->Child(0), content->HeadM->Child(0)}) head->SetLayer(content->HeadsLayer);
-    content->PointerHeadS = &PointerHead(root, "PointerHeadS", -HEAD_Z, scene);
-    content->PointerHeadM = &PointerHead(root, "PointerHeadM", HEAD_Z, scene);
-    content->PointerOppositeHeadS = &PointerHead(root, "PointerOppositeHeadS", -HEAD_Z, scene);
-    content->PointerOppositeHeadM = &PointerHead(root, "PointerOppositeHeadM", HEAD_Z, scene);
+    content->PointerHeadS = &PointerHead(stand, "PointerHeadS", -HEAD_Z, scene);
+    content->PointerHeadM = &PointerHead(stand, "PointerHeadM", HEAD_Z, scene);
+    content->PointerOppositeHeadS = &PointerHead(stand, "PointerOppositeHeadS", -HEAD_Z, scene);
+    content->PointerOppositeHeadM = &PointerHead(stand, "PointerOppositeHeadM", HEAD_Z, scene);
 
     // Dimension fields: labels in a plane in front of the stand (x = -0.42), their end points on
     // the heads, the coupling and the feet.
@@ -286,8 +304,8 @@ std::unique_ptr<Content> Build(Scene& scene) {
          DimensionField::RenderingType::Auto, true},
         {DimensionsFields::CouplingToAOM, {PLANE_X, MID, 0.10f}, {0, SHAFT_HEIGHT + 0.07f, 0}, {0, headTop, HEAD_Z},
          DimensionField::RenderingType::Auto, true},
-        {DimensionsFields::SpacerShaft, {PLANE_X, MID, -0.10f}, {0, SHAFT_HEIGHT + 0.07f, -0.005f},
-         {0, SHAFT_HEIGHT + 0.07f, 0.005f}, DimensionField::RenderingType::Top, false},
+        {DimensionsFields::SpacerShaft, {PLANE_X, MID, -0.10f}, {0, SHAFT_HEIGHT + 0.07f, -SPACER_HALF_LENGTH},
+         {0, SHAFT_HEIGHT + 0.07f, SPACER_HALF_LENGTH}, DimensionField::RenderingType::Top, false},
         {DimensionsFields::CouplingToFirstFootM, {PLANE_X, LOW, 0.18f}, {-0.15f, 0.08f, 0}, {-0.15f, 0.08f, 0.36f},
          DimensionField::RenderingType::Auto, true},
         {DimensionsFields::BetweenFeetM, {PLANE_X, LOW, 0.52f}, {-0.15f, 0.08f, 0.36f}, {-0.15f, 0.08f, 0.68f},
@@ -297,8 +315,16 @@ std::unique_ptr<Content> Build(Scene& scene) {
         {DimensionsFields::BetweenFeetS, {PLANE_X, LOW, -0.50f}, {-0.15f, 0.08f, -0.72f}, {-0.15f, 0.08f, -0.28f},
          DimensionField::RenderingType::Auto, true},
     };
-    Node& fields = root.CreateChild("Dimension fields");
-    Node& points = root.CreateChild("Dimension points");
+    // The labels: the views group is mirrored along the shafts by the turn-around (its x axis
+    // runs along them); the setup group inside it undoes its resting yaw.
+    Node& views = root.CreateChild("Views");
+    views.SetLocalEulerAngles({0, CENTRE_ANCHOR_YAW, 0});
+    content->Views = &views;
+    Node& uiSetup = views.CreateChild("UiSetup");
+    uiSetup.SetLocalEulerAngles({0, -CENTRE_ANCHOR_YAW, 0});
+    content->UiSetup = &uiSetup;
+    Node& fields = uiSetup.CreateChild("Dimension fields");
+    Node& points = stand.CreateChild("Dimension points");
     Node& lines = root.CreateChild("Dimension lines");
     for (const auto& spec : layouts) {
         const std::string name = "Field " + std::to_string(static_cast<int>(spec.Field));
@@ -320,9 +346,12 @@ std::unique_ptr<Content> Build(Scene& scene) {
     renderer._renderedParent = &lines;
     renderer._sortingLayerName = SPRITES_LAYER;
 
-    content->RpmField = MakeLabel(root, RPM_FIELD_NAME, {PLANE_X, HIGH, 0.52f}, 0.14f, content->DimensionsLayer).Root;
+    // The speed and coupling labels stand in a row above the fields; without a coupling diameter
+    // the coupling label drops to the coupling as a "+".
+    content->RpmField =
+        MakeLabel(uiSetup, RPM_FIELD_NAME, {PLANE_X, LABEL_ROW_HEIGHT, 0.52f}, 0.14f, content->DimensionsLayer).Root;
     content->CouplingField =
-        MakeLabel(root, COUPLING_FIELD_NAME, {PLANE_X, 0.22f, 0.0f}, 0.14f, content->DimensionsLayer).Root;
+        MakeLabel(uiSetup, COUPLING_FIELD_NAME, {PLANE_X, LABEL_ROW_HEIGHT, 0.0f}, 0.14f, content->DimensionsLayer).Root;
 
     // Foot labels of the movable machine, shown by the soft-foot and shim views.
     int footNumber = 1;
@@ -355,6 +384,7 @@ std::unique_ptr<Content> Build(Scene& scene) {
         &PresetCamera(rig, CAMERA_NAMES[9], {-1.75f, 0.85f, -0.75f}, {0, 0.30f, 0.0f}),
     };
     content->Cameras[0]->SetPriority(1);
+    BuildControls(scene, *content);
     content->OrbitTarget = &rig.CreateChild("Orbit target");
     content->OrbitTarget->SetLocalPosition(centre);
     return content;

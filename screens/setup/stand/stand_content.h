@@ -32,6 +32,13 @@ inline constexpr const char* COUPLING_FIELD_NAME = "Coupling Field";
 inline constexpr const char* AOS_HEAD_MODEL_NAME = "head_S";
 inline constexpr const char* AOM_HEAD_MODEL_NAME = "head_M";
 inline constexpr const char* SPRITES_LAYER = "Dimension lines";
+// The resting yaw of the centre anchor; the turn-around takes it to CENTRE_ANCHOR_YAW - 180.
+inline constexpr float CENTRE_ANCHOR_YAW = -90.0f;
+inline constexpr float LABEL_ROW_HEIGHT = 0.78f;
+// The spacer shaft's ends lie at +-SPACER_END_Z in its own axes, which are squeezed along the
+// shaft so that the ends stand SPACER_HALF_LENGTH either side of the coupling.
+inline constexpr float SPACER_END_Z = 0.0757f;
+inline constexpr float SPACER_HALF_LENGTH = 0.045f;
 
 // The palette of the stand (the app's look: dark surfaces, unit colours as accents).
 struct Palette {
@@ -56,6 +63,20 @@ inline constexpr std::array<const char*, 10> CAMERA_NAMES = {
     "Setup Camera",       "RPM Camera",         "Coupling Camera",  "Measurement Camera", "Flat Measurement Camera",
     "Live Plates Camera", "Live Horizontal Camera", "Live Vertical Camera", "Soft Foot Camera", "Express Setup Camera"};
 
+// One foot's shim-plate label: the value box, the shim plate that slides under the foot between
+// two markers, and the arrows for adding and removing shims.
+struct PlateParts {
+    Node* Root = nullptr;
+    Node* Field = nullptr;
+    platform::scene3d::TextLabel* Value = nullptr;
+    platform::scene3d::SpriteRenderer* ValueBorder = nullptr;
+    Node* Plate = nullptr;
+    Node* InsidePosition = nullptr;
+    Node* OutsidePosition = nullptr;
+    Node* ArrowPlus = nullptr;
+    Node* ArrowMinus = nullptr;
+};
+
 struct Content {
     Node* Root = nullptr;
     Node* Foundation = nullptr;
@@ -71,8 +92,30 @@ struct Content {
     Material* MotorTransparentMaterial = nullptr;
     Node* CouplingS = nullptr;
     Node* CouplingM = nullptr;
+    // Children 0 and 1 are the S-side and the M-side end.
     Node* SpacerShaft = nullptr;
     std::vector<Node*> Bolts;
+    // The turn-around yaws the anchor; the stand frame inside it carries the train.
+    Node* CentreAnchor = nullptr;
+    Node* StandFrame = nullptr;
+    // The label groups: Views is mirrored along the shafts by the turn-around, UiSetup holds every
+    // setup label.
+    Node* Views = nullptr;
+    Node* UiSetup = nullptr;
+    // The movable machine's feet 0 to 3 (near the coupling behind and in front, then the far
+    // pair), their bolts' outlines and shim-plate labels.
+    std::array<Node*, 4> MBolts{};
+    std::array<Node*, 4> BoltOutlines{};
+    std::array<PlateParts, 4> Plates{};
+    Node* HeadLabelS = nullptr;
+    Node* HeadLabelM = nullptr;
+    // The displacement's axis lines of the two machines.
+    Node* MLine = nullptr;
+    Node* SLine = nullptr;
+    // The measurement camera's centre anchor and the aim points of the live plane cameras.
+    Node* MeasurementAnchor = nullptr;
+    Node* HorizontalCamAnchor = nullptr;
+    Node* VerticalCamAnchor = nullptr;
 
     // Heads: pivots on the shaft axes; child 0 of each is the head model.
     Node* HeadM = nullptr;
@@ -99,6 +142,10 @@ struct Content {
     int DimensionsLayer = 0;
     int HeadsLayer = 0;
 };
+
+// Adds the pieces the stand's controls drive (head labels, bolt outlines, shim plates, axis
+// lines, camera anchors); part of Build.
+void BuildControls(platform::scene3d::Scene& scene, Content& content);
 
 // Builds the stand under a new root node of the scene.
 std::unique_ptr<Content> Build(platform::scene3d::Scene& scene);

@@ -20,6 +20,9 @@
 #include "screens/setup/screen_manager.h"
 #include "screens/setup/stand/heads_view.h"
 #include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_displacement.h"
+#include "screens/setup/stand/stand_feet.h"
+#include "screens/setup/stand/stand_setup.h"
 #include "screens/setup/stand/stand_world.h"
 
 using platform::scene3d::Vec3;
@@ -197,6 +200,37 @@ TEST_F(StandRender, AClickOnADimensionFieldSelectsThatField) {
         platform::Forget(manager->SwitchState(setup), "switch");
         Settle(1300);
     }
+}
+
+TEST_F(StandRender, PicturesOfTheStandControls) {
+    auto* stand = world->Stand();
+    auto shot = [&](const std::string& name) {
+        QImage image = world->View()->QuickWidget()->grabFramebuffer();
+        ASSERT_FALSE(image.isNull());
+        Save(image, name);
+    };
+    stand->SetupControl().ChangeCouplingType(Models::CouplingType::SpacerShaft);
+    stand->CameraControl().SetActiveCamera(Type::Coupling, true);
+    Settle(300);
+    shot("stand-spacer-shaft");
+    stand->FeetsControl().ShowInstallingPlates({1.234f, std::nullopt, -0.5f, 0.0f}, 0, false);
+    stand->CameraControl().SetActiveCamera(Type::SoftFoot, true);
+    Settle(6500);
+    shot("stand-shim-plates");
+    stand->FeetsControl().HideInstallingPlates();
+    MeasurementResult m;
+    m.VerticalOffset = 1;
+    m.VerticalFissure = 1;
+    platform::Forget(stand->DisplacementControl().ShowDisplacement(EvaluationValueResultMeasurement::Acceptable, {m, {}}, 0,
+                                                                   MeasuringStandView::Displacement::Position::Vertical,
+                                                                   false, true, false));
+    stand->CameraControl().SetActiveCamera(Type::LiveVertical, true);
+    Settle(2600);
+    shot("stand-displaced-vertical");
+    // The axis lines carry the evaluation colour.
+    auto* line = stand->Content().MLine;
+    EXPECT_TRUE(line->ActiveSelf());
+    EXPECT_NEAR(line->GetSpriteRenderer()->GetColor().g, stand->ViewConfig.acceptableColor.g, 1e-3);
 }
 
 }  // namespace
