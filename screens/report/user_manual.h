@@ -17,6 +17,9 @@
 
 class UserManual {
 public:
+    class Btn;
+
+public:
     enum class StatusType : int32_t { Downloading = 0, Downloaded = 1, Failed = 2 };
     static constexpr const char* MANUAL_PAGE_RESOURCE = "webapp-manual";
     static constexpr const char* LOG_CATEGORY = "report.manual";
