@@ -32,10 +32,12 @@
 
 namespace {
 
-// Before the application object exists: a real X display, and the engine's sandbox off as root.
+// Before the application object exists: the X display when there is one (listing the tests needs
+// none), and the engine's sandbox off as root.
+const bool g_hasDisplay = std::getenv("DISPLAY") != nullptr;
 const bool g_environment = [] {
     setenv("AO_TEST_DISPLAY", "1", 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("QT_QPA_PLATFORM", g_hasDisplay ? "xcb" : "offscreen", 1);
     if (::geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     return true;
 }();
@@ -187,7 +189,12 @@ protected:
         return s->exported.front();
     }
 
-    void TearDown() override { Close(); }
+    void SetUp() override {
+        if (!g_hasDisplay) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+    }
+    void TearDown() override {
+        if (s) Close();
+    }
 
     static Shared* s;
 };
