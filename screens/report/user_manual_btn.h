@@ -22,10 +22,11 @@ public:
     platform::ui::Label* WarningIcon() const { return _warningIcon; }
     platform::ui::Element* NoInternetIcon() const { return _noInternetIcon; }
     bool Subscribed() const { return _manualEventsSubscribed; }
-
-private:
+    // Attaching subscribes and detaching unsubscribes by themselves.
     void Subscribe();
     void Unsubscribe();
+
+private:
 
     platform::ui::Element* _loaderFilling = nullptr;
     platform::ui::Label* _warningIcon = nullptr;
