@@ -52,7 +52,9 @@ public:
         if (scheme == QLatin1String("file")) return IsAllowedFile(url);
         // The engine's own channel script, compiled into Qt's resources.
         if (scheme == QLatin1String("qrc")) return url.path() == QLatin1String("/qtwebchannel/qwebchannel.js");
-        // Inline content of the page itself and the engine's built-in document viewer.
+        // The engine's built-in document viewer and the shared resources it draws with.
+        if (scheme == QLatin1String("chrome")) return url.host() == QLatin1String("resources");
+        // Inline content of the page itself.
         return scheme == QLatin1String("data") || scheme == QLatin1String("blob") ||
                scheme == QLatin1String("chrome-extension");
     }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
@@ -298,6 +299,76 @@ TEST_F(ReportPage, RefusesRemoteAddressesOtherFilesAndHostileMessages) {
     EXPECT_FALSE(std::filesystem::exists(s->folder.Data() / "export" / "webapp.html"));
     EXPECT_FALSE(std::filesystem::exists(s->folder.Data() / "export" / "big.bin"));
     EXPECT_FALSE(s->host->Stream().IsReceiving());
+}
+
+// A one-page PDF with a line of text, its cross-reference table computed.
+std::string TinyPdf() {
+    std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length 42 >>\nstream\nBT /F1 24 Tf 40 100 Td (Manual page) Tj ET\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t o : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+TEST_F(ReportPage, TheManualPageReadsOnlyItsManual) {
+    const auto folder = s->folder.Data() / "user-manual";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "english-1.4.pdf", std::ios::binary) << TinyPdf();
+    std::ofstream(folder / "russian-1.4.pdf", std::ios::binary) << TinyPdf();
+    s->host->WriteWebAppToPersistentDataPath(std::nullopt, "webapp-manual");
+    s->refused.clear();
+    s->host->ShowLocal("webapp-manual.html", false, std::string("english-1.4.pdf"));
+    platform::web::PageView* view = s->host->View();
+    ASSERT_NE(view, nullptr);
+    bool loaded = false;
+    view->OnLoadFinished = [&loaded](bool ok) { loaded = ok; };
+    ASSERT_TRUE(Pump([&] { return loaded; }));
+    Pump([&] { return view->Widget()->y() == 0; });
+    // The viewer draws the document's white page once it has read the file.
+    // A grab blocks on the X server, so look only a few times a second and let the viewer work.
+    QImage shot;
+    QElapsedTimer sinceGrab;
+    sinceGrab.start();
+    bool drawn = false;
+    const auto pageDrawn = [&shot, &sinceGrab, &drawn] {
+        if (drawn || sinceGrab.elapsed() < 250) return drawn;
+        sinceGrab.restart();
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        int white = 0;
+        for (int y = 0; y < shot.height(); y += 8) {
+            for (int x = 0; x < shot.width(); x += 8) white += shot.pixelColor(x, y) == QColor(Qt::white);
+        }
+        drawn = white > 800;
+        return drawn;
+    };
+    EXPECT_TRUE(Pump(pageDrawn, 15000));
+    const char* dir = std::getenv("AO_GALLERY_DIR");
+    shot.save(QDir(dir ? dir : QDir::tempPath()).filePath("manual-page.png"));
+    for (const auto& r : s->refused) EXPECT_EQ(r.find("english-1.4.pdf"), std::string::npos) << r;
+
+    // The other language's manual is no file of this page.
+    ASSERT_TRUE(view->RunScript("var i = document.createElement('iframe'); i.src = 'user-manual/russian-1.4.pdf';"
+                                "document.body.appendChild(i);"));
+    ASSERT_TRUE(Pump([] {
+        return std::any_of(s->refused.begin(), s->refused.end(),
+                           [](const std::string& r) { return r.find("russian-1.4.pdf") != std::string::npos; });
+    }));
 }
 
 }  // namespace
