@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -243,19 +244,32 @@ TEST_F(ReportPage, ShowsTheJobAndExportsItThroughTheBridge) {
 }
 
 TEST_F(ReportPage, ShowsTheTextsOfTheChosenLanguage) {
-    UseLanguage(I18n::Languages::Russian);
-    platform::web::PageView* view = Open();
-    ASSERT_NE(view, nullptr);
-    const std::string header = I18n::Current().report.FirstMeasureHeader;
-    const std::string saveButton = I18n::Current().report.SaveBtn;
-    const std::string html = ReadFile(Export(view, "отчёт.html"));
-    UseLanguage(I18n::Languages::English);
-    ASSERT_FALSE(header.empty());
-    EXPECT_NE(header, I18n::Current().report.FirstMeasureHeader);
-    EXPECT_NE(html.find("lang=\"ru\""), std::string::npos);
-    EXPECT_NE(html.find(header), std::string::npos);
-    EXPECT_EQ(html.find(saveButton), std::string::npos) << "the bar is not part of the file";
-    EXPECT_TRUE(std::filesystem::exists(s->folder.Data() / "export" / "отчёт.html"));
+    const std::vector<std::pair<I18n::Languages, const char*>> languages{
+        {I18n::Languages::Russian, "ru"}, {I18n::Languages::Chinese, "zh"},    {I18n::Languages::Korean, "ko"},
+        {I18n::Languages::Spanish, "es"}, {I18n::Languages::Turkish, "tr"},    {I18n::Languages::Portuguese, "pt"},
+        {I18n::Languages::English, "en"}};
+    std::set<std::string> headers;
+    for (const auto& [language, code] : languages) {
+        SCOPED_TRACE(code);
+        UseLanguage(language);
+        const auto& texts = I18n::Current().report;
+        const std::string header = texts.FirstMeasureHeader;
+        const std::string tolerance = texts.paramsPage.ToleranceHeader;
+        const std::string saveButton = texts.SaveBtn;
+        ASSERT_FALSE(header.empty());
+        headers.insert(header);
+        platform::web::PageView* view = Open();
+        ASSERT_NE(view, nullptr);
+        const std::string name = std::string("report-") + code + "-отчёт.html";
+        const std::string html = ReadFile(Export(view, name));
+        Close();
+        EXPECT_NE(html.find(std::string("lang=\"") + code + "\""), std::string::npos);
+        EXPECT_NE(html.find(header), std::string::npos);
+        EXPECT_NE(html.find(tolerance), std::string::npos);
+        EXPECT_EQ(html.find(saveButton), std::string::npos) << "the bar is not part of the file";
+        EXPECT_TRUE(std::filesystem::exists(s->folder.Data() / "export" / name));
+    }
+    EXPECT_EQ(headers.size(), languages.size()) << "each language has its own texts";
 }
 
 TEST_F(ReportPage, RefusesRemoteAddressesOtherFilesAndHostileMessages) {
