@@ -1,0 +1,39 @@
+#include "alignment/report/page_message.h"
+
+#include "core/storage/json_fields.h"
+
+namespace Libraries {
+namespace {
+
+std::optional<PageMessage> Refuse(std::string* why, std::string reason) {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PageMessage> ParsePageMessage(std::string_view text, std::string* why) {
+    if (text.size() > MAX_PAGE_MESSAGE_BYTES) return Refuse(why, "message too long");
+    Json::Value document;
+    Json::ReadContext ctx;
+    if (!Json::Parse(std::string(text), document, ctx)) return Refuse(why, "message is not JSON");
+    if (!document.is_object()) return Refuse(why, "message is not an object");
+    auto path = document.find("path");
+    if (path == document.end() || !path->is_string()) return Refuse(why, "message without a name");
+    PageMessage message;
+    message.Path = path->get<std::string>();
+    if (message.Path.empty() || message.Path.size() > MAX_PAGE_MESSAGE_NAME) return Refuse(why, "bad message name");
+    auto args = document.find("args");
+    if (args != document.end() && !args->is_null()) {
+        if (!args->is_object()) return Refuse(why, "arguments are not an object");
+        if (args->size() > MAX_PAGE_MESSAGE_ARGS) return Refuse(why, "too many arguments");
+        for (auto it = args->begin(); it != args->end(); ++it) {
+            if (it.key().empty() || it.key().size() > MAX_PAGE_MESSAGE_KEY) return Refuse(why, "bad argument key");
+            if (!it.value().is_string()) return Refuse(why, "argument '" + it.key() + "' is not a text");
+            message.Args[it.key()] = it.value().get<std::string>();
+        }
+    }
+    return message;
+}
+
+}  // namespace Libraries

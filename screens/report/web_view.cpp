@@ -1,0 +1,165 @@
+#include "screens/report/web_view.h"
+
+#include <QWidget>
+#include <fstream>
+
+#include "alignment/report/script_text.h"
+#include "platform/core/awaitables.h"
+#include "platform/core/frame_loop.h"
+#include "platform/core/log.h"
+
+namespace Libraries {
+namespace {
+
+double EaseOut(double t) { return 1.0 - (1.0 - t) * (1.0 - t) * (1.0 - t); }
+
+void WriteAtomically(const std::filesystem::path& file, const std::string& text) {
+    const auto temp = std::filesystem::path(file.string() + ".tmp");
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) throw std::runtime_error("could not write " + temp.string());
+    }
+    std::filesystem::rename(temp, file);
+}
+
+}  // namespace
+
+WebView::WebView(Platform platform)
+    : _platform(std::move(platform)),
+      _savingStreamBase64File(_platform.DataFolder / EXPORT_FOLDER, [this](const std::filesystem::path& file) {
+          if (!_platform.Export) return;
+          // The dialog runs its own event loop; open it from the frame loop, not inside the page's call.
+          auto exportFile = _platform.Export;
+          platform::FrameLoop::Current().Post([exportFile, file] {
+              try {
+                  exportFile(file);
+              } catch (const std::exception& e) {
+                  platform::Log::Warning(LOG_CATEGORY, std::string("export dialog failed: ") + e.what());
+              }
+          });
+      }) {}
+
+WebView::~WebView() {
+    _lifetime.Cancel();
+    _webView.reset();
+}
+
+void WebView::WriteWebAppToPersistentDataPath(const std::optional<std::string>& initialData, std::string name) {
+    if (name.empty()) name = WebApplicationName();
+    auto text = _platform.LoadPage ? _platform.LoadPage(name) : std::nullopt;
+    if (!text) throw std::runtime_error("page resource '" + name + "' is missing");
+    if (initialData) {
+        *text += "<script>var INITIAL_DATA = " + ScriptText::Literal(*initialData) + ";</script>";
+    }
+    std::filesystem::create_directories(_platform.DataFolder);
+    WriteAtomically(_platform.DataFolder / (name + ".html"), *text);
+}
+
+void WebView::Initialize() {
+    WriteWebAppToPersistentDataPath(std::nullopt);
+    _webApplicationPath = _platform.DataFolder / (WebApplicationName() + ".html");
+}
+
+void WebView::ShowLocal(std::optional<std::string> initialData) {
+    if (_webView) return;
+    if (!_webApplicationPath) {
+        platform::Log::Warning(LOG_CATEGORY, "the page '" + WebApplicationName() + "' was not written; nothing to show");
+        return;
+    }
+    Open(*_webApplicationPath, {}, std::move(initialData));
+}
+
+void WebView::ShowLocal(const std::string& name, bool showToolbar, std::optional<std::string> data) {
+    (void)showToolbar;  // the pages carry their own close button
+    if (_webView) return;
+    Open(_platform.DataFolder / name, data.value_or(std::string()), std::nullopt);
+}
+
+std::vector<std::filesystem::path> WebView::PageFiles(const std::string&, const std::string&) const { return {}; }
+
+void WebView::Open(const std::filesystem::path& page, const std::string& fragment, std::optional<std::string> initialData) {
+    if (!_platform.CreateView || !_platform.Root) {
+        platform::Log::Warning(LOG_CATEGORY, "no web view to show the page in");
+        return;
+    }
+    _webView = _platform.CreateView(_platform.Root);
+    _hiding = false;
+    platform::web::PageView* view = _webView.get();
+    QWidget* widget = view->Widget();
+    widget->setObjectName(QStringLiteral("ReportEditingWebView"));
+    widget->setGeometry(0, _platform.Root->height(), _platform.Root->width(), _platform.Root->height());
+    widget->hide();
+    view->OnMessage = [this](const std::string& text) { OnPageText(text); };
+    if (initialData) {
+        view->OnLoadFinished = [view, data = *initialData](bool ok) {
+            if (ok) view->RunScript(ScriptText::Call("init", {data}));
+        };
+    }
+    view->Load({page, PageFiles(page.filename().string(), fragment)}, fragment);
+    platform::Forget(SlideIn(widget, _lifetime.Token()), "page slide-in");
+}
+
+void WebView::OnPageText(const std::string& text) {
+    std::string why;
+    auto message = ParsePageMessage(text, &why);
+    if (!message) {
+        platform::Log::Warning(LOG_CATEGORY, "page message refused: " + why);
+        return;
+    }
+    if (_webView) HandleWebMessages(*_webView, *message);
+}
+
+void WebView::HandleWebMessages(platform::web::PageView&, const PageMessage& message) {
+    if (message.Path == "stream-file") {
+        _savingStreamBase64File.Send(message);
+    } else if (message.Path == "close") {
+        Hide();
+    }
+}
+
+void WebView::Hide() {
+    if (!_webView || _hiding) return;
+    _hiding = true;
+    platform::Forget(SlideOut(_webView->Widget(), _lifetime.Token()), "page slide-out");
+}
+
+void WebView::Send(const std::string& message, const std::string& data) {
+    if (!_webView) return;
+    _webView->RunScript(ScriptText::Call("emitAppMessage", {message, data}));
+}
+
+platform::Task<void> WebView::SlideIn(QWidget* widget, platform::CancellationToken token) {
+    co_await platform::Delay(SHOW_DELAY_MS, token);
+    const auto current = [this, widget] { return _webView && _webView->Widget() == widget && !_hiding; };
+    if (!current()) co_return;
+    QWidget* root = _platform.Root;
+    widget->setGeometry(0, root->height(), root->width(), root->height());
+    widget->show();
+    widget->raise();
+    const int64_t start = platform::FrameLoop::Current().NowMs();
+    while (true) {
+        const double t = std::min(1.0, static_cast<double>(platform::FrameLoop::Current().NowMs() - start) / SLIDE_MS);
+        widget->move(0, static_cast<int>(root->height() * (1.0 - EaseOut(t))));
+        if (t >= 1.0) break;
+        co_await platform::NextFrame(token);
+        if (!current()) co_return;
+    }
+}
+
+platform::Task<void> WebView::SlideOut(QWidget* widget, platform::CancellationToken token) {
+    QWidget* root = _platform.Root;
+    const int from = widget->y();
+    const int64_t start = platform::FrameLoop::Current().NowMs();
+    while (true) {
+        const double t = std::min(1.0, static_cast<double>(platform::FrameLoop::Current().NowMs() - start) / SLIDE_MS);
+        widget->move(0, from + static_cast<int>((root->height() - from) * EaseOut(t)));
+        if (t >= 1.0) break;
+        co_await platform::NextFrame(token);
+    }
+    _webView.reset();
+    _hiding = false;
+}
+
+}  // namespace Libraries

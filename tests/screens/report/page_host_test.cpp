@@ -1,0 +1,185 @@
+// The page host with a page view played by the test: what it writes, shows, calls and accepts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <fstream>
+#include <sstream>
+
+#include "core/storage/scoped_data_folder.h"
+#include "fake_page_view.h"
+#include "platform/core/fake_clock.h"
+#include "screens/report/report_host.h"
+#include "screens/report/web_app.h"
+
+namespace {
+
+using report_test::FakePageView;
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class PageHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root.resize(800, 600);
+        host = std::make_unique<WebApp>(MakePlatform());
+    }
+
+    Libraries::WebView::Platform MakePlatform() {
+        Libraries::WebView::Platform p;
+        p.DataFolder = folder.Data();
+        p.Root = &root;
+        p.CreateView = [this](QWidget* parent) {
+            auto view = std::make_unique<FakePageView>(parent);
+            last = view.get();
+            ++created;
+            return view;
+        };
+        p.LoadPage = Report::LoadPageResource;
+        p.Export = [this](const std::filesystem::path& f) { exported.push_back(f); };
+        return p;
+    }
+
+    FakePageView* View() const { return static_cast<FakePageView*>(host->View()); }
+
+    platform::FakeClock clock;
+    Libraries::ScopedDataFolder folder;
+    QWidget root;
+    std::unique_ptr<WebApp> host;
+    FakePageView* last = nullptr;
+    int created = 0;
+    std::vector<std::filesystem::path> exported;
+};
+
+TEST_F(PageHost, WritesItsPageAndCallsInitAfterEveryLoad) {
+    host->Initialize();
+    const auto page = folder.Data() / "webapp.html";
+    ASSERT_TRUE(std::filesystem::exists(page));
+    EXPECT_EQ(ReadFile(page), *Report::LoadPageResource("webapp"));
+    EXPECT_NE(ReadFile(page).find("window.init"), std::string::npos);
+
+    host->ShowLocal(std::string("line\nbreak `${x}` \"q\""));
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(View()->Policy.PageFile, page);
+    EXPECT_EQ(View()->Policy.Files, (std::vector<std::filesystem::path>{folder.Data() / "setup.jpg",
+                                                                        folder.Data() / "horizontal-result.jpg",
+                                                                        folder.Data() / "vertical-result.jpg"}));
+    EXPECT_TRUE(View()->Scripts.empty());
+    View()->FinishLoad(true);
+    View()->FinishLoad(true);
+    ASSERT_EQ(View()->Scripts.size(), 2u);
+    EXPECT_EQ(View()->Scripts[0], R"(init("line\u000abreak \u0060\u0024{x}\u0060 \u0022q\u0022"))");
+    EXPECT_EQ(View()->Scripts[1], View()->Scripts[0]);
+
+    // Hidden for the first 100 ms, then slides up from the bottom edge in 0.55 s.
+    QWidget* w = View()->Widget();
+    clock.Advance(80);
+    EXPECT_FALSE(w->isVisibleTo(&root));
+    clock.Advance(48);
+    EXPECT_TRUE(w->isVisibleTo(&root));
+    EXPECT_GT(w->y(), 0);
+    EXPECT_EQ(w->size(), root.size());
+    clock.Advance(600);
+    EXPECT_EQ(w->y(), 0);
+}
+
+TEST_F(PageHost, OnePageAtATime) {
+    host->Initialize();
+    host->ShowLocal(std::string("{}"));
+    host->ShowReport();
+    host->ShowLocal("webapp-manual.html", false, std::string("english-1.0.pdf"));
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(View()->Policy.PageFile, folder.Data() / "webapp.html");
+
+    View()->PagePosts(R"({"path":"close"})");
+    EXPECT_TRUE(host->IsHiding());
+    clock.Advance(Libraries::WebView::SLIDE_MS + 32);
+    EXPECT_EQ(host->View(), nullptr);
+
+    host->ShowLocal("webapp-manual.html", false, std::string("english-1.0.pdf"));
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(View()->Fragment, "english-1.0.pdf");
+    EXPECT_EQ(View()->Policy.Files, std::vector<std::filesystem::path>{folder.Data() / "user-manual/english-1.0.pdf"});
+    View()->FinishLoad(true);
+    EXPECT_TRUE(View()->Scripts.empty()) << "no init without data";
+}
+
+TEST_F(PageHost, NoScriptIntoAPageThatIsNotTheOwnOne) {
+    host->Initialize();
+    host->ShowLocal(std::string("{}"));
+    View()->OwnPage = false;
+    View()->FinishLoad(true);
+    host->Send("msg", "data");
+    EXPECT_TRUE(View()->Scripts.empty());
+    View()->OwnPage = true;
+    host->Send("it's", "`${1}`");
+    ASSERT_EQ(View()->Scripts.size(), 1u);
+    EXPECT_EQ(View()->Scripts[0], R"(emitAppMessage("it's", "\u0060\u0024{1}\u0060"))");
+}
+
+TEST_F(PageHost, ExportsAStreamedFileIntoTheExportFolder) {
+    host->Initialize();
+    host->ShowReport();
+    View()->PagePosts(R"({"path":"stream-file","args":{"start":"1","size":"2","filename":"../../r.html"}})");
+    View()->PagePosts(R"({"path":"stream-file","args":{"data":"PGI+"}})");
+    View()->PagePosts(R"({"path":"stream-file","args":{"data":"aGk8L2I+"}})");
+    View()->PagePosts(R"({"path":"stream-file","args":{"done":"1"}})");
+    const auto file = folder.Data() / "export" / "r.html";
+    EXPECT_EQ(ReadFile(file), "<b>hi</b>");
+    EXPECT_TRUE(exported.empty()) << "the dialog opens from the frame loop";
+    clock.Tick();
+    EXPECT_EQ(exported, std::vector<std::filesystem::path>{file});
+}
+
+TEST_F(PageHost, HostileMessagesChangeNothing) {
+    host->Initialize();
+    host->ShowReport();
+    const std::string page = ReadFile(folder.Data() / "webapp.html");
+    for (const char* text : {"close", "{\"path\":\"close\"", R"({"path":["close"]})", R"({"path":"close","args":"x"})",
+                             R"({"path":"stream-file","args":{"start":"1","size":"1","filename":"webapp.html"}})",
+                             R"({"path":"stream-file","args":{"start":"1","size":"1e3","filename":"a"}})",
+                             R"({"path":"stream-file","args":{"data":"QUJD"}})",
+                             R"({"path":"stream-file","args":{"done":"1"}})", R"({"path":"navigate","args":{"to":"x"}})"}) {
+        View()->PagePosts(text);
+    }
+    EXPECT_FALSE(host->IsHiding());
+    EXPECT_FALSE(host->Stream().IsReceiving());
+    EXPECT_FALSE(std::filesystem::exists(folder.Data() / "export"));
+    EXPECT_EQ(ReadFile(folder.Data() / "webapp.html"), page);
+}
+
+TEST_F(PageHost, WrittenInitialDataIsAnEscapedString) {
+    host->WriteWebAppToPersistentDataPath(std::string("`${alert(1)}`</script><script>x()"));
+    const std::string text = ReadFile(folder.Data() / "webapp.html");
+    const std::string tail = text.substr(text.rfind("<script>var INITIAL_DATA"));
+    EXPECT_EQ(tail, R"x(<script>var INITIAL_DATA = "\u0060\u0024{alert(1)}\u0060\u003c/script\u003e\u003cscript\u003ex()";</script>)x");
+}
+
+TEST_F(PageHost, AMissingPageResourceLeavesNothingToShow) {
+    auto p = MakePlatform();
+    p.LoadPage = [](const std::string&) { return std::nullopt; };
+    WebApp orphan(std::move(p));
+    EXPECT_THROW(orphan.Initialize(), std::runtime_error);
+    EXPECT_FALSE(orphan.WebApplicationPath());
+    orphan.ShowReport();
+    EXPECT_EQ(orphan.View(), nullptr);
+}
+
+TEST_F(PageHost, TheSharedReportButtonIsOneElement) {
+    ActionButton* a = host->GetReportButton();
+    EXPECT_EQ(host->GetReportButton(), a);
+    ActionButton* b = host->CreateReportButton();
+    EXPECT_NE(b, a);
+    delete b;
+    EXPECT_EQ(WebApp::Instance(), host.get());
+    host->Initialize();
+    a->InnerButton()->Clicked().Invoke();
+    EXPECT_NE(host->View(), nullptr) << "the button opens the report";
+}
+
+}  // namespace
