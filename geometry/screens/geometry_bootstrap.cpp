@@ -135,9 +135,12 @@ platform::Task<void> Bootstrap::ConnectChosen(QString item) {
         auto* root = _uiDocument ? _uiDocument->RootVisualElement() : nullptr;
         bool retry = false;
         if (root) {
-            retry = co_await ModalConfirm::Show(root, QString::fromStdString(texts.ConnectionFailedMsg),
-                                                {QString::fromStdString(texts.RetryBtn), FlatButton::Color::Blue},
-                                                {QString::fromStdString(texts.DemoBtn), FlatButton::Color::Gray});
+            // Named, not temporaries: temporaries inside a co_await expression are not safe here.
+            const QString message = QString::fromStdString(texts.ConnectionFailedMsg);
+            const ModalConfirm::ButtonData retryButton{QString::fromStdString(texts.RetryBtn), FlatButton::Color::Blue};
+            const ModalConfirm::ButtonData demoButton{QString::fromStdString(texts.DemoBtn), FlatButton::Color::Gray};
+            auto question = ModalConfirm::Show(root, message, retryButton, demoButton);
+            retry = co_await question;
         }
         if (!*alive) co_return;
         if (!retry) {

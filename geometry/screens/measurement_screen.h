@@ -47,6 +47,8 @@ public:
     void OnScreenEnter() override;
     void OnScreenExit() override;
 
+    // The scene's 3D layer gives the head once it has one.
+    void SetHead(IMeasuringHead* head) { _head = head; }
     void ActivateMeasurementPoint(GridPoint point);
     void MoveHeadToPoint(GridPoint point);
     void ShowHead();
