@@ -85,6 +85,8 @@ void SetupScreen::OnScreenExit() {
 DimensionsUI::DimensionsUI(std::function<void(float)> onConfirm) : ScreenUI("DimensionsUI") {
     AddToClassList("dimensions");
     _digitalPad = new ::DigitalPad(std::move(onConfirm), "styles/NumPadStyle");
+    // Shown in place for as long as the screen is.
+    _digitalPad->AddToClassList("active");
     Add(_digitalPad);
 }
 

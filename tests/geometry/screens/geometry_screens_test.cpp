@@ -236,25 +236,21 @@ TEST_F(GeometryScreens, LeavingTheScreenEndsARunAndNoSecondRunStartsBesideIt) {
     EXPECT_EQ(order.size(), 2u);
     Settle();
 
-    // Back on the screen, a hold while a run still winds down does not start a second one.
+    // Back on the screen a new hold starts a run from the first unmeasured point; a second hold
+    // during it starts nothing beside it, so every point is read once, in order.
     Click(SideButton("Measure"));
     Settle();
+    ASSERT_FALSE(screen->IsRunActive());
     Press(button);
     clock.Advance(1600);
     Release(button);
     ASSERT_TRUE(clock.RunUntilTrue([&] { return order.size() == 3; }, 30000));
-    Click(SideButton("Back"));
-    Settle();
-    Click(SideButton("Measure"));
-    Settle();
-    const bool windingDown = screen->IsRunActive();
     Press(button);
     clock.Advance(1600);
     Release(button);
-    ASSERT_TRUE(clock.RunUntilTrue([&] { return !screen->IsRunActive() && Measurement().MeasuringProgress() == 0; }, 60000));
-    if (windingDown) {
-        EXPECT_EQ(order.size(), 4u) << "the hold beside a winding-down run was refused";
-    }
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return !screen->IsRunActive(); }, 120000));
+    clock.Advance(5000);
+    EXPECT_EQ(order, (std::vector<GridPoint>{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}));
     undo();
 }
 

@@ -105,7 +105,9 @@ TEST_F(PoolFixture, DisposeClearsOnceAndEveryLaterOperationRaisesTheDisposedErro
     auto* lent = pool.Get();
     ASSERT_NE(lent, nullptr);
     pool.Dispose();
-    EXPECT_TRUE(lent->Object().IsDestroyed()) << "lent objects belong to the pool too";
+    // Outside a frame destroys happen at once: only the stray child without a marker is left.
+    ASSERT_EQ(container->Children().size(), 1u) << "lent objects belong to the pool too";
+    EXPECT_EQ(container->Children()[0]->Name(), "stray");
     EXPECT_NO_THROW(pool.Dispose());
     auto expectDisposed = [](auto&& call) {
         try {
