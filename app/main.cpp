@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QFont>
 
 #include "app/alignment_scene.h"
 #include "device/link/transport/connection_service.h"
@@ -11,7 +10,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("ArvixOptic");
     QApplication::setApplicationVersion(AO_APP_VERSION);
-    QApplication::setFont(QFont("DejaVu Sans"));
+    platform::AppHost::InstallAppFont();
     platform::AppHost host;
     // The units' radio: without an adapter this reports it in the log at once and the app goes on.
     platform::ble::InstallQtBleCentral();

@@ -1,6 +1,8 @@
 # Shared build helpers: one static library per folder, one test executable per library.
 
-set(AO_ROOT ${CMAKE_SOURCE_DIR})
+# The project's own folder (this file is in its cmake/), also when the project is built as part of
+# another CMake project.
+get_filename_component(AO_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
 function(ao_apply_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math)
@@ -25,6 +27,8 @@ function(ao_add_library name)
   if(A_SOURCES)
     add_library(${name} STATIC ${A_SOURCES})
     target_include_directories(${name} PUBLIC ${AO_ROOT})
+    # Consumers outside this project need the language level of the headers too.
+    target_compile_features(${name} PUBLIC cxx_std_20)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
     ao_apply_flags(${name})
     if(A_QT)
@@ -33,6 +37,7 @@ function(ao_add_library name)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${AO_ROOT})
+    target_compile_features(${name} INTERFACE cxx_std_20)
     target_link_libraries(${name} INTERFACE ${A_DEPS})
   endif()
 endfunction()

@@ -132,6 +132,7 @@ void Measurement::SetMethod(MeasurementMethodType method) {
     if (next == nullptr) return;
     if (_methodSubscription) _methodSubscription();
     _currentMethod.Set(method);
+    _currentMethodMetadata = MeasurementMethodViewData::Create(method);
     Reset();
     next->Initialize();
     _methodSubscription = next->MeasurementInfoChanged.Subscribe([this] { ProgressValuesUpdated(); });
@@ -316,6 +317,7 @@ platform::Task<void> Measurement::RestartAsync() {
 platform::Task<void> Measurement::Clear() {
     ++_generation;
     CurrentMethodInstance().Clear();
+    _currentMethodMetadata->Clear();
     auto publish = SetCompletedSteps(std::make_shared<const std::vector<MeasurementStep>>());
     co_await publish;
     _resultPreview.Set(ResultMeasurement{});

@@ -14,6 +14,7 @@
 #include "alignment/math/completed_measurement_data.h"
 #include "alignment/math/measurement_step.h"
 #include "alignment/measure/measurement_method.h"
+#include "alignment/measure/measurement_method_view_data.h"
 #include "alignment/measure/mirel_spin_method.h"
 #include "alignment/models/result_measurement.h"
 #include "core/failure.h"
@@ -69,6 +70,8 @@ public:
     bool ShowPreliminaryResult() const { return _showPreliminaryResult.Get(); }
     bool IsLoading() const { return _isLoading.Get(); }
     bool IsRotationValid() const { return _isRotationValid.Get(); }
+    // The ring data of the current method: made anew by every method change, emptied by a clear.
+    const std::shared_ptr<MeasurementMethodViewData>& CurrentMethodMetadata() const { return _currentMethodMetadata; }
 
     platform::Event<> StopMeasurement;
     platform::AsyncSemaphore CompletedStepsSemaphore{1};
@@ -81,6 +84,7 @@ public:
 
     // Seams of the screens above this layer; none by default.
     void SetMeasuringInformationView(IMeasuringInformationView* view) { _informationView = view; }
+    IMeasuringInformationView* MeasuringInformationView() const { return _informationView; }
     void SetDevLog(DeviceUnits::DevLogWriter writer) { _devLog = std::move(writer); }
 
     // The continuous run writes into the continuous method through these.
@@ -125,6 +129,8 @@ private:
     platform::Computed<int> _currentStep;
     platform::Computed<bool> _isRotationValid;
 
+    std::shared_ptr<MeasurementMethodViewData> _currentMethodMetadata =
+        MeasurementMethodViewData::Create(MeasurementMethodType::Oclock);
     platform::Unsubscribe _methodSubscription;
     IMeasuringInformationView* _informationView = nullptr;
     DeviceUnits::DevLogWriter _devLog;

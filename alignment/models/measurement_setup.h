@@ -18,6 +18,7 @@
 #include "alignment/models/thermal_growth.h"
 #include "core/model/i_reloadable.h"
 #include "core/model/reactive_model_behaviour.h"
+#include "core/storage/fields.h"
 #include "core/storage/persistent_memory_repository.h"
 #include "platform/core/reactive.h"
 
@@ -130,4 +131,8 @@ private:
     // state and the new one.
     bool _applying = false;
     bool _savePending = false;
+
+public:
+    // The observable values with a plain setter, by name, for bindings.
+    AO_NAMED_FIELDS((Coupling, _coupling), (Rpm, _rpm))
 };

@@ -11,5 +11,10 @@ struct MethodSettings {
     bool IsDataFilterEnabled = false;
     bool IsDistanceRangeEnabled = true;
 
+    static MethodSettings Create(MethodSettingsPresetType type, float pollingIntervalSeconds, bool isDataFilterEnabled,
+                                 bool isDistanceMeterEnabled) {
+        return {type, pollingIntervalSeconds, isDataFilterEnabled, isDistanceMeterEnabled};
+    }
+
     bool operator==(const MethodSettings&) const = default;
 };

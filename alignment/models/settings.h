@@ -104,6 +104,13 @@ private:
     platform::Observable<bool> _useLDMDuringMeasurement{false};
     platform::Observable<bool> _isLDMTurnedOn{true};
     WallClock _wallClock;
+
+public:
+    // The observable settings by name, for bindings (ValuesPrecision saves through its setter).
+    AO_NAMED_FIELDS((UnitType, _unitType), (UseDevLog, _useDevLog), (VibrationFilterLevel, _vibrationFilterLevel),
+                    (CouplingType, _couplingType), (LastAlignmentDate, _lastAlignmentDate),
+                    (MirelSpinDataFilter, _mirelSpinDataFilter), (SkipMirelSpinState, _skipMirelSpinState),
+                    (UseLDMDuringMeasurement, _useLDMDuringMeasurement), (IsLDMTurnedOn, _isLDMTurnedOn))
 };
 
 }  // namespace Models

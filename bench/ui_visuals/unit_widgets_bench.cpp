@@ -23,6 +23,8 @@
 namespace {
 
 void EnsureApp() {
+    // Another benchmark of this binary may have made the application already.
+    if (QCoreApplication::instance()) return;
     static std::unique_ptr<QApplication> app = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         static int argc = 1;

@@ -9,6 +9,12 @@
 //     };
 //
 // The keys are the field names as written, in the order given. Up to 64 fields per record.
+//
+// A class whose members carry other names than their keys (a model's private observables) names
+// each one: AO_NAMED_FIELDS((UnitType, _unitType), (Rpm, _rpm)).
+//
+// Both forms also give the members as member pointers, without an object (ForEachMember), so that
+// a path of names can be resolved once per type and then read on any object of it.
 #include <concepts>
 #include <cstddef>
 #include <span>
@@ -24,6 +30,11 @@
 #define AO_FIELDS_CAT_(a, b) a##b
 #define AO_FIELDS_CAT(a, b) AO_FIELDS_CAT_(a, b)
 #define AO_FIELDS_VISIT(f) visit(#f, self.f);
+#define AO_FIELDS_MEMBER(f) visit(#f, &AoSelf::f);
+#define AO_FIELDS_NAMED_VISIT_(key, member) visit(#key, self.member);
+#define AO_FIELDS_NAMED_VISIT(pair) AO_FIELDS_NAMED_VISIT_ pair
+#define AO_FIELDS_NAMED_MEMBER_(key, member) visit(#key, &AoSelf::member);
+#define AO_FIELDS_NAMED_MEMBER(pair) AO_FIELDS_NAMED_MEMBER_ pair
 #define AO_FIELDS_EACH_1(m, x) m(x)
 #define AO_FIELDS_EACH_2(m, x, ...) m(x) AO_FIELDS_EXPAND(AO_FIELDS_EACH_1(m, __VA_ARGS__))
 #define AO_FIELDS_EACH_3(m, x, ...) m(x) AO_FIELDS_EXPAND(AO_FIELDS_EACH_2(m, __VA_ARGS__))
@@ -95,6 +106,24 @@
     static void VisitFields(AoSelf& self, AoVisitor&& visit) {                           \
         AO_FIELDS_EXPAND(AO_FIELDS_CAT(AO_FIELDS_EACH_, AO_FIELDS_COUNT(__VA_ARGS__))(   \
             AO_FIELDS_VISIT, __VA_ARGS__))                                               \
+    }                                                                                    \
+    template <class AoSelf, class AoVisitor>                                             \
+    static void VisitMembers(AoVisitor&& visit) {                                        \
+        AO_FIELDS_EXPAND(AO_FIELDS_CAT(AO_FIELDS_EACH_, AO_FIELDS_COUNT(__VA_ARGS__))(   \
+            AO_FIELDS_MEMBER, __VA_ARGS__))                                              \
+    }
+
+// The same with a key per member: AO_NAMED_FIELDS((Key, member), ...).
+#define AO_NAMED_FIELDS(...)                                                             \
+    template <class AoSelf, class AoVisitor>                                             \
+    static void VisitFields(AoSelf& self, AoVisitor&& visit) {                           \
+        AO_FIELDS_EXPAND(AO_FIELDS_CAT(AO_FIELDS_EACH_, AO_FIELDS_COUNT(__VA_ARGS__))(   \
+            AO_FIELDS_NAMED_VISIT, __VA_ARGS__))                                         \
+    }                                                                                    \
+    template <class AoSelf, class AoVisitor>                                             \
+    static void VisitMembers(AoVisitor&& visit) {                                        \
+        AO_FIELDS_EXPAND(AO_FIELDS_CAT(AO_FIELDS_EACH_, AO_FIELDS_COUNT(__VA_ARGS__))(   \
+            AO_FIELDS_NAMED_MEMBER, __VA_ARGS__))                                        \
     }
 
 namespace Libraries::Fields {
@@ -116,6 +145,12 @@ concept Described = requires(T& t, const T& c) {
 template <Described T, class Visitor>
 void ForEach(T& record, Visitor&& visit) {
     std::remove_cvref_t<T>::VisitFields(record, std::forward<Visitor>(visit));
+}
+
+// Visits each field of T as visit(name, memberPointer).
+template <Described T, class Visitor>
+void ForEachMember(Visitor&& visit) {
+    T::template VisitMembers<T>(std::forward<Visitor>(visit));
 }
 
 // Walks a path of field names from the record and calls onField(field) with the field it ends at.

@@ -18,6 +18,7 @@
 #include "device/link/command_status.h"
 #include "device/link/i_unit_device.h"
 #include "device/units/measurement_quality.h"
+#include "core/storage/fields.h"
 #include "platform/core/reactive.h"
 
 namespace Models {
@@ -134,6 +135,13 @@ private:
     platform::Observable<double> _laserValue{0.0};
     platform::Observable<MeasurementQuality> _laserQuality{MeasurementQuality::Normal};
     platform::Computed<double> _angle;
+
+public:
+    // The observable state by name, for bindings.
+    AO_NAMED_FIELDS((Address, _address), (Firmware, _firmware), (FormattedIDAndFirmware, _formattedIDAndFirmware),
+                    (IsConnected, _isConnected), (Battery, _battery), (ConnectionQuality, _connectionQuality),
+                    (Cos, _cos), (Sin, _sin), (LaserValue, _laserValue), (LaserQuality, _laserQuality),
+                    (Angle, _angle))
 };
 
 }  // namespace Models

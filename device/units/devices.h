@@ -33,4 +33,8 @@ private:
     static Libraries::ModelInstance<Devices> _instance;
     std::unique_ptr<Models::Device> _aos;
     std::unique_ptr<Models::Device> _aom;
+
+public:
+    // Binding paths: "AOM.Battery", "AOS.IsConnected".
+    AO_NAMED_FIELDS((AOS, _aos), (AOM, _aom))
 };

@@ -18,6 +18,7 @@ constexpr const char* ROW_NAMES = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 ListMeasurement::ListMeasurement(const QString& className) {
     _flowingScreens = {ScreenType::Measurement, ScreenType::Result};
     if (auto sheet = Libraries::screen_manager_detail::LoadSheet(StyleResource)) AddStyleSheet(sheet);
+    if (auto sheet = Libraries::screen_manager_detail::LoadSheet(GeometryStyleResource)) AddStyleSheet(sheet);
     AddToClassList(ROOT);
     if (!className.isEmpty()) AddToClassList(className);
 

@@ -19,6 +19,8 @@ namespace Geometry {
 class ListMeasurement : public Libraries::ScreenManager<ScreenType>::FlowingScreenUI {
 public:
     static constexpr const char* StyleResource = "ListMeasurement";
+    // Where the geometry list stands and how its rows look, over the shared list look.
+    static constexpr const char* GeometryStyleResource = "GeometryListMeasurement";
     static constexpr const char* ROOT = "list-measurement";
     static constexpr const char* HEADER = "header";
     static constexpr const char* SCROLL_ITEMS = "scroll-items";

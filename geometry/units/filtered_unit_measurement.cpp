@@ -81,50 +81,37 @@ platform::Task<FilteredUnitMeasurement::Command::SingleResult> FilteredUnitMeasu
     filters.second->Clear();
 
     const int64_t start = DevicesService::Now();
-    auto& loop = DeviceLink::CommandsExecutionLoop::Instance();
-    loop.PauseMainCommandsExecution();
-    // Queued ahead of this run's first command: the queue lock is taken in order.
-    platform::Forget(loop.ClearOneTimeCommandsBuffers(), "clearing the one-time commands");
-
-    std::exception_ptr broken;
-    try {
+    Models::Device* unit = &device;
+    // Named, not temporaries of the awaiting expression: GCC 12 destroys those twice.
+    DeviceLink::CommandsExecutionLoop::PassHandler onPass =
+        [command, unit, progress, start](DeviceLink::IExecutableCommand& executed) {
         bool proceed = true;
-        while (proceed) {
-            auto call = loop.AddOneTimeCallCommand(command);
-            auto handedBack = co_await call;
-            DeviceLink::CommandsExecutionLoop::CommandPtr executed;
-            if (!handedBack.TryPick(executed)) {
-                proceed = false;
-            } else if (auto* measured = dynamic_cast<Command*>(executed.get())) {
-                Command::SingleValue value;
-                FailurePtr failure;
-                if (measured->GetCommandResultSingle().TryPick(value, failure)) {
-                    if (measured->ConvergenceCoefficient != 0.0 && progress) {
-                        progress(static_cast<float>(measured->ConvergenceCoefficient));
-                    }
-                    const UnitMeasurement& reading = std::get<0>(value);
-                    // The simulated heads turn freely; a real unit must stay at its zero position.
-                    if (!UnitsSimulated() && HasFilteredValue(reading) &&
-                        OutsideZeroZone(reading.Angle(device.ToAODevice()))) {
-                        proceed = false;
-                    }
-                } else {
-                    Libraries::Log::Warning(LOG_CATEGORY,
-                                            Libraries::Failure::ToFailureString(failure, __LINE__, "MeasureWithFilter"));
-                    if (DeviceLink::IsConnectionError(failure)) proceed = false;
+        if (auto* measured = dynamic_cast<Command*>(&executed)) {
+            Command::SingleValue value;
+            FailurePtr failure;
+            if (measured->GetCommandResultSingle().TryPick(value, failure)) {
+                if (measured->ConvergenceCoefficient != 0.0 && progress) {
+                    progress(static_cast<float>(measured->ConvergenceCoefficient));
                 }
-                if (measured->ConvergenceCoefficient >= 1.0) proceed = false;
-                if (DevicesService::Now() - start >= TIME_LIMIT_MS) proceed = false;
+                const UnitMeasurement& reading = std::get<0>(value);
+                // The simulated heads turn freely; a real unit must stay at its zero position.
+                if (!UnitsSimulated() && HasFilteredValue(reading) &&
+                    OutsideZeroZone(reading.Angle(unit->ToAODevice()))) {
+                    proceed = false;
+                }
+            } else {
+                Libraries::Log::Warning(LOG_CATEGORY,
+                                        Libraries::Failure::ToFailureString(failure, __LINE__, "MeasureWithFilter"));
+                if (DeviceLink::IsConnectionError(failure)) proceed = false;
             }
-            command->ClearCoefficient();
-            co_await platform::NextFrame();
+            if (measured->ConvergenceCoefficient >= 1.0) proceed = false;
+            if (DevicesService::Now() - start >= TIME_LIMIT_MS) proceed = false;
         }
-    } catch (...) {
-        broken = std::current_exception();
-    }
-    // Whatever ended the run, the screen's repeated commands go on.
-    loop.ContinueMainCommandsExecution();
-    if (broken) std::rethrow_exception(broken);
+        command->ClearCoefficient();
+        return proceed;
+    };
+    auto run = DeviceLink::CommandsExecutionLoop::Instance().RunCommandPasses(command, onPass);
+    co_await run;
     co_return command->GetCommandResultSingle();
 }
 

@@ -28,6 +28,23 @@ AppHost*& CurrentHost() {
 constexpr const char* LOG = "platform.qt.host";
 }  // namespace
 
+const QStringList& AppHost::AppFontFamilies() {
+    // Han characters take their shapes from the first CJK family that has them: simplified
+    // Chinese ones for the Chinese texts (left to the system, they came out in the Japanese
+    // forms); Hangul is the same in both.
+    static const QStringList families = {"DejaVu Sans", "Noto Sans CJK SC", "Noto Sans CJK KR"};
+    return families;
+}
+
+QFont AppHost::InstallAppFont() {
+    const QStringList& families = AppFontFamilies();
+    QFont::insertSubstitutions(families.front(), families.mid(1));
+    QFont font(families.front());
+    font.setFamilies(families);
+    QApplication::setFont(font);
+    return font;
+}
+
 AppHost::AppHost() : _window(std::make_unique<QWidget>()) {
     CurrentHost() = this;
     InstallQtLogSink();

@@ -4,6 +4,8 @@
 // documents show on, and the platform facts the app asks for (version, system language, data
 // folder). It needs a QApplication to exist.
 #include <QElapsedTimer>
+#include <QFont>
+#include <QStringList>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
@@ -33,6 +35,12 @@ public:
     FrameLoop& Loop() { return _loop; }
     scene::SceneManager& Scenes() { return *_scenes; }
     QWidget& Window() { return *_window; }
+
+    // The app's one sans-serif family for Latin and Cyrillic, followed by the CJK families that
+    // give Korean and Chinese their glyphs; also the substitutes of that family, for fonts made
+    // by name. Sets it as the application font (needs the QApplication) and returns it.
+    static QFont InstallAppFont();
+    static const QStringList& AppFontFamilies();
 
     static std::string Version();
     // Two-letter code of the system's language ("en", "de").

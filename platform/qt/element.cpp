@@ -390,13 +390,33 @@ void Element::RepolishTree() {
 void Element::RepolishSelf() {
     if (_overlay) ApplyOwnStyleSheets();
     for (auto member : SHEET_MEMBERS) (this->*member).clear();
+    _aoCustomProperties.clear();
     style()->unpolish(this);
     style()->polish(this);
     ResolveStyle();
+    CommitCustomStyles();
     // The polish resets font and palette to the sheets' ones; inline values win.
     if (_inline.Has(StyleProp::Color) || _inline.Has(StyleProp::FontSize)) ApplyDisplayed({StyleProp::Color});
     InvalidateLayout();
     update();
+}
+
+std::optional<QString> Element::CustomStyle(const QString& name) const {
+    auto it = _customStyles.find(name);
+    if (it == _customStyles.end()) return std::nullopt;
+    return it->second;
+}
+
+void Element::CommitCustomStyles() {
+    if (_aoCustomProperties == _customCommitted) return;
+    _customCommitted = _aoCustomProperties;
+    _customStyles.clear();
+    for (const QString& entry : _aoCustomProperties.split(';', Qt::SkipEmptyParts)) {
+        const qsizetype eq = entry.indexOf('=');
+        if (eq > 0) _customStyles[entry.left(eq)] = entry.mid(eq + 1);
+    }
+    CustomStyleResolvedEvent event;
+    SendEvent(event);
 }
 
 void Element::CommitSheetValues() {

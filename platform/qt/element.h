@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <typeindex>
@@ -193,6 +194,7 @@ class Element : public QWidget {
     Q_PROPERTY(QString aoTransitionDuration MEMBER _aoTransitionDuration)
     Q_PROPERTY(QString aoTransitionTimingFunction MEMBER _aoTransitionTimingFunction)
     Q_PROPERTY(QString aoTransitionDelay MEMBER _aoTransitionDelay)
+    Q_PROPERTY(QString aoCustomProperties MEMBER _aoCustomProperties)
 
 public:
     Element();
@@ -203,6 +205,10 @@ public:
     // Name (object name; `#name` in sheets).
     QString Name() const { return objectName(); }
     void SetName(const QString& name) { setObjectName(name); }
+
+    // The member path a markup binding shows in this element ("binding-path"; empty: none).
+    const QString& BindingPath() const { return _bindingPath; }
+    void SetBindingPath(const QString& path) { _bindingPath = path; }
 
     // Class list.
     void AddToClassList(const QString& cls);
@@ -264,6 +270,9 @@ public:
         });
         return out;
     }
+
+    // A custom style property of the sheets ("--sine-graph-axis-color"), as written there.
+    std::optional<QString> CustomStyle(const QString& name) const;
 
     // Events.
     template <class E>
@@ -376,6 +385,7 @@ private:
     void ClassesChanged();
     void RepolishSelf();
     void CommitSheetValues();
+    void CommitCustomStyles();
     StyleValue TargetValue(StyleProp prop) const;
     const TransitionSpec* FindTransition(StyleProp prop) const;
     void ApplyDisplayed(const std::vector<StyleProp>& changed);
@@ -393,6 +403,7 @@ private:
     static void DispatchTo(Element* target, EventBase& event);
 
     QStringList _classes;
+    QString _bindingPath;
     std::vector<StyleSheetPtr> _sheets;
     InlineStyle _inline{*this};
     std::array<StyleValue, STYLE_PROP_COUNT> _sheetValues{};
@@ -473,6 +484,9 @@ private:
     QString _aoTransitionDuration;
     QString _aoTransitionTimingFunction;
     QString _aoTransitionDelay;
+    QString _aoCustomProperties;
+    QString _customCommitted;
+    std::map<QString, QString> _customStyles;
 };
 
 

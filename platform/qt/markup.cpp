@@ -124,6 +124,7 @@ Libraries::AOResult<Element*> Markup::Parse(const QString& xml) {
             if (auto classes = attributes.String("class")) {
                 for (const auto& c : classes->split(' ', Qt::SkipEmptyParts)) e->AddToClassList(c);
             }
+            if (auto path = attributes.String("binding-path")) e->SetBindingPath(*path);
             if (auto picking = attributes.String("picking-mode"); picking && picking->compare("ignore", Qt::CaseInsensitive) == 0) {
                 e->SetPickingMode(PickingMode::Ignore);
             }

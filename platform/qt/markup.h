@@ -9,7 +9,8 @@
 //
 // Each type registers a factory (its default constructor) and an applier that sets the
 // attributes present, one by one through the type's own setters, in the type's own order. The
-// loader then sets "name" and "class" on every element and appends the children.
+// loader then sets "name", "class", "binding-path" and "picking-mode" on every element and appends
+// the children.
 #include <QHash>
 #include <QString>
 #include <functional>

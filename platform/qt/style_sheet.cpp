@@ -294,6 +294,9 @@ QString StyleSheet::Translate(const QString& text) {
         if (selectors.isEmpty()) continue;
 
         QStringList decls;
+        // Custom properties ("--name: value") have no Qt property each: a rule's ones travel
+        // together as one list that the element reads back (a later rule's list replaces it).
+        QStringList customs;
         for (const QString& d : SplitTopLevel(body, ';')) {
             const qsizetype colon = d.indexOf(':');
             if (colon <= 0) continue;
@@ -301,10 +304,15 @@ QString StyleSheet::Translate(const QString& text) {
             const QString value = d.mid(colon + 1);
             if (native) {
                 decls << name.trimmed() + ": " + value.trimmed();
+            } else if (name.trimmed().startsWith("--")) {
+                QString v = value.trimmed();
+                v.remove(';').remove('=').remove('\n');
+                customs << name.trimmed().toLower() + "=" + v;
             } else {
                 TranslateDeclaration(decls, name, value);
             }
         }
+        if (!customs.isEmpty()) decls << "qproperty-aoCustomProperties: " + Quote(customs.join(';'));
         out += selectors.join(", ") + " {\n";
         for (const QString& d : decls) out += "    " + d + ";\n";
         out += "}\n";

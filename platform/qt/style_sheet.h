@@ -10,6 +10,8 @@
 // `:disabled`/`:enabled` become the pressed and disabled properties, and our own properties become `qproperty-ao…` declarations that the element layer
 // reads back after each re-polish, so Qt's selector engine does the cascade for them too.
 // A rule whose subject is a Qt widget type (`.text-field QLineEdit`) is passed on unchanged.
+// Custom properties (`--sine-graph-axis-color: #4D4D4D`) reach the element as a whole: the
+// custom properties of the rule that wins replace those of the rules it overrides.
 #include <QString>
 #include <memory>
 

@@ -5,18 +5,19 @@
 #include <QLineEdit>
 
 #include "platform/qt/element.h"
+#include "platform/qt/value_element.h"
 
 namespace platform::ui {
 
-class TextField : public Element {
+class TextField : public Element, public INotifyValueChanged<QString> {
 public:
     static constexpr const char* USS_CLASS_NAME = "text-field";
 
     TextField();
 
-    QString Value() const { return _input->text(); }
+    QString Value() const override { return _input->text(); }
     void SetValue(const QString& value);
-    void SetValueWithoutNotify(const QString& value);
+    void SetValueWithoutNotify(const QString& value) override;
     void Focus();
     void Blur();
     bool HasFocus() const { return _input->hasFocus(); }

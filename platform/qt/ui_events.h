@@ -70,6 +70,11 @@ struct DetachFromPanelEvent : EventBase {
     Panel* Origin = nullptr;
 };
 
+// The element's custom style properties ("--name") changed after its sheets were read again.
+struct CustomStyleResolvedEvent : EventBase {
+    bool Bubbles() const override { return false; }
+};
+
 struct TransitionEndEvent : EventBase {
     std::vector<StyleProp> Properties;
     int ElapsedMs = 0;

@@ -78,9 +78,27 @@ void Counter::SetValue(int v) {
     }
     _hasPendingValue = false;
     if (v == _value) return;
+    const int previous = _value;
     _value = v;
     Refresh();
-    OnChange.Invoke(v);
+    NotifyChange(previous);
+}
+
+void Counter::SetValueWithoutNotify(const int& v) {
+    _silent = true;
+    SetValue(v);
+    _silent = false;
+}
+
+void Counter::NotifyChange(int previous) {
+    if (_silent) return;
+    QPointer<Counter> self(this);
+    OnChange.Invoke(_value);
+    if (!self) return;
+    platform::ui::ChangeEvent<int> ev;
+    ev.PreviousValue = previous;
+    ev.NewValue = _value;
+    SendEvent(ev);
 }
 
 void Counter::SetMin(int v) {
@@ -105,9 +123,10 @@ void Counter::AfterRangeChange() {
         if (_pendingValue == _value) {
             Refresh();
         } else {
+            const int previous = _value;
             _value = _pendingValue;
             Refresh();
-            OnChange.Invoke(_value);
+            NotifyChange(previous);
         }
     }
     if (!applied) {
@@ -115,9 +134,10 @@ void Counter::AfterRangeChange() {
         if (clamped == _value) {
             Refresh();
         } else {
+            const int previous = _value;
             _value = clamped;
             Refresh();
-            OnChange.Invoke(_value);
+            NotifyChange(previous);
         }
     }
     RebuildDropdownList();

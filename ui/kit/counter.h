@@ -12,8 +12,9 @@
 #include "platform/qt/image.h"
 #include "platform/qt/scroll_view.h"
 #include "platform/qt/text_element.h"
+#include "platform/qt/value_element.h"
 
-class Counter : public platform::ui::Element {
+class Counter : public platform::ui::Element, public platform::ui::INotifyValueChanged<int> {
 public:
     static constexpr const char* StyleResource = "Counter";
     static constexpr const char* StyleCounter = "counter";
@@ -36,8 +37,11 @@ public:
     Counter();
     ~Counter() override;
 
-    int Value() const { return _value; }
+    int Value() const override { return _value; }
+    // Calls back and raises ChangeEvent<int> when the value changes (also when a range change
+    // moves it); SetValueWithoutNotify does neither.
     void SetValue(int v);
+    void SetValueWithoutNotify(const int& v) override;
     int Min() const { return _min; }
     void SetMin(int v);
     int Max() const { return _max; }
@@ -72,6 +76,7 @@ public:
 
 private:
     void Refresh();
+    void NotifyChange(int previous);
     void ApplyIcon();
     void ApplyName();
     void AfterRangeChange();
@@ -104,4 +109,5 @@ private:
     int _pendingValue = 0;
     bool _hasPendingValue = false;
     bool _dropdownEnabled = false;
+    bool _silent = false;
 };

@@ -32,7 +32,13 @@ Switch::Switch(bool value, std::function<void(bool)> onSwitchValue, const QStrin
     RegisterCallback<platform::ui::ClickEvent>([this](platform::ui::ClickEvent&) {
         _value = !_value;
         UpdateClass();
+        QPointer<Switch> self(this);
         _onSwitchValue(_value);
+        if (!self) return;
+        platform::ui::ChangeEvent<bool> ev;
+        ev.PreviousValue = !_value;
+        ev.NewValue = _value;
+        SendEvent(ev);
     });
     _value = value;
     UpdateClass();

@@ -1,12 +1,13 @@
 #pragma once
 // The on/off toggle: a tap anywhere flips it and calls back with the new state; Value set changes
-// it without a call-back.
+// it without a call-back. A tap also raises ChangeEvent<bool>.
 #include <QString>
 #include <functional>
 
 #include "platform/qt/element.h"
+#include "platform/qt/value_element.h"
 
-class Switch : public platform::ui::Element {
+class Switch : public platform::ui::Element, public platform::ui::INotifyValueChanged<bool> {
 public:
     enum class Size : int32_t { Small = 0, Medium = 1, Large = 2 };
 
@@ -19,8 +20,9 @@ public:
            const QString& style = StyleResource);
     Switch();
 
-    bool Value() const { return _value; }
+    bool Value() const override { return _value; }
     void SetValue(bool value);
+    void SetValueWithoutNotify(const bool& value) override { SetValue(value); }
     platform::ui::Element* Indicator() const { return _indicator; }
 
 private:

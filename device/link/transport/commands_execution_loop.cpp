@@ -188,6 +188,28 @@ platform::Task<void> CommandsExecutionLoop::ReplaceMainCommandsWith(std::vector<
     _queuesSemaphore.Release();
 }
 
+platform::Task<void> CommandsExecutionLoop::RunCommandPasses(CommandPtr command, PassHandler onPass,
+                                                             PassRunOptions options) {
+    PauseMainCommandsExecution();
+    // Queued ahead of the run's first command: the queue lock is taken in order.
+    platform::Forget(ClearOneTimeCommandsBuffers(), "clearing the one-time commands");
+    std::exception_ptr broken;
+    try {
+        bool proceed = true;
+        while (proceed && (!options.KeepGoing || options.KeepGoing())) {
+            auto handedBack = co_await AddOneTimeCallCommand(command);
+            CommandPtr executed;
+            proceed = handedBack.TryPick(executed) && executed && onPass(*executed);
+            if (options.NextFrameAfterEachPass) co_await platform::NextFrame();
+        }
+    } catch (...) {
+        broken = std::current_exception();
+    }
+    if (options.ClearQueuesAtEnd) platform::Forget(ClearOneTimeCommandsBuffers(), "clearing the one-time commands");
+    ContinueMainCommandsExecution();
+    if (broken) std::rethrow_exception(broken);
+}
+
 platform::Task<void> CommandsExecutionLoop::PauseExecution() { co_await CommandsExecutionSemaphore.WaitAsync(); }
 
 void CommandsExecutionLoop::ContinueExecution() { CommandsExecutionSemaphore.Release(); }

@@ -16,6 +16,16 @@
 
 namespace DeviceLink {
 
+// How CommandsExecutionLoop::RunCommandPasses runs its passes.
+struct PassRunOptions {
+    // Asked before each pass (when given): false ends the run.
+    std::function<bool()> KeepGoing;
+    // A frame after every pass, so that a run never holds the loop for two steps in a row.
+    bool NextFrameAfterEachPass = true;
+    // Empties the one-time queues once more before the repeated commands resume.
+    bool ClearQueuesAtEnd = false;
+};
+
 class CommandsExecutionLoop {
 public:
     using CommandPtr = std::shared_ptr<IExecutableCommand>;
@@ -51,6 +61,15 @@ public:
     void ContinueExecution();
     void PauseMainCommandsExecution() { _executeMainCommands = false; }
     void ContinueMainCommandsExecution() { _executeMainCommands = true; }
+
+    using PassRunOptions = DeviceLink::PassRunOptions;
+    // A measurement run of one command, pass after pass, while the screen's repeated commands
+    // wait: pauses them, empties the one-time queues, then queues the command for each pass and
+    // hands onPass what came back; the run goes on while onPass answers true, and ends when a pass
+    // could not run. The repeated commands resume however the run ends; an exception of a pass is
+    // passed on after that.
+    using PassHandler = std::function<bool(IExecutableCommand& executed)>;
+    platform::Task<void> RunCommandPasses(CommandPtr command, PassHandler onPass, PassRunOptions options = {});
 
     bool IsRunning() const { return _isRunning; }
     size_t PendingOneTimeCount() const { return _oneTimeCommands.size(); }

@@ -47,29 +47,23 @@ platform::Task<Libraries::AOResult<bool>> DevicesService::RunGyroscope(std::func
             if (auto c = weak.lock()) c->Stop();
         });
     }
-    auto& loop = DeviceLink::CommandsExecutionLoop::Instance();
-    loop.PauseMainCommandsExecution();
-    platform::Forget(loop.ClearOneTimeCommandsBuffers(), "clearing the one-time commands");
-
-    std::exception_ptr broken;
-    try {
-        bool read = true;
-        while (!command->IsStopped() && read) {
-            auto handedBack = co_await loop.AddOneTimeCallCommand(command);
-            DeviceLink::CommandsExecutionLoop::CommandPtr executed;
-            if (!handedBack.TryPick(executed)) {
-                read = false;
-            } else if (dynamic_cast<GetGyroscopeCommand*>(executed.get()) != nullptr && onDataReceived) {
-                onDataReceived();
-            }
-            co_await platform::NextFrame();
+    // The stop subscription ends with the run, however it ends.
+    struct Unsubscribing {
+        platform::Unsubscribe Remove;
+        ~Unsubscribing() {
+            if (Remove) Remove();
         }
-    } catch (...) {
-        broken = std::current_exception();
-    }
-    if (remover) remover();
-    loop.ContinueMainCommandsExecution();
-    if (broken) std::rethrow_exception(broken);
+    } unsubscribing{remover};
+    DeviceLink::CommandsExecutionLoop::PassRunOptions options;
+    options.KeepGoing = [command] { return !command->IsStopped(); };
+    // Named, not temporaries of the awaiting expression: GCC 12 destroys those twice.
+    DeviceLink::CommandsExecutionLoop::PassHandler onPass =
+        [onDataReceived](DeviceLink::IExecutableCommand& executed) {
+        if (dynamic_cast<GetGyroscopeCommand*>(&executed) != nullptr && onDataReceived) onDataReceived();
+        return true;
+    };
+    auto run = DeviceLink::CommandsExecutionLoop::Instance().RunCommandPasses(command, onPass, options);
+    co_await run;
     co_return true;
 }
 

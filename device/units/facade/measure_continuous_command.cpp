@@ -307,44 +307,38 @@ platform::Task<Libraries::AOResult<DevicesService::ContinuousStore>> DevicesServ
         command->SetAccumulationTime(setup ? setup->AccumulationTime() : std::pair<uint32_t, uint32_t>{1, 1});
     }
 
-    auto& loop = DeviceLink::CommandsExecutionLoop::Instance();
-    loop.PauseMainCommandsExecution();
-    platform::Forget(loop.ClearOneTimeCommandsBuffers(), "clearing the one-time commands");
-
-    std::exception_ptr broken;
-    try {
-        bool proceed = true;
-        while (proceed) {
-            auto handedBack = co_await loop.AddOneTimeCallCommand(command);
-            DeviceLink::CommandsExecutionLoop::CommandPtr executed;
-            if (!handedBack.TryPick(executed)) {
-                proceed = false;
-                continue;
-            }
-            auto* continuous = dynamic_cast<MeasureContinuousCommand*>(executed.get());
-            if (continuous == nullptr) continue;
-            auto result = continuous->GetCommandResult();
-            if (!result.IsOk()) {
-                proceed = false;
-                continue;
-            }
-            const MeasureContinuousState state = result.Unwrap().first;
-            if (state == MeasureContinuousState::Stopped) proceed = false;
-            if (state == MeasureContinuousState::GettingData && gettingDataComplition) {
-                gettingDataComplition(continuous->GettingDataProgress);
-            }
-            if (*stopRequested) {
-                continuous->Stop();
-                *stopRequested = false;
-            }
+    // The stop requests end with the run, however it ends.
+    struct ForgetStopRequests {
+        platform::Event<>* Event;
+        ~ForgetStopRequests() {
+            if (Event != nullptr) Event->Clear();
         }
-    } catch (...) {
-        broken = std::current_exception();
-    }
-    if (stopMeasurement != nullptr) stopMeasurement->Clear();
-    platform::Forget(loop.ClearOneTimeCommandsBuffers(), "clearing the one-time commands");
-    loop.ContinueMainCommandsExecution();
-    if (broken) std::rethrow_exception(broken);
+    } forgetStopRequests{stopMeasurement};
+    DeviceLink::CommandsExecutionLoop::PassRunOptions options;
+    // The recording's own passes follow each other without a frame between them.
+    options.NextFrameAfterEachPass = false;
+    options.ClearQueuesAtEnd = true;
+    // Named, not temporaries of the awaiting expression: GCC 12 destroys those twice.
+    DeviceLink::CommandsExecutionLoop::PassHandler onPass =
+        [gettingDataComplition, stopRequested](DeviceLink::IExecutableCommand& executed) {
+        auto* continuous = dynamic_cast<MeasureContinuousCommand*>(&executed);
+        if (continuous == nullptr) return true;
+        auto result = continuous->GetCommandResult();
+        if (!result.IsOk()) return false;
+        bool proceed = true;
+        const MeasureContinuousState state = result.Unwrap().first;
+        if (state == MeasureContinuousState::Stopped) proceed = false;
+        if (state == MeasureContinuousState::GettingData && gettingDataComplition) {
+            gettingDataComplition(continuous->GettingDataProgress);
+        }
+        if (*stopRequested) {
+            continuous->Stop();
+            *stopRequested = false;
+        }
+        return proceed;
+    };
+    auto run = DeviceLink::CommandsExecutionLoop::Instance().RunCommandPasses(command, onPass, options);
+    co_await run;
 
     auto result = command->GetCommandResult();
     if (!result.IsOk()) co_return result.AsError();

@@ -93,36 +93,33 @@ platform::Task<Libraries::AOResult<float>> DevicesService::RunSoftFootCheck(plat
     platform::Unsubscribe remover;
     if (stopMeasuringEvent != nullptr) remover = stopMeasuringEvent->SubscribeOnce([proceed] { *proceed = false; });
 
-    auto& loop = DeviceLink::CommandsExecutionLoop::Instance();
-    loop.PauseMainCommandsExecution();
-    platform::Forget(loop.ClearOneTimeCommandsBuffers(), "clearing the one-time commands");
-
-    std::exception_ptr broken;
-    try {
-        while (*proceed) {
-            auto handedBack = co_await loop.AddOneTimeCallCommand(command);
-            DeviceLink::CommandsExecutionLoop::CommandPtr executed;
-            if (!handedBack.TryPick(executed)) {
-                *proceed = false;
-            } else if (dynamic_cast<MeasureSoftFootCommand*>(executed.get()) != nullptr) {
-                // The run's own command carries the value, whichever such command came back.
-                auto result = command->GetCommandResult();
-                float value = 0.0f;
-                FailurePtr error;
-                if (result.TryPick(value, error)) {
-                    if (currentSoftFootValueEvent != nullptr) currentSoftFootValueEvent->Invoke(value);
-                } else if (DeviceLink::IsConnectionError(error)) {
-                    *proceed = false;
-                }
-            }
-            co_await platform::NextFrame();
+    // The stop subscription ends with the run, however it ends.
+    struct Unsubscribing {
+        platform::Unsubscribe Remove;
+        ~Unsubscribing() {
+            if (Remove) Remove();
         }
-    } catch (...) {
-        broken = std::current_exception();
-    }
-    if (remover) remover();
-    loop.ContinueMainCommandsExecution();
-    if (broken) std::rethrow_exception(broken);
+    } unsubscribing{remover};
+    DeviceLink::CommandsExecutionLoop::PassRunOptions options;
+    options.KeepGoing = [proceed] { return *proceed; };
+    // Named, not temporaries of the awaiting expression: GCC 12 destroys those twice.
+    DeviceLink::CommandsExecutionLoop::PassHandler onPass =
+        [command, proceed, currentSoftFootValueEvent](DeviceLink::IExecutableCommand& executed) {
+        if (dynamic_cast<MeasureSoftFootCommand*>(&executed) != nullptr) {
+            // The run's own command carries the value, whichever such command came back.
+            auto result = command->GetCommandResult();
+            float value = 0.0f;
+            FailurePtr error;
+            if (result.TryPick(value, error)) {
+                if (currentSoftFootValueEvent != nullptr) currentSoftFootValueEvent->Invoke(value);
+            } else if (DeviceLink::IsConnectionError(error)) {
+                *proceed = false;
+            }
+        }
+        return *proceed;
+    };
+    auto run = DeviceLink::CommandsExecutionLoop::Instance().RunCommandPasses(command, onPass, options);
+    co_await run;
     co_return command->GetCommandResult();
 }
 

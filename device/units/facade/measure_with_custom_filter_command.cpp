@@ -175,34 +175,22 @@ platform::Task<DevicesService::FilteredMeasurementResult> DevicesService::RunMea
     }
 
     const int64_t start = Now();
-    auto& loop = DeviceLink::CommandsExecutionLoop::Instance();
-    loop.PauseMainCommandsExecution();
-    platform::Forget(loop.ClearOneTimeCommandsBuffers(), "clearing the one-time commands");
-
-    std::exception_ptr broken;
-    try {
+    // Named, not temporaries of the awaiting expression: GCC 12 destroys those twice.
+    DeviceLink::CommandsExecutionLoop::PassHandler onPass =
+        [command, filterComplition, start](DeviceLink::IExecutableCommand& executed) {
         bool proceed = true;
-        while (proceed) {
-            auto handedBack = co_await loop.AddOneTimeCallCommand(command);
-            DeviceLink::CommandsExecutionLoop::CommandPtr executed;
-            if (!handedBack.TryPick(executed)) {
-                proceed = false;
-            } else if (auto* measured = dynamic_cast<MeasureWithCustomFilterCommand*>(executed.get())) {
-                if (filterComplition) filterComplition(measured->ConvergenceCoefficient);
-                auto result = measured->GetCommandResult();
-                if (!result.IsOk() && DeviceLink::IsConnectionError(result.AsError())) proceed = false;
-                if (measured->ConvergenceCoefficient >= 1.0) proceed = false;
-                if ((Now() - start) / 1000 > TIME_LIMIT_WHOLE_SECONDS) proceed = false;
-            }
-            command->ClearCoefficient();
-            co_await platform::NextFrame();
+        if (auto* measured = dynamic_cast<MeasureWithCustomFilterCommand*>(&executed)) {
+            if (filterComplition) filterComplition(measured->ConvergenceCoefficient);
+            auto result = measured->GetCommandResult();
+            if (!result.IsOk() && DeviceLink::IsConnectionError(result.AsError())) proceed = false;
+            if (measured->ConvergenceCoefficient >= 1.0) proceed = false;
+            if ((Now() - start) / 1000 > TIME_LIMIT_WHOLE_SECONDS) proceed = false;
         }
-    } catch (...) {
-        broken = std::current_exception();
-    }
-    // Whatever ended the run, the screen's repeated commands go on.
-    loop.ContinueMainCommandsExecution();
-    if (broken) std::rethrow_exception(broken);
+        command->ClearCoefficient();
+        return proceed;
+    };
+    auto run = DeviceLink::CommandsExecutionLoop::Instance().RunCommandPasses(command, onPass);
+    co_await run;
     co_return command->GetCommandResult();
 }
 

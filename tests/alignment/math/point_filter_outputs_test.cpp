@@ -2,6 +2,8 @@
 // recorded sequences: a faster filter must answer exactly as the straightforward one did.
 #include <gtest/gtest.h>
 
+#include "tests/alignment/math/bit_hash.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -17,20 +19,7 @@ using namespace ArvixOpticAlgorithms;
 
 namespace {
 
-struct Hash {
-    uint64_t value = 1469598103934665603ull;
-    void Add(uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            value ^= (v >> (8 * i)) & 0xff;
-            value *= 1099511628211ull;
-        }
-    }
-    void Add(double d) {
-        uint64_t bits;
-        std::memcpy(&bits, &d, sizeof bits);
-        Add(bits);
-    }
-};
+using bit_hash::Hash;
 
 // Noise, outliers, steps, repeated values and readings that are not numbers.
 std::vector<UnitMeasurement> Sequence(uint32_t seed) {

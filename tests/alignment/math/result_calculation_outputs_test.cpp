@@ -3,6 +3,8 @@
 // faster calculation must answer exactly as the straightforward one did.
 #include <gtest/gtest.h>
 
+#include "tests/alignment/math/bit_hash.h"
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -15,28 +17,7 @@ using namespace ArvixOpticAlgorithms;
 
 namespace {
 
-struct Hash {
-    uint64_t value = 1469598103934665603ull;
-    void Add(uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            value ^= (v >> (8 * i)) & 0xff;
-            value *= 1099511628211ull;
-        }
-    }
-    void Add(double d) {
-        uint64_t bits;
-        std::memcpy(&bits, &d, sizeof bits);
-        Add(bits);
-    }
-    void Add(const MeasurementVector& v) {
-        Add(v.Amplitude);
-        Add(v.Phase);
-        Add(v.Shift);
-    }
-    void Add(const std::string& s) {
-        for (char c : s) Add(static_cast<uint64_t>(static_cast<unsigned char>(c)));
-    }
-};
+using bit_hash::Hash;
 
 std::shared_ptr<BothUnitsMeasurementsSoA> Store(uint32_t seed, int length, const ArvixOpticDevice& aom,
                                                 const ArvixOpticDevice& aos, int distanceKind) {

@@ -331,3 +331,30 @@ TEST_F(MeasurementTest, AFailedRecordingFinishesWithoutAResultAndTheNextIsAccept
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeasurementTest, EachMethodChangeMakesItsViewDataAndAClearEmptiesIt) {
+    ASSERT_NE(measurement.CurrentMethodMetadata(), nullptr);
+    for (auto type : {MeasurementMethodType::MirelSector, MeasurementMethodType::MirelSpin, MeasurementMethodType::Oclock}) {
+        const auto before = measurement.CurrentMethodMetadata();
+        measurement.SetMethod(type);
+        clock.Advance(50);
+        ASSERT_NE(measurement.CurrentMethodMetadata(), nullptr);
+        EXPECT_EQ(measurement.CurrentMethodMetadata()->Type(), type);
+        EXPECT_NE(measurement.CurrentMethodMetadata(), before);
+    }
+    measurement.SetMethod(MeasurementMethodType::LiveAlignment);  // no method object: nothing changes
+    EXPECT_EQ(measurement.CurrentMethodMetadata()->Type(), MeasurementMethodType::Oclock);
+    auto& data = *measurement.CurrentMethodMetadata();
+    data.PointsCount = 2;
+    data.IsPositionMeasureble = true;
+    data.PointAngle = 40.0f;
+    measurement.Reset();
+    clock.Advance(50);
+    EXPECT_EQ(data.PointsCount, 0);
+    EXPECT_FALSE(data.IsPositionMeasureble);
+    EXPECT_FALSE(data.PointAngle.has_value());
+}
+
+}  // namespace

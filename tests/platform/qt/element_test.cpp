@@ -264,3 +264,35 @@ TEST_F(UiFixture, InsertOrdersChildrenAndStacking) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiFixture, CustomStylePropertiesFollowTheRuleThatApplies) {
+    Use(".card { width: 40px; height: 20px; --accent-color: #5ADBFF; --label: big; }"
+        " .card--alert { --accent-color: #FF4D4D; }");
+    auto* card = Make("card");
+    int resolved = 0;
+    card->RegisterCallback<CustomStyleResolvedEvent>([&](CustomStyleResolvedEvent&) { ++resolved; });
+    card->RepolishTree();
+    EXPECT_EQ(card->CustomStyle("--accent-color").value_or(""), "#5ADBFF");
+    EXPECT_EQ(card->CustomStyle("--label").value_or(""), "big");
+    EXPECT_FALSE(card->CustomStyle("--missing").has_value());
+    // Ordinary properties of the same rule still apply.
+    EXPECT_EQ(Box(card).width(), 40.0);
+
+    const int before = resolved;
+    card->AddToClassList("card--alert");
+    EXPECT_EQ(card->CustomStyle("--accent-color").value_or(""), "#FF4D4D");
+    EXPECT_GT(resolved, before);
+    // The winning rule's list replaces the whole set.
+    EXPECT_FALSE(card->CustomStyle("--label").has_value());
+
+    card->RemoveFromClassList("card--alert");
+    EXPECT_EQ(card->CustomStyle("--accent-color").value_or(""), "#5ADBFF");
+    // A repolish that changes nothing raises nothing.
+    const int settled = resolved;
+    card->RepolishTree();
+    EXPECT_EQ(resolved, settled);
+}
+
+}  // namespace

@@ -616,3 +616,58 @@ TEST(CommandsExecutionLoopInstance, TestsCanPutTheirOwnLoopInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandsExecutionLoopTest, CommandPassesHoldTheRepeatedCommandsAndResumeThemHoweverTheRunEnds) {
+    auto tick = Repeated("tick", 16);
+    Install({tick});
+    auto running = loop.Execute();
+    clock.Advance(100);
+    auto pass = OneTime("pass");
+    std::vector<IExecutableCommand*> handed;
+    int ticksAtStart = log.CountOf("tick");
+    auto run = loop.RunCommandPasses(pass, [&](IExecutableCommand& executed) {
+        handed.push_back(&executed);
+        return handed.size() < 3;
+    });
+    ASSERT_TRUE(clock.RunUntil(run, 5000));
+    EXPECT_EQ(handed, (std::vector<IExecutableCommand*>(3, pass.get())));
+    EXPECT_EQ(pass->Runs, 3);
+    EXPECT_LE(log.CountOf("tick"), ticksAtStart + 1) << "at most the step already under way";
+    clock.Advance(100);
+    EXPECT_GT(log.CountOf("tick"), ticksAtStart + 1);
+
+    // A pass that throws ends the run with its exception, after the repeated commands resumed.
+    auto broken = loop.RunCommandPasses(pass, [](IExecutableCommand&) -> bool { throw std::runtime_error("pass broke"); });
+    ASSERT_TRUE(clock.RunUntil(broken, 5000));
+    EXPECT_TRUE(broken.IsFaulted());
+    ticksAtStart = log.CountOf("tick");
+    clock.Advance(100);
+    EXPECT_GT(log.CountOf("tick"), ticksAtStart);
+
+    // Asked before the first pass: nothing is queued at all.
+    const int runs = pass->Runs;
+    PassRunOptions never;
+    never.KeepGoing = [] { return false; };
+    auto none = loop.RunCommandPasses(pass, [](IExecutableCommand&) { return true; }, never);
+    ASSERT_TRUE(clock.RunUntil(none, 1000));
+    EXPECT_EQ(pass->Runs, runs);
+}
+
+TEST(CommandsExecutionLoopPasses, APassThatCouldNotRunEndsTheRunWithoutAHandler) {
+    FakeClock clock;
+    RunLog log;
+    CommandsExecutionLoop idle;  // never executing
+    auto pass = std::make_shared<FakeCommand>(log, "pass");
+    int handled = 0;
+    auto run = idle.RunCommandPasses(pass, [&](IExecutableCommand&) {
+        ++handled;
+        return true;
+    });
+    ASSERT_TRUE(clock.RunUntil(run, 5000));
+    EXPECT_EQ(handled, 0);
+    EXPECT_EQ(pass->Runs, 0);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// CPU time of one frame of the measuring-information overlay at 1280x800 with every ring
+// animating at once: the frame loop's step (ring animations, bar tweens) plus painting the
+// whole panel. Budget: a 60 Hz frame (16.7 ms); goal: at most 2 ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/core/fake_clock.h"
+#include "platform/qt/panel.h"
+#include "ui/visuals/measuring_information_view.h"
+#include "ui/visuals/progress_rings.h"
+#include "ui/visuals/radial_sector.h"
+#include "ui/visuals/radial_tick_segmented.h"
+#include "ui/visuals/radial_tick_sweep.h"
+#include "ui/visuals/rings_markup.h"
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "bench_ui_visuals";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QApplication> app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return std::make_unique<QApplication>(argc, argv);
+    }();
+    return *app;
+}
+
+void BM_OverlayFrameAllRingsAnimating(benchmark::State& state) {
+    App();
+    RegisterRingsMarkup();
+    platform::FakeClock clock;
+    platform::ui::Panel panel;
+    panel.resize(1280, 800);
+    panel.Style().SetBackgroundColor(QColor("#121212"));
+    auto* overlay = new MeasuringInformationUI();
+    panel.Add(overlay);
+    panel.show();
+    // Every ring of the template at once, one over the other.
+    auto* clockRing = overlay->Q<platform::ui::Element>("Clock")->Q<RadialSector>();
+    auto* angle = overlay->Q<RadialTickSegmented>("MirelAngle");
+    auto* points = overlay->Q<RadialTickSegmented>("MirelPoints");
+    auto* sweep = overlay->Q<RadialTickSweep>("MirelSpin");
+    auto* sectors = overlay->Q<RadialSector>("MirelSector");
+    auto* quality = overlay->Q<SemiCircularProgressBar>("Quality");
+    auto* count = overlay->Q<SemiCircularProgressBar>("Points");
+    for (int i = 0; i < 8; ++i) points->AddSector(static_cast<float>(i * 45));
+    // 0: every ring shown at once; 1: the rest of the overlay alone (bars, labels, indicators);
+    // 2: as the overlay shows it, the current method's ring only (here the sector ring).
+    const int variant = static_cast<int>(state.range(0));
+    for (platform::ui::Element* e : {static_cast<platform::ui::Element*>(angle), static_cast<platform::ui::Element*>(points),
+                                     static_cast<platform::ui::Element*>(sweep), static_cast<platform::ui::Element*>(sectors),
+                                     overlay->Q<platform::ui::Element>("Clock")}) {
+        const bool shown = variant == 0 || (variant == 2 && e == sectors) || (variant == 3 && e == angle) ||
+                           (variant == 4 && e == sweep);
+        if (!shown) e->Style().SetDisplay(platform::ui::Display::None);
+    }
+    state.SetLabel(variant == 0   ? "all five rings"
+                   : variant == 1 ? "no ring"
+                   : variant == 2 ? "current ring only: sectors"
+                   : variant == 3 ? "current ring only: angle ticks"
+                                  : "current ring only: sweep");
+    QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    panel.LayoutNow();
+
+    int n = 0;
+    float shaft = 0;
+    for (auto _ : state) {
+        // New targets often enough that something always moves.
+        if (n % 12 == 0) {
+            const bool odd = (n / 12) % 2 == 1;
+            angle->AddSector(shaft);
+            if (angle->SectorsCount() > 6) angle->UndoLastAddedSector(3);
+            points->SetHighlight((n / 12) % 8, !odd);
+            sectors->SetHighlight((n / 12) % 8, !odd);
+            sectors->SetActive(((n / 12) + 3) % 8, true);
+            if (odd) {
+                sectors->HideSector((n / 12) % 8);
+                clockRing->HideSector((n / 12) % 3);
+            } else {
+                sectors->UndoLastHiddenSector(1);
+                clockRing->UndoLastHiddenSector(1);
+            }
+            quality->SetProgress(odd ? 0.2f : 0.9f, true);
+            count->SetProgress(odd ? 0.9f : 0.3f, true);
+        }
+        shaft += 2.0f;
+        if (n % 180 == 0) platform::Forget(sweep->ResetFill(0.7f, 32), "bench reset");
+        sweep->Fill(shaft);
+        sweep->SetCursor(shaft);
+        angle->SetCursor(shaft);
+        clock.Tick();
+        // The panel paints its opaque background over the whole frame.
+        QPainter painter(&frame);
+        panel.render(&painter);
+        painter.end();
+        ++n;
+    }
+    benchmark::DoNotOptimize(frame.constBits());
+    state.counters["budget_ms"] = 16.7;
+    state.counters["goal_ms"] = 2.0;
+    state.counters["animating"] = static_cast<double>(angle->IsAnimating()) + points->IsAnimating() +
+                                  sectors->IsAnimating() + clockRing->IsAnimating();
+}
+BENCHMARK(BM_OverlayFrameAllRingsAnimating)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4);
+
+// The rings' own drawing without the widget tree: what each repaint costs.
+void BM_RingDrawings(benchmark::State& state) {
+    App();
+    platform::FakeClock clock;
+    RadialTickSegmented segmented;
+    segmented.SetSectorLength("6,9,12");
+    segmented.SetSectorColor("#FF5CFC,#00000000,#5ADBFF");
+    segmented.SetSectorAngles("0");
+    segmented.SetHighlight(2, true);
+    RadialSector sector;
+    sector.SetSectorLength(45);
+    RadialTickSweep sweep;
+    sweep.Fill(0);
+    sweep.Fill(170);
+    QImage frame(400, 400, QImage::Format_ARGB32_Premultiplied);
+    const int which = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        QPainter painter(&frame);
+        platform::ui::Painter2D p(painter);
+        if (which == 0) segmented.Draw(p, QPointF(200, 200));
+        if (which == 1) sector.Draw(p, QPointF(200, 200));
+        if (which == 2) sweep.Draw(p, QPointF(200, 200));
+    }
+    benchmark::DoNotOptimize(frame.constBits());
+    state.SetLabel(which == 0 ? "segmented" : which == 1 ? "sector" : "sweep");
+}
+BENCHMARK(BM_RingDrawings)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4);
+
+}  // namespace

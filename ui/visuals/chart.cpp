@@ -1,0 +1,438 @@
+#include "ui/visuals/chart.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/qt/markup.h"
+#include "platform/qt/painter2d.h"
+#include "ui/kit/element_tools.h"
+#include "ui/visuals/chart_header_labels.h"
+
+using platform::ui::Element;
+using platform::ui::Label;
+using platform::ui::Painter2D;
+
+namespace {
+bool SameRect(const QRectF& a, const QRectF& b) {
+    return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
+}
+}  // namespace
+
+Chart::Chart() : CustomElement(STYLE_RESOURCE) {
+    SetPickingMode(platform::ui::PickingMode::Ignore);
+    Style().SetFlexGrow(1);
+    AddToClassList(StyleChart);
+    _labelsContainer = ElementTools::CreateElement({StyleLabelsContainer});
+    _labelsContainer->SetPickingMode(platform::ui::PickingMode::Ignore);
+    HierarchyAdd(_labelsContainer);
+    RegisterCallback<platform::ui::GeometryChangedEvent>(
+        [this](platform::ui::GeometryChangedEvent& e) { OnGeometryChanged(e); });
+    SetPaintCallback([this](Painter2D& painter) { Draw(painter); });
+}
+
+Chart::~Chart() = default;
+
+void Chart::Repaint() {
+    ++_repaintRequests;
+    MarkDirtyRepaint();
+}
+
+void Chart::LabelsChanged() {
+    _labelsDirty = true;
+    Repaint();
+}
+
+void Chart::SetFloat(float& field, float v, bool labels) {
+    if (ChartFrame::Approximately(field, v)) return;
+    field = v;
+    if (labels) {
+        LabelsChanged();
+    } else {
+        Repaint();
+    }
+}
+
+// ---- properties ----
+
+void Chart::SetXMin(float v) { SetFloat(_xMin, v, true); }
+void Chart::SetXMax(float v) { SetFloat(_xMax, v, true); }
+void Chart::SetYMin(float v) { SetFloat(_yMin, v, true); }
+void Chart::SetYMax(float v) { SetFloat(_yMax, v, true); }
+void Chart::SetXStep(float v) { SetFloat(_xStep, std::fabs(v), true); }
+void Chart::SetYStep(float v) { SetFloat(_yStep, std::fabs(v), true); }
+
+void Chart::SetXSuffix(const QString& v) {
+    const QString text = v.isNull() ? QString("") : v;
+    if (text == _xSuffix) return;
+    _xSuffix = text;
+    LabelsChanged();
+}
+
+void Chart::SetYSuffix(const QString& v) {
+    const QString text = v.isNull() ? QString("") : v;
+    if (text == _ySuffix) return;
+    _ySuffix = text;
+    LabelsChanged();
+}
+
+void Chart::SetXLabelMultiplier(float v) { SetFloat(_xLabelMultiplier, v, true); }
+void Chart::SetYLabelMultiplier(float v) { SetFloat(_yLabelMultiplier, v, true); }
+
+namespace {
+// Flags that only change the drawing, or the labels as well.
+bool ChangeFlag(bool& field, bool v) {
+    if (field == v) return false;
+    field = v;
+    return true;
+}
+}  // namespace
+
+void Chart::SetSineXInDegrees(bool v) {
+    if (ChangeFlag(_sineXInDegrees, v)) Repaint();
+}
+
+void Chart::SetGridColor(const QColor& v) {
+    if (ChartFrame::ColorsEqual(_gridColor, v)) return;
+    _gridColor = v;
+    Repaint();
+}
+
+void Chart::SetLabelColor(const QColor& v) {
+    if (ChartFrame::ColorsEqual(_labelColor, v)) return;
+    _labelColor = v;
+    LabelsChanged();
+}
+
+void Chart::SetLineWidth(float v) { SetFloat(_lineWidth, std::max(v, 0.5f), false); }
+void Chart::SetGridLineWidth(float v) { SetFloat(_gridLineWidth, std::max(v, 0.1f), false); }
+// Kept for the markup; the chart draws no axis line.
+void Chart::SetAxisLineWidth(float v) { SetFloat(_axisLineWidth, std::max(v, 0.1f), false); }
+void Chart::SetPointSize(float v) { SetFloat(_pointSize, std::max(v, 0.0f), false); }
+void Chart::SetPointMergeDistance(float v) { SetFloat(_pointMergeDistance, std::max(v, 0.0f), false); }
+void Chart::SetAnimationDuration(float seconds) { _animationDuration = std::max(seconds, 0.0f); }
+
+void Chart::SetSineSampleCount(int v) {
+    v = std::max(v, 2);
+    if (v == _sineSampleCount) return;
+    _sineSampleCount = v;
+    Repaint();
+}
+
+void Chart::SetPaddingLeft(float v) { SetFloat(_paddingLeft, std::max(v, 0.0f), true); }
+void Chart::SetPaddingRight(float v) { SetFloat(_paddingRight, std::max(v, 0.0f), true); }
+void Chart::SetPaddingTop(float v) { SetFloat(_paddingTop, std::max(v, 0.0f), true); }
+void Chart::SetPaddingBottom(float v) { SetFloat(_paddingBottom, std::max(v, 0.0f), true); }
+
+void Chart::SetSmoothLines(bool v) {
+    if (ChangeFlag(_smoothLines, v)) Repaint();
+}
+void Chart::SetShowLines(bool v) {
+    if (ChangeFlag(_showLines, v)) Repaint();
+}
+void Chart::SetShowPoints(bool v) {
+    if (ChangeFlag(_showPoints, v)) Repaint();
+}
+void Chart::SetOptimizePoints(bool v) {
+    if (ChangeFlag(_optimizePoints, v)) Repaint();
+}
+void Chart::SetShowXLabels(bool v) {
+    if (ChangeFlag(_showXLabels, v)) LabelsChanged();
+}
+void Chart::SetShowYLabels(bool v) {
+    if (ChangeFlag(_showYLabels, v)) LabelsChanged();
+}
+void Chart::SetDisableLastXLabel(bool v) {
+    if (ChangeFlag(_disableLastXLabel, v)) LabelsChanged();
+}
+void Chart::SetLabelsInside(bool v) {
+    if (ChangeFlag(_labelsInside, v)) LabelsChanged();
+}
+void Chart::SetExpandX(bool v) {
+    if (ChangeFlag(_expandX, v)) LabelsChanged();
+}
+void Chart::SetGridBorder(bool v) {
+    if (ChangeFlag(_gridBorder, v)) LabelsChanged();
+}
+void Chart::SetUsePadding(bool v) {
+    if (ChangeFlag(_usePadding, v)) LabelsChanged();
+}
+
+void Chart::SetFixedHorizontalGridLines(int v) {
+    v = std::max(v, 0);
+    if (v == _fixedHorizontalGridLines) return;
+    _fixedHorizontalGridLines = v;
+    Repaint();
+}
+
+// ---- header table ----
+
+QStringList Chart::ParseLabelHeaders(const QString& text) {
+    if (text.trimmed().isEmpty()) return {};
+    return text.split(',', Qt::SkipEmptyParts);
+}
+
+void Chart::SetLabelHeaders(const QString& text) {
+    const QString raw = text.isNull() ? QString("") : text;
+    if (raw == _LabelHeadersRaw) return;
+    _LabelHeadersRaw = raw;
+    const QStringList headers = ParseLabelHeaders(raw);
+    if (headers.isEmpty()) {
+        _LabelHeaders.clear();
+        RemoveLabel();
+        return;
+    }
+    _LabelHeaders = headers;
+    EnsureLabel();
+}
+
+void Chart::EnsureLabel() {
+    if (!_label) {
+        _label = new ChartHeaderLabels();
+        HierarchyAdd(_label);
+    }
+    _label->SetHeaders(_LabelHeaders);
+}
+
+void Chart::RemoveLabel() {
+    if (!_label) return;
+    _label->RemoveFromHierarchy();
+    delete _label;
+    _label = nullptr;
+}
+
+void Chart::SetLabelValues(const QStringList& values) {
+    if (_LabelHeaders.isEmpty()) return;
+    EnsureLabel();
+    _label->SetValues(values);
+}
+
+// ---- line colours ----
+
+void Chart::SetLineColors(const QString& text) {
+    const QString raw = text.isNull() ? QString("") : text;
+    if (raw == _lineColorsRaw) return;
+    _lineColorsRaw = raw;
+    ApplyLineColors(raw);
+}
+
+void Chart::ApplyLineColors(const QString& text) {
+    if (text.trimmed().isEmpty()) return;
+    const QStringList parts = text.split(',', Qt::KeepEmptyParts);
+    bool changed = false;
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString part = parts[i].trimmed();
+        if (part.isEmpty()) continue;
+        const auto colour = ChartFrame::TryParseColorToken(part);
+        if (!colour) continue;
+        PointSeries& series = GetOrCreateSeries(i);
+        if (ChartFrame::ColorsEqual(series.Color, *colour)) continue;
+        series.Color = *colour;
+        changed = true;
+    }
+    if (!changed) return;
+    // The rings take their series' colours.
+    _selectionDirty = true;
+    Repaint();
+}
+
+// ---- geometry and drawing ----
+
+void Chart::OnGeometryChanged(const platform::ui::GeometryChangedEvent& e) {
+    if (!(e.NewRect.width() > 0) || !(e.NewRect.height() > 0)) return;
+    LabelsChanged();
+}
+
+Chart::GridLayout Chart::GetGridLayout(const QRectF& content, Range x, Range y) const {
+    ChartFrame::Paddings paddings;
+    if (_usePadding) paddings = {_paddingLeft, _paddingRight, _paddingTop, _paddingBottom};
+    const ChartFrame::GridOptions options{_xStep, _yStep, _labelsInside, _showXLabels, _showYLabels, _expandX};
+    return ChartFrame::GetGridLayout(content, x, y, paddings, options);
+}
+
+void Chart::Draw(Painter2D& painter) {
+    const QRectF content = ContentRect();
+    if (!(content.width() > 0) || !(content.height() > 0)) return;
+    const Range x = GetSafeRange(_xMin, _xMax);
+    const Range y = GetSafeRange(_yMin, _yMax);
+    const GridLayout layout = GetGridLayout(content, x, y);
+    if (!(layout.GridRect.width() > 0) || !(layout.GridRect.height() > 0) || !(layout.PlotRect.width() > 0) ||
+        !(layout.PlotRect.height() > 0)) {
+        return;
+    }
+    DrawGrid(painter, layout);
+    DrawSeries(painter, layout.PlotRect, x, y);
+    DrawSelections(painter, layout.PlotRect, x, y);
+    if (_labelsDirty || !SameRect(layout.PlotRect, _lastPlotRect)) {
+        _lastPlotRect = layout.PlotRect;
+        _labelsDirty = false;
+        RequestLabelsUpdate({layout.PlotRect, x, y, layout.Insets});
+    }
+}
+
+void Chart::DrawGrid(Painter2D& painter, const GridLayout& layout) {
+    painter.StrokeColor = _gridColor;
+    painter.LineWidth = std::max(_gridLineWidth, 0.1f);
+    painter.Cap = platform::ui::LineCap::Butt;
+    painter.BeginPath();
+    DrawVerticalGrid(painter, layout.GridRect, layout.GridXRange);
+    DrawHorizontalGrid(painter, layout.GridRect, layout.GridYRange);
+    if (!_gridLayer.Stroke(painter)) painter.Stroke();
+}
+
+void Chart::DrawVerticalGrid(Painter2D& painter, const QRectF& grid, Range range) {
+    const float s = std::fabs(_xStep);
+    const auto it = ChartFrame::GetGridIteration(range, _xStep > 0 ? s : 0);
+    if (!it || !std::isfinite(it->Count) || it->Count < 1 || it->Count > K_MAX_GRIN_LINES) return;
+    const int count = static_cast<int>(it->Count);
+    for (int i = 0; i < count; ++i) {
+        const float v = it->First + static_cast<float>(i) * s;
+        if (!_gridBorder && ChartFrame::IsGridBorderValue(v, range, s)) continue;
+        const double px = ChartFrame::ValueToX(v, grid, range);
+        painter.MoveTo({px, grid.top()});
+        painter.LineTo({px, grid.bottom()});
+    }
+}
+
+void Chart::DrawHorizontalGrid(Painter2D& painter, const QRectF& grid, Range range) {
+    if (_fixedHorizontalGridLines > 0) {
+        const int n = _fixedHorizontalGridLines;
+        for (int i = 1; i <= n; ++i) {
+            const double py = grid.bottom() - grid.height() * static_cast<double>(i) / (n + 1);
+            painter.MoveTo({grid.left(), py});
+            painter.LineTo({grid.right(), py});
+        }
+        return;
+    }
+    const float s = std::fabs(_yStep);
+    const auto it = ChartFrame::GetGridIteration(range, _yStep > 0 ? s : 0);
+    if (!it || !std::isfinite(it->Count) || it->Count < 1 || it->Count > K_MAX_GRIN_LINES) return;
+    const int count = static_cast<int>(it->Count);
+    for (int i = 0; i < count; ++i) {
+        const float v = it->First + static_cast<float>(i) * s;
+        if (!_gridBorder && ChartFrame::IsGridBorderValue(v, range, s)) continue;
+        const double py = ChartFrame::ValueToY(v, grid, range);
+        painter.MoveTo({grid.left(), py});
+        painter.LineTo({grid.right(), py});
+    }
+}
+
+// ---- axis labels ----
+
+void Chart::RequestLabelsUpdate(const LabelUpdateData& data) {
+    _labelsUpdateData = data;
+    if (_labelsScheduled) return;
+    _labelsScheduled = true;
+    // The tree must not change while drawing: the rebuild runs at the scheduler's next tick.
+    Schedule().Execute([this] {
+        _labelsScheduled = false;
+        UpdateLabels();
+    });
+}
+
+void Chart::UpdateLabels() {
+    ++_labelRebuilds;
+    const auto kids = _labelsContainer->HierarchyChildren();
+    for (Element* k : kids) {
+        k->RemoveFromHierarchy();
+        delete k;
+    }
+    if (_showXLabels) DrawXAxisLabels(_labelsUpdateData);
+    if (_showYLabels) DrawYAxisLabels(_labelsUpdateData);
+}
+
+Label* Chart::CreateLabel(const QString& text, bool xAxis) {
+    auto* label = new Label(text);
+    label->SetEnableRichText(false);
+    label->SetPickingMode(platform::ui::PickingMode::Ignore);
+    label->AddToClassList(xAxis ? StyleLabelX : StyleLabelY);
+    label->Style().SetColor(_labelColor);
+    return label;
+}
+
+void Chart::DrawXAxisLabels(const LabelUpdateData& data) {
+    if (!(_xStep > 0)) return;
+    const float s = std::fabs(_xStep);
+    const auto it = ChartFrame::GetGridIteration(data.XRange, s);
+    if (!it) return;
+    const double last = it->Count - 1;
+    if (!std::isfinite(last) || last > K_MAX_GRIN_LINES - 1) return;
+    const int lastIndex = static_cast<int>(last);
+    for (int i = 0; i <= lastIndex; ++i) {
+        if (i == lastIndex && _disableLastXLabel) continue;
+        const float v = it->First + static_cast<float>(i) * s;
+        Label* label = CreateLabel(ChartFrame::FormatValue(v * _xLabelMultiplier, s * _xLabelMultiplier, _xSuffix), true);
+        const float x = ChartFrame::ValueToX(v, data.PlotRect, data.XRange);
+        const bool edge = i == lastIndex && !_gridBorder;
+        ChartFrame::ApplyPlacement(*label, ChartFrame::XLabelPlacement(x, edge, data.PlotRect, data.Insets, _labelsInside));
+        _labelsContainer->HierarchyAdd(label);
+    }
+}
+
+void Chart::DrawYAxisLabels(const LabelUpdateData& data) {
+    if (!(_yStep > 0)) return;
+    const float s = std::fabs(_yStep);
+    const auto it = ChartFrame::GetGridIteration(data.YRange, s);
+    if (!it) return;
+    const double last = it->Count - 1;
+    if (!std::isfinite(last) || last > K_MAX_GRIN_LINES - 1) return;
+    const int lastIndex = static_cast<int>(last);
+    for (int i = 0; i <= lastIndex; ++i) {
+        const float v = it->First + static_cast<float>(i) * s;
+        Label* label = CreateLabel(ChartFrame::FormatValue(v * _yLabelMultiplier, s * _yLabelMultiplier, _ySuffix), false);
+        const float y = ChartFrame::ValueToY(v, data.PlotRect, data.YRange);
+        const bool edge = i == 0 && !_gridBorder;
+        const bool top = i == lastIndex;
+        ChartFrame::ApplyPlacement(*label,
+                                   ChartFrame::YLabelPlacement(y, edge, top, data.PlotRect, data.Insets, _labelsInside));
+        _labelsContainer->HierarchyAdd(label);
+    }
+}
+
+// ---- markup ----
+
+void Chart::ApplyMarkup(Chart& c, const platform::ui::MarkupAttributes& a) {
+    const auto colour = [&](const char* name) -> std::optional<QColor> {
+        if (auto text = a.String(name)) return ChartFrame::TryParseColorToken(*text);
+        return std::nullopt;
+    };
+    if (auto v = a.Float("x-min")) c.SetXMin(*v);
+    if (auto v = a.Float("x-max")) c.SetXMax(*v);
+    if (auto v = a.Float("y-min")) c.SetYMin(*v);
+    if (auto v = a.Float("y-max")) c.SetYMax(*v);
+    if (auto v = a.Float("x-step")) c.SetXStep(*v);
+    if (auto v = a.Float("y-step")) c.SetYStep(*v);
+    if (auto v = a.String("x-suffix")) c.SetXSuffix(*v);
+    if (auto v = a.String("y-suffix")) c.SetYSuffix(*v);
+    if (auto v = a.Float("x-label-multiplier")) c.SetXLabelMultiplier(*v);
+    if (auto v = a.Float("y-label-multiplier")) c.SetYLabelMultiplier(*v);
+    if (auto v = a.Bool("sine-x-in-degrees")) c.SetSineXInDegrees(*v);
+    if (auto v = colour("grid-color")) c.SetGridColor(*v);
+    if (auto v = colour("label-color")) c.SetLabelColor(*v);
+    if (auto v = a.Float("line-width")) c.SetLineWidth(*v);
+    if (auto v = a.Float("grid-line-width")) c.SetGridLineWidth(*v);
+    if (auto v = a.Float("axis-line-width")) c.SetAxisLineWidth(*v);
+    if (auto v = a.Float("point-size")) c.SetPointSize(*v);
+    if (auto v = a.Float("point-merge-distance")) c.SetPointMergeDistance(*v);
+    if (auto v = a.Float("animation-duration")) c.SetAnimationDuration(*v);
+    if (auto v = a.Int("sine-sample-count")) c.SetSineSampleCount(*v);
+    if (auto v = a.Float("padding-left")) c.SetPaddingLeft(*v);
+    if (auto v = a.Float("padding-right")) c.SetPaddingRight(*v);
+    if (auto v = a.Float("padding-top")) c.SetPaddingTop(*v);
+    if (auto v = a.Float("padding-bottom")) c.SetPaddingBottom(*v);
+    if (auto v = a.Bool("smooth-lines")) c.SetSmoothLines(*v);
+    if (auto v = a.Bool("show-lines")) c.SetShowLines(*v);
+    if (auto v = a.Bool("show-points")) c.SetShowPoints(*v);
+    if (auto v = a.Bool("optimize-points")) c.SetOptimizePoints(*v);
+    if (auto v = a.Bool("show-x-labels")) c.SetShowXLabels(*v);
+    if (auto v = a.Bool("disable-last-x-label")) c.SetDisableLastXLabel(*v);
+    if (auto v = a.Bool("show-y-labels")) c.SetShowYLabels(*v);
+    if (auto v = a.Bool("labels-inside")) c.SetLabelsInside(*v);
+    if (auto v = a.Bool("expand-x")) c.SetExpandX(*v);
+    if (auto v = a.Bool("grid-border")) c.SetGridBorder(*v);
+    if (auto v = a.Bool("use-padding")) c.SetUsePadding(*v);
+    if (auto v = a.Int("fixed-horizontal-grid-lines")) c.SetFixedHorizontalGridLines(*v);
+    if (auto v = a.String("label-headers")) c.SetLabelHeaders(*v);
+    if (auto v = a.String("line-colors")) c.SetLineColors(*v);
+}
+
+void Chart::RegisterMarkup() { platform::ui::Markup::Register<Chart>("Chart", &Chart::ApplyMarkup); }

@@ -1,0 +1,169 @@
+#pragma once
+// Helpers shared by the vector-drawn rings: colours, the float comparison of property setters,
+// rounding, the frame clock in seconds, markup colour attributes and one preallocated stroke of
+// many tick lines.
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QLineF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "core/utils/color_utils.h"
+#include "platform/qt/markup.h"
+#include "platform/qt/painter2d.h"
+
+namespace visuals {
+
+using Libraries::Color;
+
+inline QColor ToQColor(const Color& c) {
+    auto ch = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+    return QColor::fromRgbF(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
+}
+inline Color FromQColor(const QColor& c) {
+    return {static_cast<float>(c.redF()), static_cast<float>(c.greenF()), static_cast<float>(c.blueF()),
+            static_cast<float>(c.alphaF())};
+}
+
+// The setters' test: |a - b| below a relative 1e-6 (or a few of the smallest floats).
+inline bool Approximately(float a, float b) {
+    const float tolerance = std::max(1e-6f * std::max(std::abs(a), std::abs(b)), std::numeric_limits<float>::min() * 8.0f);
+    return std::abs(b - a) < tolerance;
+}
+
+// Nearest integer, halves to the even neighbour.
+inline long RoundHalfEven(double v) { return std::lround(std::nearbyint(v)); }
+
+// Seconds of the frame clock (unscaled; the app's loop runs in real time).
+double FrameSeconds();
+
+// A colour attribute ("#RRGGBB", "#RRGGBBAA", a basic name; "#" may be left out).
+std::optional<Color> ColorAttribute(const platform::ui::MarkupAttributes& attrs, const char* name);
+std::optional<std::string> StringAttribute(const platform::ui::MarkupAttributes& attrs, const char* name);
+
+// Antialiased tick images rendered once per ring geometry. On a raster device a tick is drawn
+// by blitting its image in the batch's colour: colours that stay (the base, a sector's colour,
+// the highlight) keep tinted copies; a colour in the middle of an animation is tinted into a
+// scratch image kept across frames. The costly antialiased rasterisation happens only when the
+// geometry changes.
+class TickSprites {
+public:
+    static constexpr size_t MAX_CACHED_COLORS = 8;
+
+    // Rebuilds the images when the geometry version, the width or the centre's sub-pixel
+    // position changed. Points are tick ends relative to the centre.
+    void Ensure(const std::vector<QPointF>& inner, const std::vector<QPointF>& outer, float width, QPointF center,
+                uint64_t version);
+    // The same for filled shapes (paths relative to the centre), one image per shape.
+    void EnsureShapes(const std::vector<QPainterPath>& shapes, QPointF center, uint64_t version);
+    void Draw(QPainter& target, QPointF center, const int* ticks, size_t count, const QColor& color);
+    static bool IsRaster(QPainter& painter);
+
+private:
+    struct Sprite {
+        QImage Image;  // white, premultiplied
+        QRect Box;     // relative to the floored centre
+    };
+    struct Tinted {
+        QRgb Key = 0;
+        uint64_t LastDraw = 0;
+        std::vector<QImage> Images;  // per tick, made when first needed
+    };
+    static void Tint(const QImage& sprite, QRgb premultiplied, QImage& out);
+    void RenderSprite(size_t index, const QPainterPath& shape);
+    void FinishBuild();
+    Tinted* CachedFor(QRgb key);
+
+    std::vector<Sprite> _sprites;
+    std::vector<Tinted> _tinted;
+    QImage _scratch;
+    std::vector<QRgb> _lastDrawColors;
+    std::vector<QRgb> _thisDrawColors;
+    uint64_t _draws = 0;
+    uint64_t _version = ~0ull;
+    float _width = -1;
+    QPointF _fraction{-1, -1};
+
+public:
+    // Starts one drawing of the ring (colours seen in two drawings in a row are kept tinted).
+    void BeginDraw() {
+        ++_draws;
+        _lastDrawColors.swap(_thisDrawColors);
+        _thisDrawColors.clear();
+    }
+};
+
+// Strokes lines that were collected into a buffer kept across frames.
+class LineBatch {
+public:
+    void Reserve(size_t n) {
+        if (_lines.size() < n) _lines.resize(n);
+        if (_ticks.size() < n) _ticks.resize(n);
+    }
+    void Clear() { _count = 0; }
+    void Add(QPointF a, QPointF b, int tick = -1) {
+        if (_count >= _lines.size()) _lines.resize(_lines.empty() ? 64 : _lines.size() * 2);
+        if (_count >= _ticks.size()) _ticks.resize(_lines.size());
+        _ticks[_count] = tick;
+        _lines[_count++] = QLineF(a, b);
+    }
+    // Through the tick images on a raster device, else as vector quads.
+    void Stroke(platform::ui::Painter2D& painter, const QColor& color, TickSprites& sprites, QPointF center) {
+        if (_count == 0) return;
+        if (TickSprites::IsRaster(painter.Raw())) {
+            sprites.Draw(painter.Raw(), center, _ticks.data(), _count, color);
+            return;
+        }
+        Stroke(painter, color, static_cast<float>(_lastWidth), Qt::FlatCap);
+    }
+    void SetWidth(double width) { _lastWidth = width; }
+    size_t Count() const { return _count; }
+    // Butt-capped lines go out as one filled path of quads (one rasterisation for the whole
+    // batch, much cheaper than stroking line by line); other caps are stroked.
+    void Stroke(platform::ui::Painter2D& painter, const QColor& color, float width, Qt::PenCapStyle cap) {
+        if (_count == 0) return;
+        QPainter& raw = painter.Raw();
+        if (cap == Qt::FlatCap) {
+            _path.clear();
+            _path.setFillRule(Qt::WindingFill);
+            const double half = width / 2.0;
+            for (size_t i = 0; i < _count; ++i) {
+                const QLineF& l = _lines[i];
+                const double len = l.length();
+                if (len <= 0) continue;
+                const QPointF n(-(l.dy() / len) * half, (l.dx() / len) * half);
+                _path.moveTo(l.p1() + n);
+                _path.lineTo(l.p2() + n);
+                _path.lineTo(l.p2() - n);
+                _path.lineTo(l.p1() - n);
+                _path.closeSubpath();
+            }
+            raw.fillPath(_path, color);
+            return;
+        }
+        _pen.setColor(color);
+        _pen.setWidthF(width);
+        _pen.setCapStyle(cap);
+        raw.setPen(_pen);
+        raw.setBrush(Qt::NoBrush);
+        raw.drawLines(_lines.data(), static_cast<int>(_count));
+    }
+
+private:
+    std::vector<QLineF> _lines;
+    std::vector<int> _ticks;
+    size_t _count = 0;
+    double _lastWidth = 1;
+    QPen _pen;
+    QPainterPath _path;
+};
+
+}  // namespace visuals
