@@ -11,7 +11,7 @@
 #include "geometry/screens/head_selection.h"
 #include "geometry/screens/measurement_screen.h"
 #include "geometry/screens/setup_screens.h"
-#include "geometry/screens/side_bar_column.h"
+#include "geometry/screens/geometry_side_bar.h"
 #include "geometry/screens/top_bar.h"
 #include "platform/qt/model_component.h"
 #include "platform/qt/ui_document.h"
@@ -26,7 +26,7 @@ void BuildLayout(platform::ui::Panel* root) {
     if (auto sheet = Libraries::screen_manager_detail::LoadSheet("GeometryScene")) root->AddStyleSheet(sheet);
     auto* frame = new platform::ui::Element();
     frame->AddToClassList("geometry-scene");
-    auto* side = new SideBarColumn();
+    auto* side = new GeometrySideBar();
     auto* main = new platform::ui::Element();
     main->AddToClassList("geometry-scene__main");
     auto* top = new TopBar();
@@ -63,7 +63,8 @@ void RegisterGeometryScene(platform::scene::SceneManager& scenes, SceneExtension
         models.AddComponent<ModelComponent>(std::move(result));
 
         auto& managerObject = scene.CreateObject("ScreenManager");
-        auto& manager = managerObject.AddComponent<ScreenManager>(&ui);
+        // The lock outlasts the side bar's slide of its buttons (about 1.02 s), which ignores a change meanwhile.
+        auto& manager = managerObject.AddComponent<ScreenManager>(&ui, 1.1f);
         managerObject.CreateChild("SetupScreen").AddComponent<SetupScreen>();
         managerObject.CreateChild("DimensionsScreen").AddComponent<DimensionsScreen>();
         managerObject.CreateChild("MeasurementScreen").AddComponent<MeasurementScreen>();

@@ -20,7 +20,7 @@
 #include "geometry/screens/list_measurement.h"
 #include "geometry/screens/measurement_screen.h"
 #include "geometry/screens/setup_screens.h"
-#include "geometry/screens/side_bar_column.h"
+#include "geometry/screens/geometry_side_bar.h"
 #include "geometry/screens/top_bar.h"
 #include "core/l10n/i18n.h"
 #include "platform/core/log.h"
@@ -195,7 +195,7 @@ public:
         Key("Confirm");
     }
     // Past the transition lock of the last switch.
-    void Settle() { clock.Advance(1100); }
+    void Settle() { clock.Advance(1200); }
 
     ScreenManager* Manager() { return ScreenManager::Instance(); }
     template <class T>
@@ -203,7 +203,7 @@ public:
         return Manager()->GetScreen<T>(type);
     }
     HeadSelection* Selection() { return root->Q<HeadSelection>(); }
-    SideBarColumn* Bar() { return root->Q<SideBarColumn>(); }
+    GeometrySideBar* Bar() { return root->Q<GeometrySideBar>(); }
     TopBar* Top() { return root->Q<TopBar>(); }
     ListMeasurement* List() { return root->Q<ListMeasurement>(); }
     SetupModel& Grid() { return *SetupModel::Instance(); }

@@ -318,6 +318,7 @@ TEST_F(GeometryScreens, MeasuringLocksEveryStepAndHomeReturnsToSetupBeforeLeavin
     Click(Bar()->HomeButton());
     EXPECT_TRUE(Manager()->IsActive(ScreenType::Setup));
     EXPECT_EQ(leaves, 0);
+    Settle();
     Click(Bar()->HomeButton());
     EXPECT_EQ(leaves, 1) << "Home on setup leaves the geometry mode";
 }
