@@ -34,7 +34,8 @@ s3::Node& DimensionField::MakeTemplate(s3::Scene& scene, s3::Node& parent) {
 
     s3::Node& label = root.CreateChild("Label");
     label.SetLocalPosition({0, 0.002f, 0});
-    label.SetLocalEulerAngles({-90, 0, 0});
+    // Flat on the plate, upright for a viewer in front of the grid (looking along +z).
+    label.SetLocalRotation(s3::Quat::AngleAxis(180, s3::Vec3::Up()) * s3::Quat::AngleAxis(-90, s3::Vec3::Right()));
     s3::TextLabel& text = label.AddTextLabel();
     text.SetSize(0.045f);
     text.SetFaceCamera(false);

@@ -66,6 +66,7 @@ std::unique_ptr<ResultVisualizersScene> ResultVisualizersScene::Build(s3::Scene&
     surface.Bounds = &bounds;
     surface.Camera = c.SurfaceCamera.get();
     c.Surface = std::make_unique<SurfaceChartVisualizer>(surface, result);
+    c.Surface->MaxHeight = CHART_MAX_HEIGHT;
 
     c.Registry = std::make_unique<ResultVisualizer>(c.Columns.get(), c.Surface.get());
     return content;

@@ -13,7 +13,10 @@
 namespace Geometry {
 
 struct ResultVisualizersScene {
-    static constexpr platform::scene3d::Vec3 CHART_SCALE{0.12f, 1.0f, 0.12f};
+    // One unit between grid points is 0.12 world units; the scale is uniform so that the axis
+    // labels keep their shape, and the heights are given in the same units.
+    static constexpr platform::scene3d::Vec3 CHART_SCALE{0.12f, 0.12f, 0.12f};
+    static constexpr float CHART_MAX_HEIGHT = 1.25f;
 
     // target: the grid view's platform (the columns' camera orbits it).
     static std::unique_ptr<ResultVisualizersScene> Build(platform::scene3d::Scene& scene, platform::scene3d::Node& platform,

@@ -31,7 +31,7 @@ public:
     static constexpr platform::scene3d::Color GRID_LINE_COLOR{0.9f, 0.9f, 0.9f, 1};
     static constexpr platform::scene3d::Color GRID_LABEL_COLOR{1, 1, 1, 0.94f};
     // Line height of a label before its scale.
-    static constexpr float LABEL_TEXT_SIZE = 0.1f;
+    static constexpr float LABEL_TEXT_SIZE = 0.16f;
 
     using ValueToHeight = std::function<float(float)>;
 

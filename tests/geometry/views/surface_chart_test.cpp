@@ -23,7 +23,8 @@ TEST(SurfaceChart, ThreeRowsOfFourGiveTwelveVerticesCentredOnTheOrigin) {
             EXPECT_FLOAT_EQ(v[r * 4 + c].z, zs[r]);
         }
     }
-    EXPECT_FLOAT_EQ(v[11].y, 0.075f - 0.075f);  // half the scale: half the span below the rest height
+    const float H = rig.surface.MaxHeight;
+    EXPECT_FLOAT_EQ(v[11].y, H / 2 - H / 2);  // half the scale: half the span below the rest height
     EXPECT_EQ(rig.surface.Colors()[11], rig.registry.AcceptableDown);
     EXPECT_EQ(rig.surface.Colors()[0], rig.registry.Excellent);
     ASSERT_EQ(rig.surface.Triangles().size(), 36u);
@@ -51,8 +52,9 @@ TEST(SurfaceChart, ASingleRowIsDrawnAsAStripOfTwoVertexRows) {
         EXPECT_FLOAT_EQ(v[5 + c].z, 0.5f);
         EXPECT_FLOAT_EQ(v[c].y, v[5 + c].y);
     }
-    EXPECT_FLOAT_EQ(v[4].y, 0.075f - 0.15f);
-    EXPECT_FLOAT_EQ(v[1].y, 0.075f + 0.075f);
+    const float H = rig.surface.MaxHeight;
+    EXPECT_FLOAT_EQ(v[4].y, H / 2 - H);
+    EXPECT_FLOAT_EQ(v[1].y, H / 2 + H / 2);
     EXPECT_EQ(rig.surface.Triangles().size(), 24u);
     // A single column likewise.
     rig.surface.Apply(Residuals{{0.1f}, {0.2f}, {0.3f}}, 0.4f);
@@ -64,6 +66,7 @@ TEST(SurfaceChart, ASingleRowIsDrawnAsAStripOfTwoVertexRows) {
 
 TEST(SurfaceChart, FlatResultLiesAtRestHeightAndTheAxisIsSymmetric) {
     VisualizersRig rig;
+    rig.surface.MaxHeight = 0.15f;  // the default, as the figures below
     rig.surface.Apply(Residuals(2, std::vector<float>(3, 0.0f)), 1.0f);
     for (const s3::Vec3& v : rig.surface.Vertices()) EXPECT_FLOAT_EQ(v.y, 0.075f);
     for (const s3::Color& c : rig.surface.Colors()) EXPECT_EQ(c, rig.registry.Excellent);
