@@ -343,6 +343,7 @@ TEST_F(GeometryStartUp, DemoMakesTheMovableUnitCurrentStopsTheScanAndMarksTheScr
     EXPECT_FALSE(Selection()->IsShown());
     clock.Advance(100);
     EXPECT_FALSE(Bootstrap::Instance()->IsScanning()) << "the choice ends the scan";
+    EXPECT_FALSE(central->IsScanning());
     central->Advertise(UnitsTest::AOM_ADDRESS);
     clock.Advance(200);
     EXPECT_EQ(Selection()->List()->Items().size(), 3u) << "nothing reaches the list after the choice";
@@ -354,12 +355,15 @@ TEST_F(GeometryStartUp, LeavingTheSceneBeforeAChoiceEndsTheScan) {
     scenes.Register("Other", [](platform::scene::Scene& s) { s.CreateObject("x"); });
     Load();
     ASSERT_TRUE(Bootstrap::Instance()->IsScanning());
+    ASSERT_TRUE(central->IsScanning());
     scenes.LoadSceneNow("Other");
     EXPECT_EQ(Bootstrap::Instance(), nullptr);
+    EXPECT_FALSE(central->IsScanning()) << "the radio's scan is stopped with the scene";
     clock.Advance(200);
+    // A scan left running would hand this unit to the unloaded scene's list.
     central->Advertise(UnitsTest::AOM_ADDRESS);
-    clock.Advance(200);  // a scan left running would write into the unloaded list here
-    SUCCEED();
+    clock.Advance(200);
+    EXPECT_FALSE(central->IsScanning());
 }
 
 TEST_F(GeometryStartUp, AFailedConnectionSaysSoAndOffersRetryOrDemo) {
