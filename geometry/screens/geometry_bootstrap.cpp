@@ -124,7 +124,8 @@ platform::Task<void> Bootstrap::ConnectChosen(QString item) {
     while (true) {
         auto* devices = DeviceUnits::Devices::Instance();
         if (!devices) co_return;
-        const bool connected = co_await devices->ConnectToExistingDevices(aos, aom, true);
+        auto connecting = devices->ConnectToExistingDevices(aos, aom, true);
+        const bool connected = co_await connecting;
         if (!*alive) co_return;
         if (connected) {
             DemoState::IsDemo().Set(false);
@@ -135,7 +136,7 @@ platform::Task<void> Bootstrap::ConnectChosen(QString item) {
         auto* root = _uiDocument ? _uiDocument->RootVisualElement() : nullptr;
         bool retry = false;
         if (root) {
-            // Named, not temporaries: temporaries inside a co_await expression are not safe here.
+            // Named, not temporaries: the compiler frees temporaries of a co_await expression twice.
             const QString message = QString::fromStdString(texts.ConnectionFailedMsg);
             const ModalConfirm::ButtonData retryButton{QString::fromStdString(texts.RetryBtn), FlatButton::Color::Blue};
             const ModalConfirm::ButtonData demoButton{QString::fromStdString(texts.DemoBtn), FlatButton::Color::Gray};
