@@ -356,7 +356,11 @@ struct Coupling {
 
 struct Geometry {
     std::string Point;
-    AO_FIELDS(Point)
+    std::string DemoMark;
+    std::string ConnectionFailedMsg;
+    std::string RetryBtn;
+    std::string DemoBtn;
+    AO_FIELDS(Point, DemoMark, ConnectionFailedMsg, RetryBtn, DemoBtn)
 };
 
 class Localization {

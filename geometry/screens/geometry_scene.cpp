@@ -1,0 +1,77 @@
+#include "geometry/screens/geometry_scene.h"
+
+#include "alignment/models/settings.h"
+#include "device/units/facade/devices.h"
+#include "geometry/model/measurement_model.h"
+#include "geometry/model/result_model.h"
+#include "geometry/model/setup_model.h"
+#include "geometry/model/tolerance_model.h"
+#include "geometry/screens/geometry_bootstrap.h"
+#include "geometry/screens/geometry_screen_manager.h"
+#include "geometry/screens/head_selection.h"
+#include "geometry/screens/measurement_screen.h"
+#include "geometry/screens/setup_screens.h"
+#include "geometry/screens/geometry_side_bar.h"
+#include "geometry/screens/top_bar.h"
+#include "platform/qt/model_component.h"
+#include "platform/qt/ui_document.h"
+
+namespace Geometry {
+
+using platform::scene::ModelComponent;
+
+namespace {
+
+void BuildLayout(platform::ui::Panel* root) {
+    if (auto sheet = Libraries::screen_manager_detail::LoadSheet("GeometryScene")) root->AddStyleSheet(sheet);
+    auto* frame = new platform::ui::Element();
+    frame->AddToClassList("geometry-scene");
+    auto* side = new GeometrySideBar();
+    auto* main = new platform::ui::Element();
+    main->AddToClassList("geometry-scene__main");
+    auto* top = new TopBar();
+    auto* content = new platform::ui::Element();
+    content->SetName("screen-content");
+    content->AddToClassList("geometry-scene__content");
+    main->Add(top);
+    main->Add(content);
+    frame->Add(side);
+    frame->Add(main);
+    root->Add(frame);
+    root->Add(new HeadSelection());
+}
+
+}  // namespace
+
+void RegisterGeometryScene(platform::scene::SceneManager& scenes, SceneExtension extension) {
+    scenes.Register(GEOMETRY_SCENE, [extension](platform::scene::Scene& scene) {
+        auto& ui = scene.CreateObject("UIDocument").AddComponent<platform::ui::UIDocument>();
+        BuildLayout(ui.RootVisualElement());
+
+        scene.CreateObject("Devices").AddComponent<ModelComponent>(std::make_unique<DeviceUnits::Devices>(), true);
+        auto& models = scene.CreateObject("Models");
+        // The vibration-filter level lives in the settings; a settings model already in place
+        // (one that outlives scenes) is used as it is.
+        if (!Models::Settings::Instance()) models.AddComponent<ModelComponent>(std::make_unique<Models::Settings>());
+        auto setup = std::make_unique<SetupModel>();
+        auto measurement = std::make_unique<MeasurementModel>(*setup);
+        auto tolerance = std::make_unique<ToleranceModel>();
+        auto result = std::make_unique<ResultModel>(*setup, *measurement, *tolerance);
+        models.AddComponent<ModelComponent>(std::move(setup));
+        models.AddComponent<ModelComponent>(std::move(measurement));
+        models.AddComponent<ModelComponent>(std::move(tolerance));
+        models.AddComponent<ModelComponent>(std::move(result));
+
+        auto& managerObject = scene.CreateObject("ScreenManager");
+        // The lock outlasts the side bar's slide of its buttons (about 1.02 s), which ignores a change meanwhile.
+        auto& manager = managerObject.AddComponent<ScreenManager>(&ui, 1.1f);
+        managerObject.CreateChild("SetupScreen").AddComponent<SetupScreen>();
+        managerObject.CreateChild("DimensionsScreen").AddComponent<DimensionsScreen>();
+        managerObject.CreateChild("MeasurementScreen").AddComponent<MeasurementScreen>();
+        if (extension) extension(scene, managerObject);
+
+        scene.CreateObject("Bootstrap").AddComponent<Bootstrap>(&manager, &ui);
+    });
+}
+
+}  // namespace Geometry
