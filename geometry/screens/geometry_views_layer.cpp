@@ -79,22 +79,47 @@ void GeometryViewsLayer::Build(platform::scene::Scene& scene) {
 void GeometryViewsLayer::Attach() {
     if (!_built || _rig) return;
     auto& manager = Object().Manager();
-    // Things that move cameras every frame go before the rig.
-    _content->Camera->AttachToFrameLoop();
-    _results->ColumnsCamera->AttachToFrameLoop();
-    _results->SurfaceCamera->AttachToFrameLoop();
-    _rig = std::make_unique<s3::CameraRig>(_scene);
-    _rig->AttachToFrameLoop();
-
     if (_showView) {
         auto* doc = manager.FindObjectOfType<platform::ui::UIDocument>(true);
         QWidget* window = doc && doc->RootVisualElement() ? doc->RootVisualElement()->window() : nullptr;
         if (window) _sceneView = platform::view3d::SceneView::CreateUnder(*window, _scene);
     }
+    std::function<const s3::TouchInput&()> touches;
+    OrbitControl::MouseSource mouse;
+    if (auto* view = _sceneView) {
+        touches = [view]() -> const s3::TouchInput& { return view->Touches(); };
+        // A left-button drag on the view turns the camera on desktops (Axis: pixels x 0.1, y up).
+        mouse = [this, view] {
+            s3::OrbitCamera::MouseInput input;
+            const auto pointer = view->Pointer();
+            input.LeftHeld = pointer.Pressed && !pointer.RightButton && !_pressOnUi;
+            input.Delta = {view->Axis("Mouse X") * 10.0f, -view->Axis("Mouse Y") * 10.0f};
+            input.Position = pointer.Position;
+            return input;
+        };
+    }
+    // Things that move cameras every frame go before the rig.
+    _content->Camera->AttachToFrameLoop(touches, mouse);
+    _results->ColumnsCamera->AttachToFrameLoop(touches, mouse);
+    _results->SurfaceCamera->AttachToFrameLoop(touches, mouse);
+    _rig = std::make_unique<s3::CameraRig>(_scene);
+    _rig->AttachToFrameLoop();
+
     if (platform::FrameLoop* loop = platform::FrameLoop::TryCurrent(); loop && _sceneView) {
         _pointerPoll = loop->OnFrame([this] {
             const auto pointer = _sceneView->Pointer();
-            if (pointer.PressedThisFrame && pointer.OverUi) return;
+            // A press that lands on a panel's element belongs to the UI until it is released.
+            if (pointer.PressedThisFrame) _pressOnUi = pointer.OverUi;
+            if (_pressOnUi) {
+                if (!pointer.Pressed) _pressOnUi = false;
+                return;
+            }
+            if (pointer.PressedThisFrame && !pointer.Pressed) {
+                // Pressed and released within one frame: still a tap.
+                PointerStep(true, pointer.Position);
+                PointerStep(false, pointer.Position);
+                return;
+            }
             PointerStep(pointer.Pressed, pointer.Position);
         });
     }

@@ -61,6 +61,7 @@ private:
     platform::view3d::SceneView* _sceneView = nullptr;
     std::function<void()> _pointerPoll;
     bool _wasPressed = false;
+    bool _pressOnUi = false;
     bool _built = false;
 };
 
