@@ -126,8 +126,11 @@ TEST(GeometryResultScreen, AResultFlattensThePlateHighlightsBasePointsAndShowsTh
 
 TEST(GeometryResultScreen, LeavingBeforeTheCalculationEndsShowsNothing) {
     ResultScreenRig rig;
-    rig.Size(3, 2);
-    rig.MeasureAll({0.0, 0.2, 0.1, 0.3, 0.5, 0.0});
+    // A full 20 x 20 grid: its base search runs far longer than the one frame the switch takes.
+    rig.Size(20, 20);
+    std::vector<double> heights;
+    for (int i = 0; i < 400; ++i) heights.push_back(0.01 * ((i * 37) % 23) - 0.1);
+    rig.MeasureAll(heights);
     rig.manager->SetActive(ScreenType::Result);
     rig.clock.Tick();
     rig.manager->SetActive(ScreenType::Measurement);
