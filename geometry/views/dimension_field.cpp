@@ -41,10 +41,10 @@ s3::Node& DimensionField::MakeTemplate(s3::Scene& scene, s3::Node& parent) {
     text.SetFaceCamera(false);
     text.SetColor({1, 1, 1, 1});
 
-    // Looks down at the field from the front, a little above.
+    // Looks down at the field from the viewer's side of the grid, so that its label reads upright.
     s3::Node& cam = root.CreateChild("Camera");
-    cam.SetLocalPosition({0, 0.55f, 0.45f});
-    cam.SetLocalEulerAngles({-50, 0, 0});
+    cam.SetLocalPosition({0, 0.55f, -0.45f});
+    cam.SetLocalRotation(s3::Quat::LookRotation({0, -0.55f, 0.45f}));
     cam.AddVirtualCamera(0);
     return root;
 }

@@ -8,16 +8,21 @@ OrbitControl::~OrbitControl() {
     if (_subscription) _subscription();
 }
 
-void OrbitControl::AttachToFrameLoop(std::function<const platform::scene3d::TouchInput&()> touches) {
+void OrbitControl::AttachToFrameLoop(std::function<const platform::scene3d::TouchInput&()> touches, MouseSource mouse) {
     platform::FrameLoop* loop = platform::FrameLoop::TryCurrent();
     if (!loop || _subscription) return;
     _lastFrameMs = loop->NowMs();
-    _subscription = loop->OnFrame([this, loop, touches = std::move(touches)] {
+    _subscription = loop->OnFrame([this, loop, touches = std::move(touches), mouse = std::move(mouse)] {
         const float dt = static_cast<float>(loop->NowMs() - _lastFrameMs) / 1000.0f;
         _lastFrameMs = loop->NowMs();
         if (!_enabled) return;
         static const platform::scene3d::TouchInput none{};
-        _orbit->Update(dt, loop->TimeSeconds(), touches ? touches() : none);
+        const platform::scene3d::TouchInput& input = touches ? touches() : none;
+        if (mouse) {
+            _orbit->Update(dt, loop->TimeSeconds(), input, mouse());
+        } else {
+            _orbit->Update(dt, loop->TimeSeconds(), input);
+        }
     });
 }
 

@@ -15,8 +15,10 @@ public:
     OrbitControl(const OrbitControl&) = delete;
     OrbitControl& operator=(const OrbitControl&) = delete;
 
-    // Steps the orbit every frame of the current loop while enabled, with the touches the source gives.
-    void AttachToFrameLoop(std::function<const platform::scene3d::TouchInput&()> touches = {});
+    using MouseSource = std::function<platform::scene3d::OrbitCamera::MouseInput()>;
+    // Steps the orbit every frame of the current loop while enabled, with the touches (and the
+    // mouse, on desktops) the sources give.
+    void AttachToFrameLoop(std::function<const platform::scene3d::TouchInput&()> touches = {}, MouseSource mouse = {});
     bool Enabled() const { return _enabled; }
     void SetEnabled(bool enabled) { _enabled = enabled; }
     // Live (priority 1) or released (0).

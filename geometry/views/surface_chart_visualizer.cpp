@@ -54,9 +54,8 @@ void SurfaceChartVisualizer::Show() {
 void SurfaceChartVisualizer::Hide() {
     if (_flatnessView && _flatnessView->Root()) _flatnessView->Root()->SetActive(true);
     _valueGrid.SetVisible(false);
+    // The chart camera stops being live with its object: the rig passes over inactive cameras.
     if (_parts.Node) _parts.Node->SetActive(false);
-    // A camera of an inactive object cannot be live: release it with the chart.
-    if (_parts.Camera) _parts.Camera->SetActive(false);
 }
 
 int SurfaceChartVisualizer::DrawnColorGroups() const {

@@ -2,8 +2,7 @@
 // highlights the view's own fields and writes their texts; taps on the view reach the screens.
 #include <gtest/gtest.h>
 
-#include "geometry/screens/flatness_grid_view.h"
-#include "geometry/views/flatness_scene.h"
+#include "geometry/screens/geometry_views_layer.h"
 #include "tests/geometry/screens/geometry_scene_fixture.h"
 
 using namespace GeometryScreensTest;
@@ -15,27 +14,15 @@ namespace s3 = platform::scene3d;
 namespace {
 
 struct ScreensOverTheGridView : GeometrySceneFixture {
-    s3::Scene scene3d;
-    std::unique_ptr<Geometry::FlatnessScene> content;
-    std::unique_ptr<Geometry::FlatnessView> flatness;
-    std::unique_ptr<Geometry::FlatnessGridView> grid;
+    Geometry::FlatnessView* flatness = nullptr;
 
     void SetUp() override {
         GeometrySceneFixture::SetUp();
+        RegisterGeometryScene(scenes, Geometry::GeometryViewsExtension(false));
         Load();
         ChooseDemo();
         Settle();
-        content = Geometry::FlatnessScene::Build(scene3d);
-        flatness = std::make_unique<Geometry::FlatnessView>(scene3d, content->Parts(), Grid(), Measurement(),
-                                                            *Geometry::ResultModel::Instance());
-        flatness->Initialize();
-        grid = std::make_unique<Geometry::FlatnessGridView>(*flatness);
-        Geometry::IGridView::SetInstance(grid.get());
-        Geometry::FlatnessGridView::ConnectTaps(*flatness, *grid, *Manager());
-    }
-    void TearDown() override {
-        Geometry::IGridView::SetInstance(&view);
-        GeometrySceneFixture::TearDown();
+        flatness = scenes.FindObjectOfType<Geometry::GeometryViewsLayer>()->View();
     }
     void Tap(const s3::Node* object, s3::Vec3 point) {
         flatness->OnPointerDown({100, 100});

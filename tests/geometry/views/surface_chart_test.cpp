@@ -106,6 +106,8 @@ TEST(SurfaceChart, ShowingTheChartHidesTheGridViewAndBack) {
     EXPECT_EQ(rig.results->SurfaceCamera->Orbit().GetCamera()->Priority(), 1);
     EXPECT_TRUE(rig.surface.ValueGrid().GetNode().ActiveInHierarchy());
     rig.registry.ChangeVisualizer(ResultVisualizerType::HeightColumn);
+    // The chart's camera goes out of the rig's choice with its object.
+    EXPECT_FALSE(rig.results->SurfaceCamera->Orbit().GetCamera()->IsActiveAndEnabled());
     EXPECT_TRUE(rig.content->Root->ActiveSelf());
     EXPECT_FALSE(rig.results->SurfaceRoot->ActiveSelf());
     EXPECT_TRUE(rig.results->ColumnsRoot->ActiveSelf());

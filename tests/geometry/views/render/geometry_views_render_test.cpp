@@ -115,6 +115,17 @@ TEST(GeometryViewsPictures, GridWithMeasuredPointsBasePointsAndSpacings) {
     const QColor plate = img.pixelColor(rig.Project((rig.At(2, 1) + rig.At(3, 2)) * 0.5f));
     EXPECT_NEAR(plate.red(), plate.blue(), 30) << Describe(plate);
     rig.Picture(rig.Pose(rig.At(1, 0), 180, 55, 0.9f), "geometry-grid-closeup.png");
+
+    // The field being entered, from its own camera: its label reads upright in the active blue.
+    DimensionField* field = rig.view.GetDimensionField(DimensionField::AxisType::Horizontal, 1);
+    field->SetActiveField(true);
+    rig.clock.Advance(350);
+    s3::Node& cam = field->FieldCamera()->GetNode();
+    rig.eye.SetWorldPosition(cam.WorldPosition());
+    rig.eye.SetWorldRotation(cam.WorldRotation());
+    const QImage active = rig.Picture({cam.WorldPosition(), cam.WorldRotation(), {40, 0.05f, 100}}, "geometry-field-active.png");
+    const QColor plateColor = active.pixelColor(rig.Project(field->GetNode().WorldPosition() + s3::Vec3{0.08f, 0, 0}));
+    EXPECT_TRUE(RenderRig::Dominant(plateColor, 'b')) << Describe(plateColor);
 }
 
 TEST(GeometryViewsPictures, HeightColumnsStandOnTheTranslucentPlate) {

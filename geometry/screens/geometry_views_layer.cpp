@@ -1,0 +1,172 @@
+#include "geometry/screens/geometry_views_layer.h"
+
+#include "geometry/model/measurement_model.h"
+#include "geometry/model/result_model.h"
+#include "geometry/model/setup_model.h"
+#include "geometry/screens/geometry_screen_manager.h"
+#include "geometry/screens/measurement_screen.h"
+#include "geometry/screens/result_screen.h"
+#include "geometry/screens/setup_screens.h"
+#include "platform/core/frame_loop.h"
+#include "platform/qt/model_component.h"
+#include "platform/qt/ui_document.h"
+#include "platform/qt/view3d/scene_view.h"
+
+namespace Geometry {
+
+namespace s3 = platform::scene3d;
+
+namespace {
+
+template <class T>
+T* FindModel(platform::scene::SceneObject* models) {
+    if (!models) return nullptr;
+    for (auto* component : models->GetComponents<platform::scene::ModelComponent>()) {
+        if (auto* model = component->As<T>()) return model;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+GeometryViewsLayer::~GeometryViewsLayer() { Teardown(); }
+
+void GeometryViewsLayer::Awake() { Attach(); }
+
+void GeometryViewsLayer::OnDestroy() { Teardown(); }
+
+void GeometryViewsLayer::Build(platform::scene::Scene& scene) {
+    if (_built) return;
+    platform::scene::SceneObject* models = scene.Find("Models");
+    auto* setup = FindModel<SetupModel>(models);
+    auto* measurement = FindModel<MeasurementModel>(models);
+    auto* result = FindModel<ResultModel>(models);
+    if (!setup || !measurement || !result) return;
+    _built = true;
+
+    _content = FlatnessScene::Build(_scene);
+    _view = std::make_unique<FlatnessView>(_scene, _content->Parts(), *setup, *measurement, *result);
+    _view->Initialize();
+    _gridView = std::make_unique<FlatnessGridView>(*_view);
+    _previousGridView = IGridView::SetInstance(_gridView.get());
+    _results = ResultVisualizersScene::Build(_scene, *_content->Platform, *measurement, *result);
+
+    s3::Node& head = MeasuringHead3D::MakeHeadModel(_scene, *_content->Root);
+    s3::Node& headCamera = _content->Root->CreateChild("MeasurementCamera");
+    headCamera.SetLocalPosition({0, 1.6f, -1.7f});
+    headCamera.SetLocalEulerAngles({-42, 180, 0});
+    s3::VirtualCamera& measurementCamera = headCamera.AddVirtualCamera(0);
+    _head = std::make_unique<MeasuringHead3D>(*_gridView, head, &measurementCamera);
+
+    s3::Node& mainCamera = _scene.CreateNode("MainCamera");
+    _scene.SetMainCamera(&mainCamera.AddCamera());
+
+    // Taps: the spacing screen for a field, the measurement screen (or the result's own choice) for a point.
+    _view->SetTapTargets({[] { return ScreenManager::Instance() && ScreenManager::Instance()->IsActive(ScreenType::Result); },
+                          [this](DimensionField& field) {
+                              auto* screens = ScreenManager::Instance();
+                              auto* dimensions = screens ? screens->GetScreen<DimensionsScreen>(ScreenType::Dimensions) : nullptr;
+                              if (dimensions) dimensions->ActivateField(_gridView->Adapter(&field));
+                          },
+                          [](GridPoint point) {
+                              auto* screens = ScreenManager::Instance();
+                              auto* screen = screens ? screens->GetScreen<MeasurementScreen>(ScreenType::Measurement) : nullptr;
+                              if (screen) screen->ActivateMeasurementPoint(point);
+                          }});
+
+}
+
+void GeometryViewsLayer::Attach() {
+    if (!_built || _rig) return;
+    auto& manager = Object().Manager();
+    if (_showView) {
+        auto* doc = manager.FindObjectOfType<platform::ui::UIDocument>(true);
+        QWidget* window = doc && doc->RootVisualElement() ? doc->RootVisualElement()->window() : nullptr;
+        if (window) _sceneView = platform::view3d::SceneView::CreateUnder(*window, _scene);
+    }
+    std::function<const s3::TouchInput&()> touches;
+    OrbitControl::MouseSource mouse;
+    if (auto* view = _sceneView) {
+        touches = [view]() -> const s3::TouchInput& { return view->Touches(); };
+        // A left-button drag on the view turns the camera on desktops (Axis: pixels x 0.1, y up).
+        mouse = [this, view] {
+            s3::OrbitCamera::MouseInput input;
+            const auto pointer = view->Pointer();
+            input.LeftHeld = pointer.Pressed && !pointer.RightButton && !_pressOnUi;
+            input.Delta = {view->Axis("Mouse X") * 10.0f, -view->Axis("Mouse Y") * 10.0f};
+            input.Position = pointer.Position;
+            return input;
+        };
+    }
+    // Things that move cameras every frame go before the rig.
+    _content->Camera->AttachToFrameLoop(touches, mouse);
+    _results->ColumnsCamera->AttachToFrameLoop(touches, mouse);
+    _results->SurfaceCamera->AttachToFrameLoop(touches, mouse);
+    _rig = std::make_unique<s3::CameraRig>(_scene);
+    _rig->AttachToFrameLoop();
+
+    if (platform::FrameLoop* loop = platform::FrameLoop::TryCurrent(); loop && _sceneView) {
+        _pointerPoll = loop->OnFrame([this] {
+            const auto pointer = _sceneView->Pointer();
+            // A press that lands on a panel's element belongs to the UI until it is released.
+            if (pointer.PressedThisFrame) _pressOnUi = pointer.OverUi;
+            if (_pressOnUi) {
+                if (!pointer.Pressed) _pressOnUi = false;
+                return;
+            }
+            if (pointer.PressedThisFrame && !pointer.Pressed) {
+                // Pressed and released within one frame: still a tap.
+                PointerStep(true, pointer.Position);
+                PointerStep(false, pointer.Position);
+                return;
+            }
+            PointerStep(pointer.Pressed, pointer.Position);
+        });
+    }
+}
+
+void GeometryViewsLayer::PointerStep(bool pressed, s3::Vec2 position) {
+    if (!_view) return;
+    if (pressed && !_wasPressed) {
+        _view->OnPointerDown(position);
+    } else if (pressed) {
+        _view->OnDrag(position);
+    } else if (_wasPressed) {
+        std::optional<FlatnessView::PointerHit> hit;
+        if (auto h = _scene.RaycastFromScreen(position, 50, _scene.LayerMask({"Dimensions"}))) {
+            hit = FlatnessView::PointerHit{h->HitNode, h->Point};
+        }
+        _view->OnPointerUp(position, hit);
+    }
+    _wasPressed = pressed;
+}
+
+void GeometryViewsLayer::Teardown() {
+    if (!_built) return;
+    _built = false;
+    if (_pointerPoll) _pointerPoll();
+    _pointerPoll = nullptr;
+    if (IGridView::Instance() == _gridView.get()) IGridView::SetInstance(_previousGridView);
+    if (_sceneView && _sceneView->Widget()) delete _sceneView->Widget();
+    _sceneView = nullptr;
+    _rig.reset();
+    _head.reset();
+    _results.reset();
+    _gridView.reset();
+    _view.reset();
+    _content.reset();
+}
+
+SceneExtension GeometryViewsExtension(bool showView) {
+    return [showView](platform::scene::Scene& scene, platform::scene::SceneObject& screens) {
+        auto& layer = scene.CreateObject("GeometryViews").AddComponent<GeometryViewsLayer>(showView);
+        layer.Build(scene);
+        for (auto* child : screens.Children()) {
+            if (auto* m = child->GetComponent<MeasurementScreen>()) m->SetHead(layer.Head());
+        }
+        screens.CreateChild("ResultScreen")
+            .AddComponent<ResultScreen>(layer.Results() ? layer.Results()->Registry.get() : nullptr);
+    };
+}
+
+}  // namespace Geometry
