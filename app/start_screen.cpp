@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include "core/l10n/i18n.h"
-#include "device/link/transport/commands_execution_loop.h"
 #include "platform/core/awaitables.h"
 #include "platform/qt/style_sheet.h"
 #include "platform/qt/text_element.h"
@@ -23,10 +22,22 @@ Label* MakeLabel(const QString& text, const char* cls) {
 }
 }  // namespace
 
-void StartScreen::EnterInitialState() { platform::Forget(EnterAndRunCommandLoop(), "initial screen"); }
+StartScreen::StartScreen(BasicAlignment::ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {}
 
-platform::Task<void> StartScreen::EnterAndRunCommandLoop() {
-    auto* root = _document->RootVisualElement();
+platform::Task<void> StartScreen::EnterState() {
+    if (!CurrentStateCommands()) SetStateCommands(std::nullopt, false);
+    if (auto* ctx = AlignmentCtx(); !_screen && ctx && ctx->ScreenContentUI()) Build(ctx->ScreenContentUI());
+    if (_screen) _screen->Style().SetDisplay(platform::ui::Display::Flex);
+    co_await Screen::EnterState();
+    _shown = true;
+}
+
+void StartScreen::ExitState() {
+    _shown = false;
+    if (_screen) _screen->Style().SetDisplay(platform::ui::Display::None);
+}
+
+void StartScreen::Build(Element* parent) {
     _screen = new Element();
     _screen->SetName("start-screen");
     _screen->AddToClassList("start-screen");
@@ -46,8 +57,12 @@ platform::Task<void> StartScreen::EnterAndRunCommandLoop() {
 
     auto* content = new Element();
     content->AddToClassList("start-screen__content");
-    content->Add(MakeLabel(QCoreApplication::applicationName(), "start-screen__title"));
-    content->Add(MakeLabel(Text("common.Alignment"), "start-screen__subtitle"));
+    // Title above and facts below the machine train, which shows through the content.
+    auto* header = new Element();
+    header->AddToClassList("start-screen__header");
+    header->Add(MakeLabel(QCoreApplication::applicationName(), "start-screen__title"));
+    header->Add(MakeLabel(Text("common.Alignment"), "start-screen__subtitle"));
+    content->Add(header);
     auto* facts = new Element();
     facts->AddToClassList("start-screen__facts");
     facts->Add(MakeLabel(Text("settings.SoftwareVersionLbl") + ": " + QCoreApplication::applicationVersion(),
@@ -56,15 +71,5 @@ platform::Task<void> StartScreen::EnterAndRunCommandLoop() {
                          "start-screen__fact"));
     content->Add(facts);
     _screen->Add(content);
-    root->Add(_screen);
-
-    // The screen is entered on the next frame, as a screen change would enter it.
-    co_await platform::NextFrame();
-    _entered = true;
-    _loopStarted = true;
-    co_await DeviceLink::CommandsExecutionLoop::Instance().Execute();
-}
-
-void StartScreen::OnDestroy() {
-    if (_loopStarted) platform::Forget(DeviceLink::CommandsExecutionLoop::Instance().Stop(), "command loop stop");
+    parent->Add(_screen);
 }

@@ -1,32 +1,29 @@
 #pragma once
-// The first screen of the alignment scene until the screen state machine takes its place: it
-// shows a plain home screen in the UI root (software version, unit link, the units' turn-off) and
-// runs the unit command loop for the life of the scene, as the state machine will.
+// The first screen of the alignment scene until the home screen takes its place: a plain home
+// screen in the screen content (software version, unit link, the units' turn-off). Like the home
+// screen it installs no repeated unit commands.
 #include "platform/core/task.h"
-#include "platform/qt/scene.h"
-#include "platform/qt/ui_document.h"
-#include "ui/kit/bootstrap.h"
+#include "screens/setup/screen.h"
+#include "screens/setup/screen_manager.h"
 
 class ActionButton;
 
-class StartScreen : public platform::scene::Component, public IAlignmentStateMachine {
+class StartScreen : public BasicAlignment::Screen {
 public:
-    explicit StartScreen(platform::ui::UIDocument* document) : _document(document) {}
+    explicit StartScreen(BasicAlignment::ScreenManager* ctx);
 
-    void EnterInitialState() override;
-    bool IsEntered() const { return _entered; }
+    platform::Task<void> EnterState() override;
+    void ExitState() override;
+
+    // Entered and not exited since.
+    bool IsShown() const { return _shown; }
     platform::ui::Element* ScreenRoot() const { return _screen; }
     ActionButton* TurnOffButton() const { return _turnOff; }
 
-protected:
-    void OnDestroy() override;
-
 private:
-    platform::Task<void> EnterAndRunCommandLoop();
+    void Build(platform::ui::Element* parent);
 
-    platform::ui::UIDocument* _document;
     platform::ui::Element* _screen = nullptr;
     ActionButton* _turnOff = nullptr;
-    bool _entered = false;
-    bool _loopStarted = false;
+    bool _shown = false;
 };

@@ -5,12 +5,17 @@
 #include "alignment/models/settings.h"
 #include "app/alignment_scene.h"
 #include "app/start_screen.h"
+#include "screens/setup/screen_manager.h"
+#include "screens/setup/stand/heads_view.h"
+#include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_world.h"
 #include "core/l10n/i18n.h"
 #include "core/storage/scoped_data_folder.h"
 #include "device/link/transport/commands_execution_loop.h"
 #include "device/units/facade/devices.h"
 #include "platform/core/fake_clock.h"
 #include "platform/qt/app_host.h"
+#include "platform/qt/view3d/scene_view.h"
 #include "platform/qt/model_component.h"
 #include "platform/qt/scene.h"
 #include "ui/kit/action_button.h"
@@ -34,7 +39,8 @@ struct AppFixture : ::testing::Test {
         services.QuitRequested = &quitRequested;
         RegisterAlignmentScene(scenes);
         scenes.LoadSceneNow(ALIGNMENT_SCENE);
-        clock.Tick();
+        // The first screen is entered and then the command loop runs, a few frames on.
+        ASSERT_TRUE(clock.RunUntilTrue([this] { return commands.IsRunning(); }, 500));
     }
     void TearDown() override {
         auto stop = commands.Stop();
@@ -43,6 +49,7 @@ struct AppFixture : ::testing::Test {
         DeviceLink::CommandsExecutionLoop::SetInstance(previousLoop);
     }
     StartScreen* Screen() { return scenes.FindObjectOfType<StartScreen>(); }
+    BasicAlignment::ScreenManager* Manager() { return BasicAlignment::ScreenManager::Instance(); }
 };
 
 TEST_F(AppFixture, AlignmentSceneStartsUpIntoTheFirstScreen) {
@@ -52,9 +59,27 @@ TEST_F(AppFixture, AlignmentSceneStartsUpIntoTheFirstScreen) {
     EXPECT_NE(DeviceUnits::Devices::Instance(), nullptr);
     EXPECT_TRUE(Internationalization::I18n::IsInitialized());
     ASSERT_NE(Screen(), nullptr);
-    EXPECT_TRUE(Screen()->IsEntered());
-    EXPECT_EQ(Bootstrap::Instance()->UiRoot()->ChildAt(0), Screen()->ScreenRoot());
+    EXPECT_TRUE(Screen()->IsShown());
+    ASSERT_NE(Manager(), nullptr);
+    EXPECT_EQ(IScreenFlow::Instance(), Manager());
+    EXPECT_EQ(Manager()->CurrentState(), Screen());
+    EXPECT_FALSE(Manager()->IsTransition());
+    // The screen sits in the screen content of the UI root.
+    auto* content = Manager()->ScreenContentUI();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->Parent(), Bootstrap::Instance()->UiRoot());
+    EXPECT_EQ(Screen()->ScreenRoot()->Parent(), content);
     EXPECT_TRUE(commands.IsRunning());
+    // Like the home screen, the first screen installs no repeated unit commands.
+    EXPECT_TRUE(commands.MainCommands().empty());
+    // The 3D stand is in the scene (without a window it is not drawn), and the simulated units
+    // of demo mode are turned through its heads.
+    auto* world = scenes.FindObjectOfType<Stand::StandWorld>();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->View(), nullptr);
+    EXPECT_EQ(MeasuringStandView::Instance(), world->Stand());
+    EXPECT_EQ(HeadsView::Instance(), world->Heads());
+    EXPECT_EQ(DeviceUnits::Devices::Instance()->MockDevices(), &world->Mock());
     EXPECT_EQ(Screen()->TurnOffButton()->Text(), "Turn off units");
 }
 
@@ -77,8 +102,58 @@ TEST_F(AppFixture, ReloadKeepsTheOneUnitModel) {
     EXPECT_EQ(DeviceUnits::Devices::Instance(), devices);
     EXPECT_EQ(scenes.FindObjectsOfType<platform::scene::ModelComponent>().size(), 4u);
     ASSERT_NE(Screen(), nullptr);
-    EXPECT_TRUE(Screen()->IsEntered());
+    EXPECT_TRUE(Screen()->IsShown());
+    ASSERT_NE(Manager(), nullptr);
+    EXPECT_EQ(Manager()->CurrentState(), Screen());
+    EXPECT_EQ(scenes.FindObjectsOfType<BasicAlignment::ScreenManager>().size(), 1u);
+    ASSERT_EQ(scenes.FindObjectsOfType<Stand::StandWorld>().size(), 1u);
+    auto* world = scenes.FindObjectOfType<Stand::StandWorld>();
+    EXPECT_EQ(MeasuringStandView::Instance(), world->Stand());
+    EXPECT_EQ(DeviceUnits::Devices::Instance()->MockDevices(), &world->Mock()) << "the new scene's simulated units";
+    EXPECT_TRUE(clock.RunUntilTrue([this] { return commands.IsRunning(); }, 500));
     EXPECT_FALSE(Bootstrap::Instance()->IsShuttingDown());
+}
+
+TEST(AppWithWindow, TheScreensRunOverThe3dViewWhateverItCanDraw) {
+    Libraries::ScopedDataFolder data;
+    DeviceLink::CommandsExecutionLoop commands;
+    auto* previousLoop = DeviceLink::CommandsExecutionLoop::SetInstance(&commands);
+    {
+        platform::AppHost host;
+        InstallAppServices(&host, host.Scenes());
+        RegisterAlignmentScene(host.Scenes());
+        int64_t now = 0;
+        auto runFrames = [&](int n) {
+            for (int i = 0; i < n; ++i) host.Loop().Tick(now += 16);
+        };
+        auto viewHosts = [&] {
+            int n = 0;
+            for (auto* child : host.Window().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                n += child->objectName() == "view3d-host";
+            }
+            return n;
+        };
+        for (int load = 0; load < 2; ++load) {
+            host.Scenes().LoadSceneNow(ALIGNMENT_SCENE);
+            runFrames(20);
+            EXPECT_TRUE(commands.IsRunning()) << load;
+            auto* manager = BasicAlignment::ScreenManager::Instance();
+            ASSERT_NE(manager, nullptr);
+            EXPECT_EQ(manager->CurrentState(), manager->InitialState());
+            // One 3D view, under the window's panels; a reload replaces it.
+            ASSERT_NE(platform::view3d::SceneView::Current(), nullptr);
+            EXPECT_EQ(viewHosts(), 1) << load;
+            EXPECT_EQ(host.Window().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).front()->objectName(),
+                      "view3d-host");
+        }
+        auto stop = commands.Stop();
+        runFrames(10);
+        host.Scenes().LoadSceneNow(ALIGNMENT_SCENE);
+        auto stopAgain = commands.Stop();
+        runFrames(10);
+        Bootstrap::AppServices() = {};
+    }
+    DeviceLink::CommandsExecutionLoop::SetInstance(previousLoop);
 }
 
 TEST(AppHost, CloseAsksTheAppFirstAndASecondCloseQuits) {

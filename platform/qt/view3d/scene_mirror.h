@@ -1,0 +1,94 @@
+#pragma once
+// Mirrors a scene3d::Scene into Qt Quick 3D objects under one root node of a View3D: one Node per
+// scene node (transform and visibility), a Model for its mesh renderer and for its sprite, a Text
+// item for its label, one PrincipledMaterial per scene material, and the View3D camera posed as
+// the scene's main camera. Build() makes everything; Apply() pushes only what the scene reports
+// as changed.
+#include <QObject>
+#include <QPointer>
+#include <QQmlComponent>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/scene3d/camera_rig.h"
+#include "platform/scene3d/scene.h"
+
+class QQmlEngine;
+class QQuick3DObject;
+
+namespace platform::view3d {
+
+class MeshGeometry;
+
+class SceneMirror {
+public:
+    // root: the Node the scene hangs under; camera: the View3D's PerspectiveCamera; environment:
+    // its SceneEnvironment (for the clear colour), optional.
+    SceneMirror(QQmlEngine& engine, scene3d::Scene& scene, QQuick3DObject* root, QObject* camera,
+                QObject* environment = nullptr);
+    ~SceneMirror();
+    SceneMirror(const SceneMirror&) = delete;
+    SceneMirror& operator=(const SceneMirror&) = delete;
+
+    // Everything, as the scene is now (the scene's pending changes are left alone).
+    void Build();
+    void Apply(const scene3d::Scene::Changes& changes);
+    // Poses the camera as given instead of the scene's main camera (off-screen pictures).
+    void SetCameraOverride(std::optional<scene3d::CameraPose> pose);
+    // Turns camera-facing labels to the camera; call when the camera or a label moved.
+    void FaceLabels();
+
+    size_t ObjectCount() const { return _entries.size(); }
+    // Qt objects of a scene node (for tests): its Node, Model, sprite Model, label Text.
+    QObject* QtNode(uint64_t id) const;
+    QObject* QtModel(uint64_t id) const;
+    QObject* QtLabel(uint64_t id) const;
+
+private:
+    struct Entry {
+        scene3d::Node* Source = nullptr;
+        QQuick3DObject* QNode = nullptr;
+        QQuick3DObject* Model = nullptr;
+        MeshGeometry* Geometry = nullptr;
+        QQuick3DObject* SpriteModel = nullptr;
+        MeshGeometry* SpriteGeometry = nullptr;
+        QObject* SpriteMaterial = nullptr;
+        QObject* SpriteTexture = nullptr;
+        QString SpriteSource;
+        QQuick3DObject* LabelNode = nullptr;
+        QObject* Label = nullptr;
+    };
+    QObject* Create(QQmlComponent* component, QObject* owner);
+    Entry& Ensure(scene3d::Node& node);
+    void Destroy(uint64_t id);
+    void PushParent(Entry& e);
+    void PushTransform(Entry& e);
+    void PushActive(Entry& e);
+    void PushMesh(Entry& e);
+    void PushSprite(Entry& e);
+    void PushText(Entry& e);
+    void PushMaterial(const scene3d::Material& m);
+    QObject* MaterialFor(const scene3d::Material* m);
+    void PushCamera();
+    void PushSceneSettings();
+
+    QQmlEngine& _engine;
+    scene3d::Scene& _scene;
+    QPointer<QQuick3DObject> _root;
+    QPointer<QObject> _camera;
+    QPointer<QObject> _environment;
+    // Owned by the engine, which may go first (with its widget).
+    QPointer<QQmlComponent> _nodeComponent;
+    QPointer<QQmlComponent> _modelComponent;
+    QPointer<QQmlComponent> _materialComponent;
+    QPointer<QQmlComponent> _textureComponent;
+    QPointer<QQmlComponent> _labelComponent;
+    std::unordered_map<uint64_t, Entry> _entries;
+    std::unordered_map<const scene3d::Material*, QObject*> _materials;
+    std::optional<scene3d::CameraPose> _cameraOverride;
+    std::vector<Entry*> _labels;
+};
+
+}  // namespace platform::view3d

@@ -1,0 +1,372 @@
+#include "screens/setup/stand/stand_content.h"
+
+#include <cmath>
+
+namespace Stand {
+
+using platform::scene3d::Mesh;
+using platform::scene3d::Quat;
+using platform::scene3d::Scene;
+using platform::scene3d::Sprite;
+using platform::scene3d::SpriteDrawMode;
+using Modules::DimensionField;
+
+namespace {
+
+// Cylinders are made along y; this lays them along the shaft axis.
+const Vec3 ALONG_Z{90, 0, 0};
+
+Node& Piece(Node& parent, const std::string& name, std::shared_ptr<const Mesh> mesh, Material* material, Vec3 position,
+            Vec3 euler = {}) {
+    Node& node = parent.CreateChild(name);
+    node.SetLocalPosition(position);
+    node.SetLocalEulerAngles(euler);
+    node.AddMeshRenderer(std::move(mesh), material);
+    return node;
+}
+
+struct Materials {
+    Material* Plate;
+    Material* Foundation;
+    Material* FoundationSeeThrough;
+    Material* Machine;
+    Material* Motor;
+    Material* MotorSeeThrough;
+    Material* Metal;
+    Material* Coupling;
+    Material* Bolt;
+    Material* UnitS;
+    Material* UnitM;
+};
+
+Materials MakeMaterials(Scene& scene) {
+    Materials m{};
+    m.Plate = &scene.CreateMaterial("Base plate", Palette::Plate);
+    m.Plate->SetFloat("_Smoothness", 0.2f);
+    m.Foundation = &scene.CreateMaterial("Foundation", Palette::Foundation);
+    m.FoundationSeeThrough = &scene.CreateMaterial("Foundation see-through", Palette::Foundation.WithAlpha(0.35f));
+    m.Machine = &scene.CreateMaterial("Machine S", Palette::Machine);
+    m.Machine->SetFloat("_Smoothness", 0.45f);
+    m.Motor = &scene.CreateMaterial("Motor", Palette::Motor);
+    m.Motor->SetFloat("_Smoothness", 0.5f);
+    m.Motor->SetFloat("_OcclusionStrength", 1.0f);
+    m.MotorSeeThrough = &scene.CreateMaterial("Motor see-through", Palette::Motor.WithAlpha(1.0f));
+    m.MotorSeeThrough->SetFloat("_Smoothness", 0.5f);
+    m.MotorSeeThrough->SetDoubleSided(true);
+    m.Metal = &scene.CreateMaterial("Shaft", Palette::Metal);
+    m.Metal->SetFloat("_Metallic", 0.8f);
+    m.Metal->SetFloat("_Smoothness", 0.6f);
+    m.Coupling = &scene.CreateMaterial("Coupling", Palette::Coupling);
+    m.Coupling->SetFloat("_Metallic", 0.6f);
+    m.Bolt = &scene.CreateMaterial("Bolt", Palette::Bolt);
+    m.Bolt->SetFloat("_Metallic", 0.5f);
+    m.UnitS = &scene.CreateMaterial("Unit S", Palette::UnitS);
+    m.UnitM = &scene.CreateMaterial("Unit M", Palette::UnitM);
+    return m;
+}
+
+// A foot plate with its bolt; the bolt sits on top of the plate.
+void Foot(Node& parent, Content& content, const Materials& m, const std::string& name, Vec3 position) {
+    Piece(parent, name, Mesh::Box({0.09f, 0.02f, 0.09f}), m.Foundation, position);
+    Node& bolt = Piece(parent, name + " bolt", Mesh::Cylinder(0.014f, 0.035f, 12), m.Bolt,
+                       position + Vec3{0, 0.025f, 0});
+    Piece(bolt, "washer", Mesh::Cylinder(0.022f, 0.004f, 16), m.Bolt, {0, -0.015f, 0});
+    content.Bolts.push_back(&bolt);
+}
+
+void BuildSPart(Node& root, Content& content, const Materials& m) {
+    Node& s = root.CreateChild("S part");
+    content.SPart = &s;
+    // A pump-like machine: bearing pedestal, round casing, volute on top, suction flange.
+    Piece(s, "S foundation", Mesh::Box({0.40f, 0.06f, 0.62f}), m.Foundation, {0, 0.03f, -0.50f});
+    Piece(s, "S pedestal", Mesh::Box({0.30f, 0.12f, 0.50f}), m.Machine, {0, 0.14f, -0.50f});
+    Node& body = Piece(s, "S body", Mesh::Cylinder(0.15f, 0.46f, 40), m.Machine, {0, SHAFT_HEIGHT, -0.50f}, ALONG_Z);
+    content.RendererS = body.GetMeshRenderer();
+    Piece(s, "S bearing cover", Mesh::Cylinder(0.08f, 0.04f, 32), m.Machine, {0, SHAFT_HEIGHT, -0.25f}, ALONG_Z);
+    Piece(s, "S volute", Mesh::Cylinder(0.065f, 0.16f, 24), m.Machine, {0, SHAFT_HEIGHT + 0.19f, -0.58f});
+    Piece(s, "S flange", Mesh::Cylinder(0.09f, 0.02f, 24), m.Machine, {0, SHAFT_HEIGHT + 0.28f, -0.58f});
+    Piece(s, "S shaft", Mesh::Cylinder(0.025f, 0.22f, 24), m.Metal, {0, SHAFT_HEIGHT, -0.14f}, ALONG_Z);
+    Node& coupling = s.CreateChild("S coupling");
+    coupling.SetLocalPosition({0, SHAFT_HEIGHT, -0.0275f});
+    Piece(coupling, "S hub", Mesh::Cylinder(0.065f, 0.05f, 40), m.Coupling, {}, ALONG_Z);
+    content.CouplingS = &coupling;
+    for (float x : {-0.15f, 0.15f}) {
+        for (float z : {-0.72f, -0.28f}) {
+            Foot(s, content, m, "S foot", {x, 0.07f, z});
+        }
+    }
+}
+
+void BuildMPart(Node& root, Content& content, const Materials& m) {
+    Node& mp = root.CreateChild("M part");
+    content.MPart = &mp;
+    Node& coupling = mp.CreateChild("M coupling");
+    coupling.SetLocalPosition({0, SHAFT_HEIGHT, 0.0275f});
+    Piece(coupling, "M hub", Mesh::Cylinder(0.065f, 0.05f, 40), m.Coupling, {}, ALONG_Z);
+    content.CouplingM = &coupling;
+    Piece(mp, "M shaft", Mesh::Cylinder(0.025f, 0.22f, 24), m.Metal, {0, SHAFT_HEIGHT, 0.14f}, ALONG_Z);
+
+    // The motor: one body whose material turns see-through, with its fins, end caps, terminal box
+    // and feet as children so that they fade with it.
+    Node& motor = Piece(mp, "Motor", Mesh::Cylinder(0.15f, 0.50f, 48), m.Motor, {0, SHAFT_HEIGHT, 0.52f}, ALONG_Z);
+    content.Motor = &motor;
+    content.MotorRenderer = motor.GetMeshRenderer();
+    content.MotorMaterial = m.Motor;
+    content.MotorTransparentMaterial = m.MotorSeeThrough;
+    for (int i = 0; i < 12; ++i) {
+        const float angle = 15.0f + i * 30.0f;
+        const float rad = angle * 3.14159265f / 180.0f;
+        Node& fin = motor.CreateChild("fin");
+        fin.SetLocalPosition({0.155f * std::cos(rad), 0, 0.155f * std::sin(rad)});
+        fin.SetLocalEulerAngles({0, -angle, 0});
+        fin.AddMeshRenderer(Mesh::Box({0.02f, 0.44f, 0.008f}), m.Motor);
+    }
+    Piece(motor, "front cap", Mesh::Cylinder(0.13f, 0.03f, 40), m.Motor, {0, -0.265f, 0});
+    Piece(motor, "rear cap", Mesh::Cylinder(0.14f, 0.05f, 40), m.Motor, {0, 0.275f, 0});
+    Piece(motor, "fan cover", Mesh::Cylinder(0.10f, 0.04f, 32), m.Motor, {0, 0.32f, 0});
+    // Terminal box on top of the motor (local -z is world up once the body lies along z).
+    Piece(motor, "terminal box", Mesh::Box({0.13f, 0.15f, 0.10f}), m.Motor, {0, 0.02f, -0.19f});
+    for (float y : {-0.16f, 0.16f}) {
+        Piece(motor, "motor foot", Mesh::Box({0.34f, 0.07f, 0.12f}), m.Motor, {0, y, 0.13f});
+    }
+
+    Node& foundation = mp.CreateChild("M foundation");
+    Piece(foundation, "M foundation block", Mesh::Box({0.40f, 0.06f, 0.62f}), m.Foundation, {0, 0.03f, 0.52f});
+    content.MotorFoundation = &foundation;
+    Node& seeThrough = mp.CreateChild("M foundation see-through", false);
+    Piece(seeThrough, "M foundation block", Mesh::Box({0.40f, 0.06f, 0.62f}), m.FoundationSeeThrough, {0, 0.03f, 0.52f});
+    content.TransparentMotorFoundation = &seeThrough;
+    for (float x : {-0.15f, 0.15f}) {
+        for (float z : {0.36f, 0.68f}) {
+            Foot(mp, content, m, "M foot", {x, 0.07f, z});
+        }
+    }
+}
+
+// A head: pivot on the shaft axis; child 0 the standard model, one box in the unit's colour (the
+// Pro model goes under it and takes its place).
+Node& Head(Node& parent, const std::string& pivotName, const std::string& modelName, float z, Material* body) {
+    Node& pivot = parent.CreateChild(pivotName);
+    pivot.SetLocalPosition({0, SHAFT_HEIGHT, z});
+    Piece(pivot, modelName, Mesh::Box({0.075f, 0.12f, 0.05f}), body, {0, 0.105f, 0});
+    return pivot;
+}
+
+Node& PointerHead(Node& parent, const std::string& name, float z, Scene& scene) {
+    Node& pivot = parent.CreateChild(name, false);
+    pivot.SetLocalPosition({0, SHAFT_HEIGHT, z});
+    Material& material = scene.CreateMaterial(name + " material", Palette::PointerBase);
+    material.SetLit(false);
+    Piece(pivot, name + " model", Mesh::Box({0.08f, 0.125f, 0.055f}), &material, {0, 0.105f, 0});
+    return pivot;
+}
+
+// A flat label facing the side camera (-x): plate, border, text and the camera that frames it.
+struct Label {
+    Node* Root;
+    platform::scene3d::SpriteRenderer* Background;
+    platform::scene3d::SpriteRenderer* Border;
+    platform::scene3d::TextLabel* Text;
+};
+
+Label MakeLabel(Node& parent, const std::string& name, Vec3 position, float width, int layer) {
+    constexpr float HEIGHT = 0.05f;
+    Node& root = parent.CreateChild(name);
+    root.SetLocalPosition(position);
+    root.SetLocalEulerAngles({0, -90, 0});
+    root.SetLayer(layer);
+    root.AddBoxCollider({width, HEIGHT, 0.01f});
+    Node& plate = root.CreateChild("Background");
+    auto& background = plate.AddSpriteRenderer();
+    background.SetSprite(Sprite{":/images/stand/field-plate.svg", 48, 48, 16, 16, 16, 16, 800.0f});
+    background.SetDrawMode(SpriteDrawMode::Sliced);
+    background.SetSize({width, HEIGHT});
+    background.SetColor(DimensionField::DEFAULT_BACKGROUND_COLOR);
+    Node& frame = root.CreateChild("Border");
+    frame.SetLocalPosition({0, 0, 0.0005f});
+    auto& border = frame.AddSpriteRenderer();
+    border.SetSprite(Sprite{":/images/stand/field-border.svg", 48, 48, 16, 16, 16, 16, 800.0f});
+    border.SetDrawMode(SpriteDrawMode::Sliced);
+    border.SetSize({width, HEIGHT});
+    border.SetColor(DimensionField::DEFAULT_BORDER_COLOR);
+    Node& textNode = root.CreateChild("Text");
+    textNode.SetLocalPosition({0, 0, 0.001f});
+    auto& text = textNode.AddTextLabel();
+    text.SetFaceCamera(false);
+    text.SetSize(0.026f);
+    text.SetColor(Palette::Text);
+    text.SetText("0");
+    return {&root, &background, &border, &text};
+}
+
+VirtualCamera& PresetCamera(Node& parent, const std::string& name, Vec3 position, Vec3 lookAt, float fov = 38.0f,
+                            Vec3 up = Vec3::Up()) {
+    Node& node = parent.CreateChild(name);
+    node.SetLocalPosition(position);
+    node.SetLocalRotation(Quat::LookRotation(lookAt - position, up));
+    auto& camera = node.AddVirtualCamera(0);
+    camera.SetLens({fov, 0.01f, 50.0f});
+    return camera;
+}
+
+struct FieldSpec {
+    DimensionsFields Field;
+    Vec3 LabelPosition;
+    Vec3 Start;
+    Vec3 End;
+    DimensionField::RenderingType Type;
+    bool Visible;
+};
+
+}  // namespace
+
+std::unique_ptr<Content> Build(Scene& scene) {
+    auto content = std::make_unique<Content>();
+    content->DimensionsLayer = scene.NameToLayer(DIMENSIONS_LAYER);
+    content->HeadsLayer = scene.NameToLayer(HEADS_LAYER);
+    scene.SetSortingLayers({"Default", SPRITES_LAYER});
+    const Materials m = MakeMaterials(scene);
+
+    Node& root = scene.CreateNode("Measuring stand");
+    content->Root = &root;
+    Node& foundation = root.CreateChild("Foundation");
+    content->Foundation = &foundation;
+    Piece(foundation, "Base plate", Mesh::Box({0.62f, 0.04f, 1.86f}), m.Plate, {0, -0.02f, 0});
+    // Anchor bolts along the plate's long edges.
+    for (float x : {-0.28f, 0.28f}) {
+        for (float z : {-0.85f, -0.45f, 0.0f, 0.45f, 0.85f}) {
+            Piece(foundation, "anchor bolt", Mesh::Cylinder(0.012f, 0.012f, 12), m.Bolt, {x, 0.006f, z});
+        }
+    }
+    BuildSPart(root, *content, m);
+    BuildMPart(root, *content, m);
+    Node& spacer = root.CreateChild("Spacer shaft", false);
+    Piece(spacer, "spacer", Mesh::Cylinder(0.03f, 0.005f, 24), m.Metal, {0, SHAFT_HEIGHT, 0}, ALONG_Z);
+    content->SpacerShaft = &spacer;
+
+    // The heads sit on the shafts either side of the coupling.
+    constexpr float HEAD_Z = 0.16f;
+    content->HeadS = &Head(*content->SPart, "HeadS", AOS_HEAD_MODEL_NAME, -HEAD_Z, m.UnitS);
+    content->HeadM = &Head(*content->MPart, "HeadM", AOM_HEAD_MODEL_NAME, HEAD_Z, m.UnitM);
+    content->HeadSRenderer = content->HeadS->Child(0)->GetMeshRenderer();
+    content->HeadMRenderer = content->HeadM->Child(0)->GetMeshRenderer();
+    for (Node* head : {content->HeadS->Child(0), content->HeadM->Child(0)}) head->SetLayer(content->HeadsLayer);
+    content->PointerHeadS = &PointerHead(root, "PointerHeadS", -HEAD_Z, scene);
+    content->PointerHeadM = &PointerHead(root, "PointerHeadM", HEAD_Z, scene);
+    content->PointerOppositeHeadS = &PointerHead(root, "PointerOppositeHeadS", -HEAD_Z, scene);
+    content->PointerOppositeHeadM = &PointerHead(root, "PointerOppositeHeadM", HEAD_Z, scene);
+
+    // Dimension fields: labels in a plane in front of the stand (x = -0.42), their end points on
+    // the heads, the coupling and the feet.
+    constexpr float PLANE_X = -0.42f;
+    constexpr float HIGH = 0.66f;
+    constexpr float MID = 0.55f;
+    constexpr float LOW = 0.035f;
+    const float headTop = SHAFT_HEIGHT + 0.17f;
+    const std::vector<FieldSpec> specs = {
+        {DimensionsFields::BetweenUnits, {PLANE_X, HIGH, 0}, {0, headTop, -HEAD_Z}, {0, headTop, HEAD_Z},
+         DimensionField::RenderingType::Auto, true},
+        {DimensionsFields::CouplingToAOM, {PLANE_X, MID, 0.10f}, {0, SHAFT_HEIGHT + 0.07f, 0}, {0, headTop, HEAD_Z},
+         DimensionField::RenderingType::Auto, true},
+        {DimensionsFields::SpacerShaft, {PLANE_X, MID, -0.10f}, {0, SHAFT_HEIGHT + 0.07f, -0.005f},
+         {0, SHAFT_HEIGHT + 0.07f, 0.005f}, DimensionField::RenderingType::Top, false},
+        {DimensionsFields::CouplingToFirstFootM, {PLANE_X, LOW, 0.18f}, {-0.15f, 0.08f, 0}, {-0.15f, 0.08f, 0.36f},
+         DimensionField::RenderingType::Auto, true},
+        {DimensionsFields::BetweenFeetM, {PLANE_X, LOW, 0.52f}, {-0.15f, 0.08f, 0.36f}, {-0.15f, 0.08f, 0.68f},
+         DimensionField::RenderingType::Auto, true},
+        {DimensionsFields::CouplingToFirstFootS, {PLANE_X, LOW, -0.14f}, {-0.15f, 0.08f, -0.28f}, {-0.15f, 0.08f, 0},
+         DimensionField::RenderingType::Auto, true},
+        {DimensionsFields::BetweenFeetS, {PLANE_X, LOW, -0.50f}, {-0.15f, 0.08f, -0.72f}, {-0.15f, 0.08f, -0.28f},
+         DimensionField::RenderingType::Auto, true},
+    };
+    Node& fields = root.CreateChild("Dimension fields");
+    Node& points = root.CreateChild("Dimension points");
+    Node& lines = root.CreateChild("Dimension lines");
+    for (const auto& spec : specs) {
+        const std::string name = "Field " + std::to_string(static_cast<int>(spec.Field));
+        Label label = MakeLabel(fields, name, spec.LabelPosition, 0.10f, content->DimensionsLayer);
+        Node& start = points.CreateChild(name + " start");
+        start.SetLocalPosition(spec.Start);
+        Node& end = points.CreateChild(name + " end");
+        end.SetLocalPosition(spec.End);
+        auto& camera = PresetCamera(fields, name + " camera", spec.LabelPosition + Vec3{-0.9f, 0.18f, 0},
+                                    spec.LabelPosition);
+        DimensionField::Parts parts{label.Root, label.Background, label.Text, label.Border, &camera, &start, &end};
+        auto field = std::make_unique<DimensionField>(spec.Field, parts, spec.Type);
+        if (!spec.Visible) field->Hide();
+        content->Fields.push_back(std::move(field));
+    }
+    auto& renderer = content->Lines;
+    renderer._arrowSprite = Sprite{":/images/stand/dimension-arrow.svg", 64, 16, 16, 0, 2, 0, 430.0f};
+    renderer._dottedSprite = Sprite{":/images/stand/dotted-line.svg", 4, 8, 0, 0, 0, 0, 1000.0f};
+    renderer._renderedParent = &lines;
+    renderer._sortingLayerName = SPRITES_LAYER;
+
+    content->RpmField = MakeLabel(root, RPM_FIELD_NAME, {PLANE_X, HIGH, 0.52f}, 0.14f, content->DimensionsLayer).Root;
+    content->CouplingField =
+        MakeLabel(root, COUPLING_FIELD_NAME, {PLANE_X, 0.22f, 0.0f}, 0.14f, content->DimensionsLayer).Root;
+
+    // Foot labels of the movable machine, shown by the soft-foot and shim views.
+    int footNumber = 1;
+    for (float z : {0.36f, 0.68f}) {
+        for (float x : {-0.15f, 0.15f}) {
+            Node& label = content->MPart->CreateChild("Foot label " + std::to_string(footNumber), false);
+            label.SetLocalPosition({x, 0.16f, z});
+            auto& text = label.AddTextLabel();
+            text.SetText(std::to_string(footNumber));
+            text.SetSize(0.04f);
+            text.SetColor(Palette::Text);
+            ++footNumber;
+        }
+    }
+
+    // Preset cameras; the setup camera is placed by its orbit.
+    Node& rig = root.CreateChild("Cameras");
+    const Vec3 centre = content->OrbitCentre;
+    content->Cameras = {
+        &PresetCamera(rig, CAMERA_NAMES[0], centre + Vec3{-2.0f, 0.6f, 0}, centre),
+        &PresetCamera(rig, CAMERA_NAMES[1], {-1.45f, 0.95f, 0.30f}, {0, 0.42f, 0.42f}),
+        &PresetCamera(rig, CAMERA_NAMES[2], {-1.05f, 0.62f, -0.30f}, {0, 0.30f, 0.0f}),
+        &PresetCamera(rig, CAMERA_NAMES[3], {-1.45f, 0.95f, -1.05f}, {0, 0.28f, 0.05f}),
+        &PresetCamera(rig, CAMERA_NAMES[4], {-1.7f, 0.36f, -0.25f}, {0, 0.34f, -0.25f}),
+        &PresetCamera(rig, CAMERA_NAMES[5], {-0.95f, 1.05f, 0.52f}, {0, 0.06f, 0.52f}),
+        // From above, the motor to the right and the front of the stand below.
+        &PresetCamera(rig, CAMERA_NAMES[6], {-0.1f, 2.6f, 0.0f}, {-0.1f, 0.0f, 0.0f}, 38.0f, {1, 0, 0}),
+        &PresetCamera(rig, CAMERA_NAMES[7], {-2.2f, 0.34f, 0.0f}, {0, 0.34f, 0.0f}),
+        &PresetCamera(rig, CAMERA_NAMES[8], {-1.05f, 0.55f, 0.95f}, {0, 0.08f, 0.50f}),
+        &PresetCamera(rig, CAMERA_NAMES[9], {-1.75f, 0.85f, -0.75f}, {0, 0.30f, 0.0f}),
+    };
+    content->Cameras[0]->SetPriority(1);
+    content->OrbitTarget = &rig.CreateChild("Orbit target");
+    content->OrbitTarget->SetLocalPosition(centre);
+    return content;
+}
+
+Node* MakeProHead(Scene& scene, const std::string& name, Node& parent, bool worldPositionStays) {
+    const bool isM = name == "ProM";
+    if (!isM && name != "ProS") return nullptr;
+    Material& housing = scene.CreateMaterial(name + " housing", Color::FromRgba8(0x3A, 0x3C, 0x40));
+    housing.SetFloat("_Smoothness", 0.4f);
+    Material& accent = scene.CreateMaterial(name + " accent", isM ? Palette::UnitM : Palette::UnitS);
+    Material& glass = scene.CreateMaterial(name + " window", Color::FromRgba8(0x0A, 0x0A, 0x0A));
+    glass.SetFloat("_Smoothness", 0.95f);
+    Material& metal = scene.CreateMaterial(name + " clamp", Palette::Metal);
+    metal.SetFloat("_Metallic", 0.8f);
+
+    // Made at the model's own pose, so that with worldPositionStays it keeps that pose.
+    Node& pro = scene.CreateNode(name);
+    pro.SetWorldPosition(parent.WorldPosition());
+    pro.SetWorldRotation(parent.WorldRotation());
+    const float facing = isM ? -1.0f : 1.0f;  // the window faces the coupling
+    Piece(pro, "housing", Mesh::Box({0.085f, 0.13f, 0.056f}), &housing, {0, 0.005f, 0});
+    Piece(pro, "top cap", Mesh::Box({0.088f, 0.035f, 0.059f}), &accent, {0, 0.068f, 0});
+    Piece(pro, "side stripe", Mesh::Box({0.088f, 0.01f, 0.059f}), &accent, {0, -0.04f, 0});
+    Piece(pro, "window", Mesh::Box({0.05f, 0.04f, 0.004f}), &glass, {0, 0.01f, facing * 0.029f});
+    Piece(pro, "display", Mesh::Box({0.004f, 0.04f, 0.034f}), &glass, {-0.044f, 0.015f, 0});
+    Piece(pro, "clamp", Mesh::Box({0.06f, 0.04f, 0.036f}), &metal, {0, -0.075f, 0});
+    Piece(pro, "chain", Mesh::Cylinder(0.032f, 0.012f, 24), &metal, {0, -0.105f, 0}, ALONG_Z);
+    pro.SetParent(&parent, worldPositionStays);
+    return &pro;
+}
+
+}  // namespace Stand

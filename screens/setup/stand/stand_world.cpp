@@ -1,0 +1,99 @@
+#include "screens/setup/stand/stand_world.h"
+
+#include <QWidget>
+
+#include "device/units/facade/devices.h"
+#include "platform/qt/view3d/scene_view.h"
+#include "screens/setup/stand/heads_view.h"
+#include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_content.h"
+
+namespace Stand {
+
+using platform::scene3d::BlendStyle;
+using platform::scene3d::CameraBlend;
+
+StandWorld& StandWorld::AddTo(platform::scene::Scene& scene, QWidget* window) {
+    auto& object = scene.CreateObject("Measuring stand");
+    auto& world = object.AddComponent<StandWorld>(window);
+    auto content = Build(world.Scene3d());
+    HeadsView::Parts parts{content->HeadM,
+                           content->HeadMRenderer,
+                           content->HeadS,
+                           content->HeadSRenderer,
+                           content->PointerHeadM,
+                           content->PointerHeadS,
+                           content->PointerOppositeHeadM,
+                           content->PointerOppositeHeadS,
+                           Palette::PointerBase,
+                           Palette::PointerTarget};
+    auto* scene3d = &world.Scene3d();
+    // Children go before their parent, so the views let go of the 3D scene before it goes.
+    world._heads = &object.CreateChild("Heads view").AddComponent<HeadsView>(
+        parts, [scene3d](const std::string& name, platform::scene3d::Node& parent, bool stays) {
+            return MakeProHead(*scene3d, name, parent, stays);
+        });
+    const uint32_t heads = 1u << content->HeadsLayer;
+    world._stand = &object.CreateChild("Measuring stand view")
+                        .AddComponent<MeasuringStandView>(world.Scene3d(), world.Rig(), std::move(content));
+    world._stand->SetInput([&world] { return world.Pointer(); });
+    world._mockHeads = std::make_unique<MockHeadsScene>(world.Scene3d(), [&world] { return world.Pointer(); }, heads);
+    world._mock.SetHeadsScene(world._mockHeads.get());
+    return world;
+}
+
+StandWorld::StandWorld(QWidget* window)
+    : _window(window), _scene(std::make_unique<platform::scene3d::Scene>()) {
+    auto& main = _scene->CreateNode("Main Camera");
+    _scene->SetMainCamera(&main.AddCamera());
+    _scene->SetClearColor(platform::scene3d::Color::FromRgba8(0x12, 0x12, 0x12));
+    _rig = std::make_unique<platform::scene3d::CameraRig>(*_scene);
+    _rig->SetDefaultBlend(CameraBlend::Of(BlendStyle::EaseInOut, CAMERA_BLEND_SECONDS));
+    _rig->AttachToFrameLoop();
+}
+
+StandWorld::~StandWorld() { OnDestroy(); }
+
+platform::view3d::SceneView* StandWorld::View() const { return _view; }
+
+void StandWorld::Awake() {
+    if (_window && !_view) _view = platform::view3d::SceneView::CreateUnder(*_window, *_scene);
+}
+
+void StandWorld::Start() {
+    // The unit facade is initialised by the start-up, after every object woke.
+    if (auto* facade = DeviceUnits::Devices::Instance(); facade && !facade->MockDevices()) {
+        facade->SetMock(&_mock);
+        _mockInstalled = true;
+    }
+}
+
+void StandWorld::OnDestroy() {
+    if (_mockInstalled) {
+        if (auto* facade = DeviceUnits::Devices::Instance(); facade && facade->MockDevices() == &_mock) {
+            if (facade->IsManual()) _mock.Disable();
+            facade->SetMock(nullptr);
+        }
+        _mockInstalled = false;
+    }
+    _mock.SetHeadsScene(nullptr);
+    // The view belongs to its widget.
+    if (_view) delete _view->Widget();
+}
+
+void StandWorld::Update() {
+    if (!_view) return;
+    const auto state = _view->Pointer();
+    PointerInput input;
+    input.PressedThisFrame = state.PressedThisFrame;
+    input.ReleasedThisFrame = _pointer.Pressed && !state.Pressed;
+    input.Pressed = state.Pressed;
+    input.RightButton = state.RightButton;
+    input.TouchScreen = _view->Touches().TouchScreenPresent;
+    input.OverUi = state.OverUi;
+    input.Position = state.Position;
+    input.MouseX = _view->Axis("Mouse X");
+    _pointer = input;
+}
+
+}  // namespace Stand

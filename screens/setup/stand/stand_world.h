@@ -1,0 +1,66 @@
+#pragma once
+// The 3D world of the alignment scene: the scene of the machine train with its camera rig, the
+// heads view and the stand view as scene objects, the simulated units turned by a drag on a head,
+// and the 3D view under the UI panels of a window (none in tests). Where the view cannot render
+// the screens still work over its plain background.
+#include <QPointer>
+#include <memory>
+
+#include "device/units/facade/mock_devices.h"
+#include "platform/qt/scene.h"
+#include "platform/scene3d/camera_rig.h"
+#include "platform/scene3d/scene.h"
+#include "screens/setup/stand/mock_heads_scene.h"
+#include "screens/setup/stand/pointer_input.h"
+
+class QWidget;
+class HeadsView;
+class MeasuringStandView;
+
+namespace platform::view3d {
+class SceneView;
+}
+
+namespace Stand {
+
+class StandWorld : public platform::scene::Component {
+public:
+    static constexpr float CAMERA_BLEND_SECONDS = 1.2f;
+
+    // Adds the world to the scene as an object with the heads view and the stand view below it;
+    // window: where the 3D view goes (null: no view).
+    static StandWorld& AddTo(platform::scene::Scene& scene, QWidget* window);
+
+    explicit StandWorld(QWidget* window);
+    ~StandWorld() override;
+
+    platform::scene3d::Scene& Scene3d() { return *_scene; }
+    platform::scene3d::CameraRig& Rig() { return *_rig; }
+    platform::view3d::SceneView* View() const;
+    HeadsView* Heads() const { return _heads; }
+    MeasuringStandView* Stand() const { return _stand; }
+    DeviceUnits::MockDevices& Mock() { return _mock; }
+    // The pointer of the current frame (from the view; idle without one).
+    PointerInput Pointer() const { return _pointer; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    // Reads the view's pointer once per frame, before the views below this object update.
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    QPointer<QWidget> _window;
+    std::unique_ptr<platform::scene3d::Scene> _scene;
+    std::unique_ptr<platform::scene3d::CameraRig> _rig;
+    std::unique_ptr<MockHeadsScene> _mockHeads;
+    DeviceUnits::MockDevices _mock;
+    QPointer<platform::view3d::SceneView> _view;
+    HeadsView* _heads = nullptr;
+    MeasuringStandView* _stand = nullptr;
+    bool _mockInstalled = false;
+    PointerInput _pointer;
+};
+
+}  // namespace Stand

@@ -1,0 +1,246 @@
+// The 3D view on a real X server: panels over it blend with its pixels, a tap hits what is drawn
+// there, an idle view draws nothing, and off-screen pictures show the scene.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QQuickWidget>
+
+#include <QScreen>
+#include <QEventLoop>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cstdlib>
+
+#include "platform/core/fake_clock.h"
+#include "platform/qt/panel.h"
+#include "platform/qt/view3d/images.h"
+#include "platform/qt/view3d/scene_view.h"
+#include "platform/qt/view3d/tween3d.h"
+
+using namespace platform;
+using namespace platform::scene3d;
+
+namespace {
+
+// Runs Qt's event loop (the renderer's own timers, the X server's replies) until the condition
+// holds or maxMs pass; the thread blocks in the event loop, it does not sleep.
+template <class Pred>
+bool ProcessUntil(Pred pred, int maxMs = 5000) {
+    if (pred()) return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (pred()) loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(maxMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return pred();
+}
+
+// Lets Qt run for ms of real time (so that any update it was asked for is drawn).
+void RunQt(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool Near(QColor c, int r, int g, int b, int tol = 12) {
+    return std::abs(c.red() - r) <= tol && std::abs(c.green() - g) <= tol && std::abs(c.blue() - b) <= tol;
+}
+
+std::string Describe(QColor c) { return std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue()); }
+
+struct RenderFixture : ::testing::Test {
+    FakeClock clock;
+    Scene scene;
+    QWidget window;
+    view3d::SceneView* view = nullptr;
+    Node* camNode = nullptr;
+    Node* red = nullptr;
+    Node* green = nullptr;
+    Material* redMat = nullptr;
+
+    void SetUp() override {
+        scene.SetClearColor(Color::FromRgba8(18, 18, 18));
+        camNode = &scene.CreateNode("Main Camera");
+        Camera& cam = camNode->AddCamera();
+        cam.SetLens({40, 0.1f, 100});
+        camNode->SetLocalPosition({0, 0, 6});
+        scene.SetMainCamera(&cam);
+
+        redMat = &scene.CreateMaterial("red", Color(1, 0, 0));
+        redMat->SetLit(false);
+        Material& greenMat = scene.CreateMaterial("green", Color(0, 1, 0));
+        greenMat.SetLit(false);
+        red = &scene.CreateNode("red");
+        red->AddMeshRenderer(Mesh::Box({2, 2, 2}), redMat);
+        red->AddBoxCollider({2, 2, 2});
+        red->SetLocalEulerAngles({0, 30, 0});
+        green = &scene.CreateNode("green");
+        green->AddMeshRenderer(Mesh::Cylinder(0.3f, 0.6f), &greenMat);
+        green->AddSphereCollider(0.3f);
+        green->SetLocalPosition({2.2f, 1.0f, 0.5f});
+        Node& label = scene.CreateNode("label");
+        label.SetLocalPosition({-2.0f, 1.4f, 0});
+        auto& text = label.AddTextLabel();
+        text.SetText("Rpm 1500");
+        text.SetSize(0.3f);
+        text.SetColor(Color(1, 1, 1));
+        Node& plate = scene.CreateNode("plate");
+        plate.SetLocalPosition({-2.0f, -1.4f, 0.5f});
+        auto& sprite = plate.AddSpriteRenderer();
+        sprite.SetDrawMode(SpriteDrawMode::Sliced);
+        sprite.SetSize({1.2f, 0.4f});
+        sprite.SetColor(Color::FromRgba8(83, 85, 238));
+
+        window.resize(800, 500);
+        window.setStyleSheet("background: transparent;");
+        view = view3d::SceneView::CreateUnder(window, scene);
+        window.show();
+        ASSERT_TRUE(view->CanRender()) << "needs an X server with OpenGL";
+        ASSERT_TRUE(ProcessUntil([&] { return view->FramesRendered() > 0; })) << "no frame rendered";
+        Settle();
+    }
+    // Ticks the frame clock and lets Qt work until the view stops drawing.
+    void Settle() {
+        int quiet = 0;
+        for (int i = 0; i < 200 && quiet < 3; ++i) {
+            const int before = view->FramesRendered();
+            clock.Tick();
+            RunQt(30);
+            quiet = view->FramesRendered() == before ? quiet + 1 : 0;
+        }
+    }
+    QImage Screen() {
+        QScreen* s = QGuiApplication::primaryScreen();
+        return s->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    QPoint ScreenPointOf(Vec3 world) const {
+        const Vec3 p = scene.MainCamera()->WorldToScreenPoint(world, scene.ViewportSize());
+        return view->Widget()->mapToGlobal(QPoint(static_cast<int>(p.x), static_cast<int>(p.y)));
+    }
+    void Save(const QImage& img, const char* name) {
+        if (const char* dir = std::getenv("AO_GALLERY_DIR")) {
+            QDir().mkpath(dir);
+            img.save(QString(dir) + "/" + name);
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(RenderFixture, RoundedSemiTransparentPanelBlendsWithThe3dPixels) {
+    auto* panel = new ui::Panel();
+    panel->setParent(&window);
+    panel->setGeometry(window.rect());
+    auto* card = new QWidget(panel);
+    card->setObjectName("card");
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setStyleSheet("#card { background: rgba(0, 0, 255, 128); border-radius: 30px; }");
+    const QPoint centre = view->Widget()->mapFromGlobal(ScreenPointOf(red->WorldPosition()));
+    card->setGeometry(centre.x() - 100, centre.y() - 60, 200, 120);
+    panel->show();
+    panel->raise();
+    Settle();
+    ASSERT_TRUE(ProcessUntil([&] { return !Screen().isNull(); }));
+    const QImage shot = Screen();
+    Save(shot, "view3d-panel-blend.png");
+    const QPoint g = ScreenPointOf(red->WorldPosition());
+    // Red beneath, half-transparent blue above: both show.
+    const QColor mixed = shot.pixelColor(g);
+    EXPECT_TRUE(Near(mixed, 127, 0, 128, 14)) << Describe(mixed);
+    // Just outside the card and at its rounded corner the 3D pixels show unchanged.
+    const QColor outside = shot.pixelColor(g + QPoint(0, 62 + 6));
+    EXPECT_TRUE(Near(outside, 255, 0, 0)) << Describe(outside);
+    const QColor corner = shot.pixelColor(g + QPoint(-99, -59));
+    EXPECT_TRUE(Near(corner, 255, 0, 0)) << "rounded corner is transparent: " << Describe(corner);
+    // The rendered colours are the scene's: the sliced sprite's tint, the clear colour.
+    const QColor plate = shot.pixelColor(ScreenPointOf({-2.0f, -1.4f, 0.5f}));
+    EXPECT_TRUE(Near(plate, 83, 85, 238, 16)) << Describe(plate);
+    const QColor background = shot.pixelColor(view->Widget()->mapToGlobal(QPoint(5, 5)));
+    EXPECT_TRUE(Near(background, 18, 18, 18)) << Describe(background);
+}
+
+TEST_F(RenderFixture, APickAtADrawnObjectHitsIt) {
+    const QImage shot = Screen();
+    Save(shot, "view3d-scene.png");
+    struct Case {
+        Node* node;
+        int r, g, b;
+    } cases[] = {{red, 255, 0, 0}, {green, 0, 255, 0}};
+    for (auto& c : cases) {
+        const QPoint global = ScreenPointOf(c.node->WorldPosition());
+        const QColor px = shot.pixelColor(global);
+        EXPECT_TRUE(Near(px, c.r, c.g, c.b)) << c.node->Name() << " drawn where the camera maths puts it: " << Describe(px);
+        auto hit = view->Pick(view->Widget()->mapFromGlobal(global), 50);
+        ASSERT_TRUE(hit.has_value()) << c.node->Name();
+        EXPECT_EQ(hit->HitNode, c.node);
+    }
+    EXPECT_FALSE(view->Pick(QPointF(5, 5), 50).has_value());
+}
+
+TEST_F(RenderFixture, AnIdleViewDrawsNothingAndAChangeDrawsAgain) {
+    const int before = view->FramesRendered();
+    for (int i = 0; i < 300; ++i) {  // about five seconds of frames
+        clock.Tick();
+        if (i % 30 == 0) RunQt(40);
+        else QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(view->FramesRendered(), before);
+    redMat->SetBaseColor(Color(0, 0, 1));
+
+    clock.Tick();
+    EXPECT_TRUE(ProcessUntil([&] { return view->FramesRendered() > before; }));
+    EXPECT_TRUE(ProcessUntil([&] { return Near(Screen().pixelColor(ScreenPointOf(red->WorldPosition())), 0, 0, 255); }))
+        << "the new colour is on screen";
+    // A tween draws while it runs and stops drawing when it ends.
+    view3d::tween3d::LocalPosition(*green, {2.2f, -1.0f, 0.5f}, 300);
+    Settle();
+    const int after = view->FramesRendered();
+    EXPECT_GT(after, before + 3);
+    for (int i = 0; i < 120; ++i) {
+        clock.Tick();
+        if (i % 30 == 0) RunQt(40);
+        else QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(view->FramesRendered(), after);
+}
+
+TEST_F(RenderFixture, OffScreenPicturesShowTheSceneFromTheGivenCamera) {
+    CameraPose pose{{0, 0, 6}, Quat::Identity(), {40, 0.1f, 100}};
+    QImage img = view->Render(pose, QSize(320, 200));
+    ASSERT_FALSE(img.isNull());
+    ASSERT_EQ(img.size(), QSize(320, 200));
+    Save(img, "view3d-offscreen.png");
+    EXPECT_TRUE(Near(img.pixelColor(160, 100), 255, 0, 0)) << Describe(img.pixelColor(160, 100));
+    EXPECT_TRUE(Near(img.pixelColor(3, 3), 18, 18, 18)) << Describe(img.pixelColor(3, 3));
+    // Looking away from the box: the clear colour in the middle.
+    pose.Rotation = Quat::FromEuler(0, 180, 0);
+    img = view->Render(pose, QSize(320, 200));
+    EXPECT_TRUE(Near(img.pixelColor(160, 100), 18, 18, 18)) << Describe(img.pixelColor(160, 100));
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("setup.jpg").toStdString();
+    pose.Rotation = Quat::Identity();
+    auto task = view3d::Images::TakeScreenshotAndSave(pose, path, 320, 200, QRect(0, 0, 160, 200));
+    ASSERT_TRUE(ProcessUntil([&] {
+        clock.Tick();
+        return task.IsCompleted();
+    }));
+    QImage saved(QString::fromStdString(path));
+    ASSERT_EQ(saved.size(), QSize(160, 200));
+    // The left half: the box's left edge is near its right border.
+    EXPECT_TRUE(Near(saved.pixelColor(155, 100), 255, 0, 0, 30)) << Describe(saved.pixelColor(155, 100));
+}
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,184 @@
+// The 3D view's logic without rendering (offscreen platform): sprite geometry, tweens of scene
+// values on the fake clock, the plain-background fallback, and the merged image strip.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include "platform/core/fake_clock.h"
+#include "platform/core/log.h"
+#include "platform/qt/panel.h"
+#include "platform/qt/view3d/images.h"
+#include "platform/qt/view3d/mesh_geometry.h"
+#include "platform/qt/view3d/scene_view.h"
+#include "platform/qt/view3d/tween3d.h"
+
+using namespace platform;
+using namespace platform::scene3d;
+using platform::view3d::MeshGeometry;
+
+TEST(View3dSprites, NineSliceKeepsBordersAndTilingRepeats) {
+    // 100x40 px image with 10 px borders, 100 px per unit; drawn 3 x 1 units.
+    Sprite s{"x.png", 100, 40, 10, 10, 10, 10, 100};
+    std::vector<uint32_t> idx;
+    auto v = MeshGeometry::SpriteVertices(s, SpriteDrawMode::Sliced, {3, 1}, idx);
+    ASSERT_EQ(v.size(), 36u);
+    ASSERT_EQ(idx.size(), 54u);
+    // The lower-left corner quad: 0.1 x 0.1 units, uv up to the border.
+    EXPECT_FLOAT_EQ(v[0].Position.x, -1.5f);
+    EXPECT_FLOAT_EQ(v[1].Position.x, -1.4f);
+    EXPECT_FLOAT_EQ(v[2].Position.y, -0.4f);
+    EXPECT_FLOAT_EQ(v[1].Uv.x, 0.1f);
+    EXPECT_FLOAT_EQ(v[2].Uv.y, 0.25f);
+    // Smaller than both borders: they shrink evenly and the middle column vanishes.
+    v = MeshGeometry::SpriteVertices(s, SpriteDrawMode::Sliced, {0.1f, 1}, idx);
+    float minX = 1, maxX = -1;
+    for (auto& p : v) {
+        minX = std::min(minX, p.Position.x);
+        maxX = std::max(maxX, p.Position.x);
+    }
+    EXPECT_FLOAT_EQ(minX, -0.05f);
+    EXPECT_FLOAT_EQ(maxX, 0.05f);
+    EXPECT_EQ(v.size(), 24u);
+    // Tiled: one tile is 1 x 0.4 units, so 2.5 x 2 repeats over 2.5 x 0.8.
+    v = MeshGeometry::SpriteVertices(s, SpriteDrawMode::Tiled, {2.5f, 0.8f}, idx);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_FLOAT_EQ(v[2].Uv.x, 2.5f);
+    EXPECT_FLOAT_EQ(v[2].Uv.y, 2.0f);
+}
+
+TEST(View3dTweens, SceneValuesTweenOnTheFrameClockAndStopWithTheirTarget) {
+    FakeClock clock;
+    Scene scene;
+    Node& n = scene.CreateNode("motor");
+    Material& m = scene.CreateMaterial("see-through", Color(1, 1, 1, 1));
+    m.SetFloat("_Smoothness", 0.5f);
+    auto a = view3d::tween3d::Alpha(m, 0.0f, 1000).SetEase(QEasingCurve::Linear);
+    auto f = view3d::tween3d::Float(m, "_Smoothness", 0.0f, 1000).SetDelay(200).SetEase(QEasingCurve::Linear);
+    auto p = view3d::tween3d::LocalPosition(n, {2, 0, 0}, 500).SetEase(QEasingCurve::Linear);
+    auto r = view3d::tween3d::LocalEulerAngles(n, {0, 0, 90}, 500).SetEase(QEasingCurve::Linear);
+    clock.Tick(0);
+    clock.Advance(500);
+    EXPECT_NEAR(m.Alpha(), 0.5f, 0.02f);
+    EXPECT_NEAR(m.GetFloat("_Smoothness"), 0.35f, 0.02f) << "0.3 s into its 1 s after the 0.2 s delay";
+    EXPECT_NEAR(n.LocalPosition().x, 2.0f, 1e-4f);
+    EXPECT_NEAR(n.LocalEulerAngles().z, 90.0f, 0.05f);
+    EXPECT_EQ(tween::KillTweensOf(&m), 2);
+    const float stopped = m.Alpha();
+    clock.Advance(500);
+    EXPECT_FLOAT_EQ(m.Alpha(), stopped);
+}
+
+TEST(View3dFallback, WithoutRenderingTheViewIsAPlainBackgroundAndPicksStillWork) {
+    FakeClock clock;
+    Scene scene;
+    scene.SetClearColor(Color::FromRgba8(18, 18, 18));
+    Node& camNode = scene.CreateNode("Main Camera");
+    camNode.SetLocalPosition({0, 0, 5});
+    scene.SetMainCamera(&camNode.AddCamera());
+    Node& box = scene.CreateNode("box");
+    box.AddBoxCollider({1, 1, 1});
+
+    QWidget window;
+    window.resize(400, 300);
+    Log::ScopedCapture log;
+    auto* view = view3d::SceneView::CreateUnder(window, scene, {false});
+    auto* second = view3d::SceneView::CreateUnder(window, scene, {false});
+    EXPECT_FALSE(view->CanRender());
+    ASSERT_NE(view->Widget(), nullptr);
+    EXPECT_EQ(view->Widget()->parentWidget(), &window);
+    EXPECT_EQ(view->Widget()->geometry(), window.rect());
+    int warnings = 0;
+    for (auto& l : log.Lines()) warnings += l.Text.find("cannot render") != std::string::npos;
+    EXPECT_LE(warnings, 1) << "logged once per run";
+    window.show();
+    window.resize(800, 600);
+    EXPECT_EQ(view->Widget()->size(), QSize(800, 600));
+    EXPECT_EQ(scene.ViewportSize(), (Vec2{800, 600}));
+    auto hit = view->Pick(QPointF(400, 300), 50);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->HitNode, &box);
+    EXPECT_FALSE(view->Pick(QPointF(5, 5), 50).has_value());
+    EXPECT_TRUE(view->Render({}, QSize(10, 10)).isNull());
+    delete second->Widget();
+    delete view->Widget();
+    EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());
+}
+
+TEST(View3dImages, MergeLinesSpritesUpOnTheBottomEdgeOverWhite) {
+    QTemporaryDir dir;
+    const QString atlas = dir.filePath("atlas.png");
+    QImage img(40, 20, QImage::Format_RGBA8888);
+    img.fill(Qt::red);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 20; x < 40; ++x) img.setPixelColor(x, y, Qt::blue);
+    }
+    ASSERT_TRUE(img.save(atlas));
+    // Red half at full size, blue half at half height, both scaled by 2.
+    std::vector<Sprite> sprites{{atlas.toStdString(), 20, 20, 0, 0, 0, 0, 100, 0, 0},
+                                {atlas.toStdString(), 20, 10, 0, 0, 0, 0, 100, 20, 5}};
+    const std::string out = dir.filePath("strip.jpg").toStdString();
+    view3d::Images::MergeAndSave(sprites, out, 2.0f);
+    QImage strip(QString::fromStdString(out));
+    ASSERT_EQ(strip.size(), QSize(80, 40));
+    auto near = [](QColor c, QColor e) {
+        return std::abs(c.red() - e.red()) < 40 && std::abs(c.green() - e.green()) < 40 && std::abs(c.blue() - e.blue()) < 40;
+    };
+    EXPECT_TRUE(near(strip.pixelColor(20, 20), Qt::red));
+    EXPECT_TRUE(near(strip.pixelColor(60, 35), Qt::blue)) << "lower edge";
+    EXPECT_TRUE(near(strip.pixelColor(60, 5), Qt::white)) << "above the shorter sprite";
+
+    Log::ScopedCapture log;
+    view3d::Images::MergeAndSave({}, dir.filePath("none.jpg").toStdString(), 1);
+    EXPECT_TRUE(log.Contains("No sprites to merge!"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.jpg")));
+    EXPECT_THROW(view3d::Images::MergeAndSave(sprites, "/nonexistent-dir/x.jpg", 1), std::runtime_error);
+}
+
+TEST(View3dPointer, PressesAreSeenForOneFrameAndKnowWhetherTheyHitTheUi) {
+    FakeClock clock;
+    Scene scene;
+    QWidget window;
+    window.resize(400, 300);
+    auto* view = view3d::SceneView::CreateUnder(window, scene, {false});
+    auto* panel = new ui::Panel();
+    panel->setParent(&window);
+    panel->setGeometry(window.rect());
+    auto* button = new QWidget(panel);
+    button->setGeometry(10, 10, 50, 50);
+    window.show();
+    panel->show();
+    panel->raise();
+    clock.Tick();
+
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(200, 150));
+    EXPECT_FALSE(view->Pointer().PressedThisFrame) << "seen from the next frame";
+    clock.Tick();
+    auto p = view->Pointer();
+    EXPECT_TRUE(p.PressedThisFrame);
+    EXPECT_TRUE(p.Pressed);
+    EXPECT_FALSE(p.OverUi) << "a panel's bare background is not UI";
+    EXPECT_EQ(p.Position, (Vec2{200, 150}));
+    clock.Tick();
+    EXPECT_FALSE(view->Pointer().PressedThisFrame);
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(200, 150));
+    EXPECT_FALSE(view->Pointer().Pressed);
+
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(20, 20));
+    clock.Tick();
+    EXPECT_TRUE(view->Pointer().PressedThisFrame);
+    EXPECT_TRUE(view->Pointer().OverUi);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(20, 20));
+
+    QTest::mousePress(panel, Qt::RightButton, {}, QPoint(100, 100));
+    EXPECT_TRUE(view->Pointer().RightButton);
+    QTest::mouseMove(panel, QPoint(130, 100));
+    clock.Tick();
+    EXPECT_FLOAT_EQ(view->Axis("Mouse X"), 3.0f) << "30 px of movement in this frame";
+    clock.Tick();
+    EXPECT_FLOAT_EQ(view->Axis("Mouse X"), 0.0f);
+    QTest::mouseRelease(panel, Qt::RightButton, {}, QPoint(130, 100));
+    EXPECT_FALSE(view->Pointer().RightButton);
+}

@@ -1,0 +1,173 @@
+// The stand on a real X server: pictures of the ten preset cameras show the machine train in the
+// app's colours, and a click on a dimension field in the rendered view selects that field.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QQuickWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <cstdlib>
+
+#include "alignment/measure/devices_rotation_validator.h"
+#include "device/units/devices.h"
+#include "platform/core/awaitables.h"
+#include "platform/core/fake_clock.h"
+#include "platform/qt/view3d/scene_view.h"
+#include "screens/setup/screen_manager.h"
+#include "screens/setup/stand/heads_view.h"
+#include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_world.h"
+
+using platform::scene3d::Vec3;
+using Type = MeasuringStandView::Cameras::Type;
+
+namespace {
+
+template <class Pred>
+bool ProcessUntil(Pred pred, int maxMs = 5000) {
+    if (pred()) return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (pred()) loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(maxMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return pred();
+}
+
+void RunQt(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class PlainScreen : public BasicAlignment::Screen {
+public:
+    using Screen::Screen;
+    void ExitState() override {}
+};
+
+struct StandRender : ::testing::Test {
+    platform::FakeClock clock;
+    Devices devices;
+    DevicesRotationValidator validator;
+    QWidget window;
+    platform::scene::SceneManager scenes;
+    Stand::StandWorld* world = nullptr;
+    BasicAlignment::ScreenManager* manager = nullptr;
+    PlainScreen* setup = nullptr;
+    PlainScreen* dims = nullptr;
+    std::vector<DimensionsFields> selected;
+
+    void SetUp() override {
+        devices.Initialize();
+        validator.Initialize();
+        window.resize(1280, 800);
+        window.setStyleSheet("background: transparent;");
+        scenes.Register("stand", [this](platform::scene::Scene& s) {
+            world = &Stand::StandWorld::AddTo(s, &window);
+            manager = &s.CreateObject("Screens").AddComponent<BasicAlignment::ScreenManager>();
+            setup = &s.CreateObject("Setup").AddComponent<PlainScreen>(manager, AlignmentSteps::SETUP);
+            dims = &s.CreateObject("Dimensions").AddComponent<PlainScreen>(manager, AlignmentSteps::SETUP);
+            manager->SetInitialState(setup);
+        });
+        scenes.LoadSceneNow("stand");
+        window.show();
+        ASSERT_NE(world->View(), nullptr);
+        ASSERT_TRUE(world->View()->CanRender()) << "needs an X server with OpenGL";
+        world->Heads()->EnableProHeads();
+        world->Stand()->SetTapRoutes({[](const BasicAlignment::Screen*) { return true; },
+                                      [this](DimensionsFields f) { selected.push_back(f); }, dims, nullptr, nullptr});
+        manager->EnterInitialState();
+        ASSERT_TRUE(ProcessUntil([&] { return world->View()->FramesRendered() > 0; })) << "no frame rendered";
+        Settle(3000);
+    }
+    void TearDown() override { scenes.LoadSceneNow("stand"); }
+    // Moves the frame clock on while Qt draws what changed.
+    void Settle(int ms) {
+        for (int t = 0; t < ms; t += 16) {
+            clock.Tick();
+            RunQt(2);
+        }
+        RunQt(60);
+    }
+    void Save(const QImage& image, const std::string& name) {
+        if (const char* dir = std::getenv("AO_GALLERY_DIR")) {
+            QDir().mkpath(dir);
+            image.save(QString(dir) + "/" + QString::fromStdString(name) + ".png");
+        }
+    }
+};
+
+bool IsMagenta(QColor c) { return c.red() > 150 && c.blue() > 150 && c.green() < c.red() - 60; }
+bool IsCyan(QColor c) { return c.blue() > 150 && c.green() > 120 && c.red() < c.green() - 50; }
+
+TEST_F(StandRender, PicturesOfTheTenPresetCameras) {
+    auto& cameras = world->Stand()->CameraControl();
+    const QColor clear(18, 18, 18);
+    for (int i = 0; i < 10; ++i) {
+        const auto type = static_cast<Type>(i);
+        // Cut to the camera and take the view's own frame.
+        cameras.SetActiveCamera(type, true);
+        Settle(200);
+        QImage image = world->View()->QuickWidget()->grabFramebuffer();
+        ASSERT_FALSE(image.isNull()) << i;
+        Save(image, "stand-" + std::to_string(i) + "-" + Stand::CAMERA_NAMES[i]);
+        int drawn = 0, magenta = 0, cyan = 0;
+        for (int y = 0; y < image.height(); y += 4) {
+            for (int x = 0; x < image.width(); x += 4) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - clear.red()) + std::abs(c.green() - clear.green()) + std::abs(c.blue() - clear.blue()) > 24) ++drawn;
+                magenta += IsMagenta(c);
+                cyan += IsCyan(c);
+            }
+        }
+        const int total = (image.width() / 4) * (image.height() / 4);
+        EXPECT_GT(drawn, total / 8) << Stand::CAMERA_NAMES[i] << ": the stand fills the picture";
+        if (type == Type::Setup || type == Type::Measurement || type == Type::ExpressSetup || type == Type::Coupling) {
+            EXPECT_GT(magenta, 10) << Stand::CAMERA_NAMES[i] << ": the stationary unit's head";
+            EXPECT_GT(cyan, 10) << Stand::CAMERA_NAMES[i] << ": the movable unit's head";
+        }
+    }
+}
+
+TEST_F(StandRender, AClickOnADimensionFieldSelectsThatField) {
+    auto* stand = world->Stand();
+    auto& scene = world->Scene3d();
+    auto* widget = world->View()->QuickWidget();
+    ASSERT_NE(widget, nullptr);
+    for (auto name : {DimensionsFields::BetweenFeetM, DimensionsFields::BetweenUnits}) {
+        Modules::DimensionField* field = nullptr;
+        for (auto& f : stand->Content().Fields) {
+            if (f->FieldName() == name) field = f.get();
+        }
+        ASSERT_NE(field, nullptr);
+        const Vec3 p = scene.MainCamera()->WorldToScreenPoint(field->Root()->WorldPosition(), scene.ViewportSize());
+        const QPoint at(static_cast<int>(p.x), static_cast<int>(p.y));
+        QTest::mousePress(widget, Qt::LeftButton, {}, at);
+        Settle(50);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+        Settle(50);
+        ASSERT_FALSE(selected.empty());
+        EXPECT_EQ(selected.back(), name);
+        EXPECT_EQ(manager->CurrentState(), dims);
+        // Back to the setup screen for the next click, once the lock is over.
+        Settle(1300);
+        platform::Forget(manager->SwitchState(setup), "switch");
+        Settle(1300);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
