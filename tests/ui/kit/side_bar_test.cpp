@@ -1,0 +1,193 @@
+// The side bar: how a new screen set replaces the shown one, the fixed buttons, and the
+// controller's Home and Settings over a fake screen flow.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "tests/platform/qt/ui_fixture.h"
+#include "tests/ui/kit/screen_flow_fake.h"
+#include "ui/kit/settings_modal_controller.h"
+#include "ui/kit/side_bar.h"
+#include "ui/kit/side_bar_controller.h"
+
+using namespace platform::ui;
+using ui_test::FakeScreenFlow;
+
+namespace {
+
+struct SideBarFixture : ui_test::UiFixture {
+    void SetUp() override {
+        UiFixture::SetUp();
+        panel.resize(1024, 768);
+        bar = new SideBar();
+        panel.Add(bar);
+    }
+    void TearDown() override {
+        delete bar;
+        for (auto* b : owned) delete b;
+    }
+    // A screen's set: the screen owns its buttons.
+    std::vector<ActionButton*> Set(int n) {
+        std::vector<ActionButton*> set;
+        for (int i = 0; i < n; ++i) {
+            auto* b = new ActionButton([] {}, QString("B%1").arg(owned.size()));
+            owned.push_back(b);
+            set.push_back(b);
+        }
+        return set;
+    }
+    // The screen buttons in the column (the logo is its first child).
+    std::vector<Element*> Shown() {
+        auto children = bar->ContainerButtons()->HierarchyChildren();
+        EXPECT_FALSE(children.empty());
+        EXPECT_EQ(children.front(), bar->Logo());
+        return {children.begin() + 1, children.end()};
+    }
+    static std::vector<Element*> AsElements(const std::vector<ActionButton*>& v) { return {v.begin(), v.end()}; }
+    float Slide() {
+        auto t = bar->ContainerButtons()->Style().GetTranslate();
+        return t ? t->X.Value : 0.0f;
+    }
+
+    SideBar* bar = nullptr;
+    std::vector<ActionButton*> owned;
+};
+
+TEST_F(SideBarFixture, EmptyToAnySetAndAnySetToEmptySwapAtOnceWithoutTouchingHome) {
+    auto a = Set(2);
+    std::vector<ActionButton*> empty;
+    for (const auto* next : {&a, &empty}) {
+        bar->ChangeMenu(*next);
+        EXPECT_EQ(Shown(), AsElements(*next));
+        EXPECT_FALSE(bar->IsMenuTransitioning());
+        EXPECT_TRUE(SideBar::HomeButton()->Enabled());
+        EXPECT_EQ(Slide(), 0.0f);
+    }
+}
+
+TEST_F(SideBarFixture, AChangeBetweenTwoSetsSlidesOutSwapsAndSlidesBackWithHomeDisabledThroughout) {
+    auto a = Set(2);
+    auto b = Set(3);
+    bar->ChangeMenu(a);
+    bar->ChangeMenu(b);
+    EXPECT_TRUE(bar->IsMenuTransitioning());
+    EXPECT_FALSE(SideBar::HomeButton()->Enabled());
+    clock.Advance(20);
+    EXPECT_EQ(Slide(), -130.0f);
+    EXPECT_EQ(Shown(), AsElements(a)) << "the old set slides out";
+    clock.Advance(600);
+    EXPECT_EQ(Shown(), AsElements(b));
+    clock.Advance(20);
+    EXPECT_EQ(Slide(), 0.0f);
+    EXPECT_FALSE(SideBar::HomeButton()->Enabled());
+    // 10 + 600 + 10 + 400 ms in all.
+    clock.Advance(380);
+    EXPECT_TRUE(bar->IsMenuTransitioning());
+    clock.Advance(32);
+    EXPECT_FALSE(bar->IsMenuTransitioning());
+    EXPECT_TRUE(SideBar::HomeButton()->Enabled());
+}
+
+TEST_F(SideBarFixture, TheSameArrayObjectIsNoChangeButAnEqualCopyIs) {
+    auto a = Set(2);
+    bar->ChangeMenu(a);
+    bar->ChangeMenu(a);
+    EXPECT_FALSE(bar->IsMenuTransitioning());
+    auto copy = a;
+    bar->ChangeMenu(copy);
+    EXPECT_TRUE(bar->IsMenuTransitioning());
+    clock.Advance(1100);
+    EXPECT_EQ(Shown(), AsElements(a));
+}
+
+TEST_F(SideBarFixture, AChangeDuringASlideIsDroppedAndTheFirstSetStays) {
+    auto a = Set(1);
+    auto b = Set(2);
+    auto c = Set(3);
+    bar->ChangeMenu(a);
+    bar->ChangeMenu(b);
+    clock.Advance(100);
+    bar->ChangeMenu(c);
+    clock.Advance(1100);
+    EXPECT_EQ(Shown(), AsElements(b));
+    EXPECT_EQ(bar->ShownButtons(), b);
+    EXPECT_TRUE(SideBar::HomeButton()->Enabled());
+}
+
+TEST_F(SideBarFixture, AButtonItsScreenDropsDuringTheSlideIsLeftOut) {
+    auto a = Set(1);
+    auto b = Set(2);
+    bar->ChangeMenu(a);
+    bar->ChangeMenu(b);
+    clock.Advance(300);
+    delete b[0];
+    owned.erase(std::find(owned.begin(), owned.end(), b[0]));
+    clock.Advance(800);
+    EXPECT_EQ(Shown(), (std::vector<Element*>{b[1]}));
+    EXPECT_FALSE(bar->IsMenuTransitioning());
+}
+
+TEST_F(SideBarFixture, InitializeTwiceLeavesOneFixedColumnWithTheNewButtons) {
+    int homes = 0;
+    int settings = 0;
+    bar->Initialize([&] { ++homes; }, [&] { ++settings; });
+    bar->Initialize([&] { homes += 10; }, [&] { settings += 10; });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(bar->QueryAll<ActionButtonsContainer>().size(), 2u) << "the screen column and one fixed column";
+    auto fixed = bar->DefaultButtons()->HierarchyChildren();
+    ASSERT_EQ(fixed.size(), 2u);
+    EXPECT_EQ(fixed[0], SideBar::SettingsButton()) << "Settings stands above Home";
+    EXPECT_EQ(fixed[1], SideBar::HomeButton());
+    Click(SideBar::HomeButton()->InnerButton());
+    Click(SideBar::SettingsButton()->InnerButton());
+    EXPECT_EQ(homes, 10);
+    EXPECT_EQ(settings, 10);
+    EXPECT_EQ(SideBar::HomeButton()->ButtonColor(), ActionButton::Color::Green);
+    EXPECT_EQ(bar->HierarchyChildren().back(), bar->DefaultButtons());
+}
+
+struct SideBarControllerFixture : SideBarFixture {
+    void SetUp() override {
+        SideBarFixture::SetUp();
+        settingsController = std::make_unique<SettingsModalController>(&panel);
+        settingsController->Initialize();
+        controller = std::make_unique<SideBarController>(&panel, settingsController.get());
+        controller->Initialize();
+    }
+    void TearDown() override {
+        controller.reset();
+        settingsController.reset();
+        SideBarFixture::TearDown();
+    }
+    FakeScreenFlow flow;
+    std::unique_ptr<SettingsModalController> settingsController;
+    std::unique_ptr<SideBarController> controller;
+};
+
+TEST_F(SideBarControllerFixture, HomeGoesHomeFromTheSetupScreenAndToTheSetupScreenFromAnyOther) {
+    struct Case {
+        bool setupCurrent;
+        FakeScreenFlow::Switch expected;
+    };
+    for (const Case& c : {Case{true, FakeScreenFlow::Switch::Initial}, Case{false, FakeScreenFlow::Switch::Setup}}) {
+        flow.Switches.clear();
+        flow.SetupCurrent = c.setupCurrent;
+        Click(SideBar::HomeButton()->InnerButton());
+        ASSERT_EQ(flow.Switches.size(), 1u);
+        EXPECT_EQ(flow.Switches[0], c.expected) << c.setupCurrent;
+    }
+}
+
+TEST_F(SideBarControllerFixture, PublishedSetsReachTheSideBarAndSettingsOpensTheModal) {
+    auto a = Set(2);
+    flow.Enter(a, AlignmentSteps::SETUP);
+    EXPECT_EQ(Shown(), AsElements(a));
+    Click(SideBar::SettingsButton()->InnerButton());
+    EXPECT_EQ(settingsController->Modal()->Parent(), &panel);
+    clock.Advance(100);
+    EXPECT_TRUE(settingsController->Modal()->IsActive());
+}
+
+}  // namespace

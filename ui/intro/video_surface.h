@@ -1,0 +1,27 @@
+#pragma once
+// Where a clip's frames are drawn: a full-size element at the bottom of the UI root (over the 3D
+// view, under the panels), filling its box with the picture ("fit outside": the edges that
+// overflow are cut off), at an alpha of its own. Presses pass through it.
+#include <QImage>
+
+#include "platform/qt/element.h"
+
+class VideoSurface : public platform::ui::Element {
+public:
+    VideoSurface();
+
+    void SetFrame(QImage frame);
+    const QImage& Frame() const { return _frame; }
+    float Alpha() const { return _alpha; }
+    void SetAlpha(float alpha);
+
+    // The part of the picture shown in a box of the given size: the whole box is covered.
+    static QRectF FitOutside(QSizeF picture, QSizeF box);
+
+protected:
+    void PaintContent(QPainter& painter, const QRectF& contentRect) override;
+
+private:
+    QImage _frame;
+    float _alpha = 1.0f;
+};
