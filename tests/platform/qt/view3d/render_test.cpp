@@ -239,7 +239,8 @@ TEST_F(RenderFixture, OffScreenPicturesShowTheSceneFromTheGivenCamera) {
 }
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Rendering needs the X server; without one (listing the tests) the offscreen platform does.
+    setenv("QT_QPA_PLATFORM", std::getenv("DISPLAY") ? "xcb" : "offscreen", 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
