@@ -189,6 +189,18 @@ const std::string& VirtualCamera::Name() const { return GetNode().Name(); }
 
 void VirtualCamera::Restamp() { _stamp = GetNode().GetScene().NextStamp(); }
 
+void Light::SetColor(Color color) {
+    if (color == _color) return;
+    _color = color;
+    Touch();
+}
+
+void Light::SetBrightness(float brightness) {
+    if (brightness == _brightness) return;
+    _brightness = brightness;
+    Touch();
+}
+
 // ---- node
 
 Node::Node(Scene& scene, std::string name, Node* parent, bool active)
@@ -202,6 +214,10 @@ Node::~Node() {
     _children.clear();
     if (_scene->_mainCamera && _camera && _scene->_mainCamera == _camera.get()) _scene->_mainCamera = nullptr;
     _virtualCamera.reset();
+    if (_light) {
+        --_scene->_lightCount;
+        _scene->_pending.SceneSettings = true;
+    }
     --_scene->_nodeCount;
     _scene->NoteDestroyed(*this);
 }
@@ -407,6 +423,14 @@ Camera& Node::AddCamera() {
     _camera = std::make_unique<Camera>(*this);
     MarkDirty(DIRTY_CAMERA);
     return *_camera;
+}
+
+Light& Node::AddLight() {
+    if (!_light) ++_scene->_lightCount;
+    _light = std::make_unique<Light>(*this);
+    MarkDirty(DIRTY_LIGHT);
+    _scene->_pending.SceneSettings = true;
+    return *_light;
 }
 
 VirtualCamera& Node::AddVirtualCamera(int priority) {

@@ -27,6 +27,7 @@ enum DirtyBits : uint32_t {
     DIRTY_TEXT = 1u << 5,
     DIRTY_CAMERA = 1u << 6,
     DIRTY_CREATED = 1u << 7,
+    DIRTY_LIGHT = 1u << 8,
 };
 
 class Part {
@@ -221,6 +222,24 @@ private:
     uint64_t _stamp = 0;
 };
 
+// A directional light shining along its node's forward axis (-z). A scene with no lights of its
+// own is lit by the view's default key, fill and back lights.
+class Light : public Part {
+public:
+    explicit Light(Node& node) : Part(node) {}
+    Color GetColor() const { return _color; }
+    void SetColor(Color color);
+    float Brightness() const { return _brightness; }
+    void SetBrightness(float brightness);
+
+protected:
+    uint32_t DirtyBit() const override { return DIRTY_LIGHT; }
+
+private:
+    Color _color;
+    float _brightness = 1.0f;
+};
+
 class Node {
 public:
     Node(const Node&) = delete;
@@ -297,6 +316,8 @@ public:
     Camera* GetCamera() const { return _camera.get(); }
     VirtualCamera& AddVirtualCamera(int priority = 10);
     VirtualCamera* GetVirtualCamera() const { return _virtualCamera.get(); }
+    Light& AddLight();
+    Light* GetLight() const { return _light.get(); }
 
     // For the mirror: what changed since it last looked.
     uint32_t DirtyMask() const { return _dirty; }
@@ -330,6 +351,7 @@ private:
     std::unique_ptr<Collider> _collider;
     std::unique_ptr<Camera> _camera;
     std::unique_ptr<VirtualCamera> _virtualCamera;
+    std::unique_ptr<Light> _light;
 };
 
 }  // namespace platform::scene3d

@@ -115,19 +115,7 @@ void OrbitCamera::ReadTouches(float dt, double now, const TouchInput& input) {
         if (std::fabs(change) > 0.001f) {
             _inputActive = true;
             _lastInputTime = now;
-            const float current = _currentDistance;
-            const float next = Clamped(current + change);
-            const float e = next - current;
-            if (std::fabs(e) > 0.0001f && _mainCamera && current > 0) {
-                const Vec2 mid = (a.Position + b.Position) * 0.5f;
-                const Ray ray = _mainCamera->ScreenPointToRay(mid, _scene.ViewportSize());
-                const Vec3 pivot = Pivot();
-                const Vec3 normal = _cam ? _cam->GetNode().Forward() : _mainCamera->GetNode().Forward();
-                const float t = IntersectPlane(ray, pivot, normal);
-                if (t >= 0) _pivotOffset += (ray.At(t) - pivot) * (-e / current);
-            }
-            _currentDistance = next;
-            _zoomVelocity = dt > 0 ? e / dt : 0.0f;
+            ZoomTowards((a.Position + b.Position) * 0.5f, Clamped(_currentDistance + change), dt);
         }
         _previousPinchDistance = d;
         return;
@@ -142,6 +130,40 @@ void OrbitCamera::ReadTouches(float dt, double now, const TouchInput& input) {
     _currentYaw += dyaw;
     _currentPitch += dpitch;
     _rotationVelocity = dt > 0 ? Vec2{dyaw / dt, dpitch / dt} : Vec2{};
+}
+
+void OrbitCamera::ZoomTowards(Vec2 screenPoint, float next, float dt) {
+    const float current = _currentDistance;
+    const float e = next - current;
+    if (std::fabs(e) > 0.0001f && _mainCamera && current > 0) {
+        const Ray ray = _mainCamera->ScreenPointToRay(screenPoint, _scene.ViewportSize());
+        const Vec3 pivot = Pivot();
+        const Vec3 normal = _cam ? _cam->GetNode().Forward() : _mainCamera->GetNode().Forward();
+        const float t = IntersectPlane(ray, pivot, normal);
+        if (t >= 0) _pivotOffset += (ray.At(t) - pivot) * (-e / current);
+    }
+    _currentDistance = next;
+    _zoomVelocity = dt > 0 ? e / dt : 0.0f;
+}
+
+void OrbitCamera::ReadMouse(float dt, double now, const MouseInput& mouse) {
+    bool input = false;
+    if (mouse.LeftHeld && (mouse.Delta.x != 0 || mouse.Delta.y != 0)) {
+        const float dyaw = mouse.Delta.x * _s.RotationSpeed * 10.0f;
+        const float dpitch = mouse.Delta.y * _s.RotationSpeed * 10.0f;
+        _currentYaw += dyaw;
+        _currentPitch += dpitch;
+        _rotationVelocity = dt > 0 ? Vec2{dyaw / dt, dpitch / dt} : Vec2{};
+        input = true;
+    }
+    if (std::fabs(mouse.Wheel) > 0.0f) {
+        ZoomTowards(mouse.Position, Clamped(_currentDistance - mouse.Wheel / 120.0f * _s.ZoomSpeed), dt);
+        input = true;
+    }
+    if (input) {
+        _inputActive = true;
+        _lastInputTime = now;
+    }
 }
 
 void OrbitCamera::ApplyLimits() {
@@ -161,11 +183,18 @@ void OrbitCamera::Place() {
     n.SetWorldPosition(Pivot() - forward * _currentDistance);
 }
 
-void OrbitCamera::Update(float dt, double now, const TouchInput& input) {
+void OrbitCamera::Update(float dt, double now, const TouchInput& input) { Step(dt, now, input, nullptr); }
+
+void OrbitCamera::Update(float dt, double now, const TouchInput& input, const MouseInput& mouse) {
+    Step(dt, now, input, &mouse);
+}
+
+void OrbitCamera::Step(float dt, double now, const TouchInput& input, const MouseInput* mouse) {
     if (!_target) return;
     // 1. input
     _inputActive = false;
     if (input.TouchScreenPresent) ReadTouches(dt, now, input);
+    else if (mouse) ReadMouse(dt, now, *mouse);
     if (_inputActive) _lerpDistanceActive = false;
     // 2. inertia
     if (_s.EnableInertia && !_inputActive) {

@@ -49,6 +49,17 @@ public:
     // One frame: frameSeconds since the last one, nowSeconds of the frame clock.
     void Update(float frameSeconds, double nowSeconds, const TouchInput& input);
 
+    // The mouse form of the input step, for desktop views (used when no touch screen is
+    // present): a left-button drag turns at ten times the touch rate, the wheel (120 units a
+    // notch) zooms by ZoomSpeed per notch towards the pointer.
+    struct MouseInput {
+        bool LeftHeld = false;
+        Vec2 Delta;       // pixels since the last frame, y down
+        float Wheel = 0;  // positive away from the user
+        Vec2 Position;    // view pixels
+    };
+    void Update(float frameSeconds, double nowSeconds, const TouchInput& input, const MouseInput& mouse);
+
     void RecalculateDistance();
     void SetActive(bool active);
     void SetTarget(Node* newTarget, MeshRenderer* newRenderer, bool smooth);
@@ -69,6 +80,9 @@ public:
 private:
     void FitDistance();
     void ReadTouches(float dt, double now, const TouchInput& input);
+    void ZoomTowards(Vec2 screenPoint, float newDistance, float dt);
+    void ReadMouse(float dt, double now, const MouseInput& mouse);
+    void Step(float dt, double now, const TouchInput& input, const MouseInput* mouse);
     void ApplyLimits();
     void Place();
     float Clamped(float d) const;

@@ -71,6 +71,8 @@ public:
     void SetClearColor(Color c);
 
     const std::vector<VirtualCamera*>& VirtualCameras() const { return _virtualCameras; }
+    // Nodes with a light part (the view's default lights are off while there is any).
+    size_t LightCount() const { return _lightCount; }
 
     // Change tracking for the mirror.
     struct NodeChange {
@@ -113,6 +115,7 @@ private:
     bool _signalled = false;
     bool _destroying = false;
     size_t _nodeCount = 0;
+    size_t _lightCount = 0;
     uint64_t _nextId = 1;
     uint64_t _stamp = 0;
     platform::Event<> _changesPending;

@@ -59,17 +59,21 @@ QUrl ImageUrl(const std::string& image) {
 }
 }  // namespace
 
-SceneMirror::SceneMirror(QQmlEngine& engine, Scene& scene, QQuick3DObject* root, QObject* camera, QObject* environment)
+SceneMirror::SceneMirror(QQmlEngine& engine, Scene& scene, QQuick3DObject* root, QObject* camera, QObject* environment,
+                         QObject* frame)
     : _engine(engine),
       _scene(scene),
       _root(root),
       _camera(camera),
       _environment(environment),
+      _frame(frame),
       _nodeComponent(new QQmlComponent(&engine, &engine)),
       _modelComponent(new QQmlComponent(&engine, &engine)),
       _materialComponent(new QQmlComponent(&engine, &engine)),
       _textureComponent(new QQmlComponent(&engine, &engine)),
-      _labelComponent(new QQmlComponent(&engine, &engine)) {
+      _labelComponent(new QQmlComponent(&engine, &engine)),
+      _lightComponent(new QQmlComponent(&engine, &engine)) {
+    _lightComponent->setData("import QtQuick3D\nDirectionalLight {}\n", QUrl());
     _nodeComponent->setData("import QtQuick3D\nNode {}\n", QUrl());
     _modelComponent->setData("import QtQuick3D\nModel { castsShadows: false; receivesShadows: false }\n", QUrl());
     _materialComponent->setData("import QtQuick3D\nPrincipledMaterial {}\n", QUrl());
@@ -82,7 +86,7 @@ SceneMirror::SceneMirror(QQmlEngine& engine, Scene& scene, QQuick3DObject* root,
         "}\n",
         QUrl());
     for (QQmlComponent* c : {_nodeComponent.data(), _modelComponent.data(), _materialComponent.data(),
-                             _textureComponent.data(), _labelComponent.data()}) {
+                             _textureComponent.data(), _labelComponent.data(), _lightComponent.data()}) {
         if (c->isError()) Log::Error(LOG, c->errorString().toStdString());
     }
 }
@@ -92,7 +96,7 @@ SceneMirror::~SceneMirror() {
     // Deepest nodes first, so that no node outlives its parent item. Gone with the root: nothing
     // is left to delete.
     for (QQmlComponent* c : {_nodeComponent.data(), _modelComponent.data(), _materialComponent.data(),
-                             _textureComponent.data(), _labelComponent.data()}) {
+                             _textureComponent.data(), _labelComponent.data(), _lightComponent.data()}) {
         delete c;
     }
     if (!_root) return;
@@ -129,6 +133,11 @@ QObject* SceneMirror::QtModel(uint64_t id) const {
     return it->second.Model ? static_cast<QObject*>(it->second.Model) : it->second.SpriteModel;
 }
 
+QObject* SceneMirror::QtLight(uint64_t id) const {
+    auto it = _entries.find(id);
+    return it == _entries.end() ? nullptr : it->second.Light;
+}
+
 QObject* SceneMirror::QtLabel(uint64_t id) const {
     auto it = _entries.find(id);
     return it == _entries.end() ? nullptr : it->second.Label;
@@ -154,6 +163,7 @@ void SceneMirror::Build() {
         PushMesh(e);
         PushSprite(e);
         PushText(e);
+        PushLight(e);
     });
     for (auto& m : _scene.Materials()) PushMaterial(*m);
     PushSceneSettings();
@@ -173,6 +183,7 @@ void SceneMirror::Apply(const Scene::Changes& changes) {
         if (c.Mask & DIRTY_MESH) PushMesh(e);
         if (c.Mask & (DIRTY_SPRITE | DIRTY_CREATED)) PushSprite(e);
         if (c.Mask & DIRTY_TEXT) PushText(e);
+        if (c.Mask & DIRTY_LIGHT) PushLight(e);
     }
     for (Material* m : changes.Materials) PushMaterial(*m);
     if (changes.SceneSettings) PushSceneSettings();
@@ -188,6 +199,7 @@ void SceneMirror::Destroy(uint64_t id) {
     delete e.LabelNode;
     delete e.Model;
     delete e.SpriteModel;
+    delete e.Light;
     delete e.QNode;
     _entries.erase(it);
 }
@@ -329,6 +341,19 @@ void SceneMirror::PushText(Entry& e) {
     if (!t->FaceCamera()) Set(e.LabelNode, "rotation", QQuaternion());
 }
 
+void SceneMirror::PushLight(Entry& e) {
+    scene3d::Light* l = e.Source->GetLight();
+    if (!l) return;
+    if (!e.Light) {
+        e.Light = qobject_cast<QQuick3DObject*>(Create(_lightComponent, e.QNode));
+        if (!e.Light) return;
+        e.Light->setParentItem(e.QNode);
+    }
+    Set(e.Light, "color", Q(l->GetColor()));
+    Set(e.Light, "brightness", l->Brightness());
+    Set(e.Light, "visible", l->Enabled());
+}
+
 void SceneMirror::FaceLabels() {
     if (_labels.empty()) return;
     Quat cam;
@@ -368,6 +393,11 @@ void SceneMirror::PushCamera() {
 
 void SceneMirror::PushSceneSettings() {
     if (_environment) Set(_environment, "clearColor", Q(_scene.ClearColor()));
+    if (_frame) Set(_frame, "defaultLights", _scene.LightCount() == 0);
+    // Draw-order groups may have been reordered.
+    for (auto& [id, e] : _entries) {
+        if (e.SpriteModel) PushSprite(e);
+    }
 }
 
 }  // namespace platform::view3d

@@ -25,9 +25,10 @@ class MeshGeometry;
 class SceneMirror {
 public:
     // root: the Node the scene hangs under; camera: the View3D's PerspectiveCamera; environment:
-    // its SceneEnvironment (for the clear colour), optional.
+    // its SceneEnvironment (for the clear colour), optional; frame: the object whose
+    // "defaultLights" goes off while the scene has lights, optional.
     SceneMirror(QQmlEngine& engine, scene3d::Scene& scene, QQuick3DObject* root, QObject* camera,
-                QObject* environment = nullptr);
+                QObject* environment = nullptr, QObject* frame = nullptr);
     ~SceneMirror();
     SceneMirror(const SceneMirror&) = delete;
     SceneMirror& operator=(const SceneMirror&) = delete;
@@ -41,10 +42,11 @@ public:
     void FaceLabels();
 
     size_t ObjectCount() const { return _entries.size(); }
-    // Qt objects of a scene node (for tests): its Node, Model, sprite Model, label Text.
+    // Qt objects of a scene node (for tests): its Node, Model, sprite Model, label Text, light.
     QObject* QtNode(uint64_t id) const;
     QObject* QtModel(uint64_t id) const;
     QObject* QtLabel(uint64_t id) const;
+    QObject* QtLight(uint64_t id) const;
 
 private:
     struct Entry {
@@ -59,6 +61,7 @@ private:
         QString SpriteSource;
         QQuick3DObject* LabelNode = nullptr;
         QObject* Label = nullptr;
+        QQuick3DObject* Light = nullptr;
     };
     QObject* Create(QQmlComponent* component, QObject* owner);
     Entry& Ensure(scene3d::Node& node);
@@ -69,6 +72,7 @@ private:
     void PushMesh(Entry& e);
     void PushSprite(Entry& e);
     void PushText(Entry& e);
+    void PushLight(Entry& e);
     void PushMaterial(const scene3d::Material& m);
     QObject* MaterialFor(const scene3d::Material* m);
     void PushCamera();
@@ -79,12 +83,14 @@ private:
     QPointer<QQuick3DObject> _root;
     QPointer<QObject> _camera;
     QPointer<QObject> _environment;
+    QPointer<QObject> _frame;
     // Owned by the engine, which may go first (with its widget).
     QPointer<QQmlComponent> _nodeComponent;
     QPointer<QQmlComponent> _modelComponent;
     QPointer<QQmlComponent> _materialComponent;
     QPointer<QQmlComponent> _textureComponent;
     QPointer<QQmlComponent> _labelComponent;
+    QPointer<QQmlComponent> _lightComponent;
     std::unordered_map<uint64_t, Entry> _entries;
     std::unordered_map<const scene3d::Material*, QObject*> _materials;
     std::optional<scene3d::CameraPose> _cameraOverride;

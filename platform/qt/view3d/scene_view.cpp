@@ -58,6 +58,18 @@ struct SceneView::Capture {
     std::unique_ptr<QQmlComponent> Component;
     std::unique_ptr<QQuickItem> Root;
     bool Ready = false;
+
+    ~Capture() {
+        // The render control's own order: the content, the window, the engine, the control, with
+        // the context current so that the GPU resources go too.
+        if (Context.isValid()) Context.makeCurrent(&Surface);
+        Root.reset();
+        Component.reset();
+        Window.reset();
+        Engine.reset();
+        Control.reset();
+        if (Context.isValid()) Context.doneCurrent();
+    }
 };
 
 SceneView* SceneView::CreateUnder(QWidget& window, scene3d::Scene& scene, Options options) {
@@ -93,7 +105,7 @@ SceneView::SceneView(scene3d::Scene& scene, QWidget* parent, Options options) : 
             FallBack("the 3D frame did not load: " +
                      (_quick->errors().isEmpty() ? QString("no root") : _quick->errors().first().toString()));
         } else {
-            _mirror = std::make_unique<SceneMirror>(*_quick->engine(), scene, root, Child(top, "camera"), Child(top, "environment"));
+            _mirror = std::make_unique<SceneMirror>(*_quick->engine(), scene, root, Child(top, "camera"), Child(top, "environment"), top);
             connect(_quick->quickWindow(), &QQuickWindow::afterRendering, this, [this] {
                 ++_framesRendered;
                 emit Rendered();
@@ -179,11 +191,15 @@ bool SceneView::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseMove:
+            if (auto* w = qobject_cast<QWidget*>(watched)) OnPointer(event, w);
+            break;
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
         case QEvent::TouchCancel:
-            if (auto* w = qobject_cast<QWidget*>(watched)) OnPointer(event, w);
+            // Touches are read where they enter the window, before the widgets (which may not
+            // take touches and see them as mouse events) get them.
+            if (QWidget* host = Widget(); host && watched == host->window()->windowHandle()) OnPointer(event, host->window());
             break;
         default: break;
     }
@@ -194,7 +210,9 @@ void SceneView::OnPointer(QEvent* event, QWidget* receiver) {
     QWidget* view = Widget();
     if (!view || !view->parentWidget()) return;
     QWidget* window = view->parentWidget();
-    if (receiver != window && !window->isAncestorOf(receiver)) return;
+    const bool touch = event->type() == QEvent::TouchBegin || event->type() == QEvent::TouchUpdate ||
+                       event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel;
+    if (!touch && receiver != window && !window->isAncestorOf(receiver)) return;
     RollInput();
     auto toView = [&](QPointF global) { return view->mapFromGlobal(global); };
     auto overUi = [&](QPointF viewPos) {
@@ -331,7 +349,7 @@ QImage SceneView::Render(const scene3d::CameraPose& pose, QSize size) {
     {
         // A fresh mirror each time: pictures are rare, and the live view keeps the scene's changes.
         SceneMirror mirror(*c.Engine, _scene, qobject_cast<QQuick3DObject*>(Child(c.Root.get(), "sceneRoot")),
-                           Child(c.Root.get(), "camera"), Child(c.Root.get(), "environment"));
+                           Child(c.Root.get(), "camera"), Child(c.Root.get(), "environment"), c.Root.get());
         mirror.Build();
         mirror.SetCameraOverride(pose);
         for (int i = 0; i < 2; ++i) {

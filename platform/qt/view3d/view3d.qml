@@ -8,6 +8,8 @@ Item {
     property alias camera: camera
     property alias environment: environment
     property alias view: view
+    // Off while the scene brings lights of its own.
+    property bool defaultLights: true
 
     View3D {
         id: view
@@ -25,15 +27,15 @@ Item {
         }
         DirectionalLight {
             eulerRotation: Qt.vector3d(-50, -35, 0)
-            brightness: 1.0
+            brightness: top.defaultLights ? 1.0 : 0
         }
         DirectionalLight {
             eulerRotation: Qt.vector3d(-25, 145, 0)
-            brightness: 0.45
+            brightness: top.defaultLights ? 0.6 : 0
         }
         DirectionalLight {
             eulerRotation: Qt.vector3d(60, 0, 0)
-            brightness: 0.2
+            brightness: top.defaultLights ? 0.3 : 0
         }
         Node {
             id: sceneRoot

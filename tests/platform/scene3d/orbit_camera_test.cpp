@@ -178,3 +178,24 @@ TEST(OrbitBodyTest, AxisTurnsWithinRangeOnlyWithSpeedAndAnAxisName) {
     orbit.Update(0.1f, axis);
     EXPECT_FLOAT_EQ(orbit.Value(), -45);
 }
+
+TEST_F(OrbitFixture, MouseDragTurnsTenTimesFasterAndTheWheelZooms) {
+    auto s = Free();
+    s.EnableInertia = false;
+    OrbitCamera o(scene, cam, target, renderer, s);
+    const TouchInput noTouchScreen;
+    auto frame = [&](OrbitCamera::MouseInput m) {
+        now += DT;
+        o.Update(DT, now, noTouchScreen, m);
+    };
+    frame({});
+    frame({true, {5, 0}, 0, {400, 300}});
+    EXPECT_FLOAT_EQ(o.CurrentYaw(), 5.0f) << "5 px x 0.1 x 10";
+    frame({false, {5, 0}, 0, {400, 300}});
+    EXPECT_FLOAT_EQ(o.CurrentYaw(), 5.0f) << "no button, no turn";
+    frame({false, {}, 120, {400, 300}});
+    EXPECT_NEAR(o.CurrentDistance(), 1.0f, 1e-5f) << "one notch in, down to the minimum";
+    // A touch screen's touches take precedence over the mouse.
+    o.Update(DT, now + DT, TouchInput{true, {}}, OrbitCamera::MouseInput{true, {50, 0}, 0, {}});
+    EXPECT_FLOAT_EQ(o.CurrentYaw(), 5.0f);
+}

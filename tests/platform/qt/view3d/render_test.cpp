@@ -20,6 +20,7 @@
 #include "platform/qt/view3d/images.h"
 #include "platform/qt/view3d/scene_view.h"
 #include "platform/qt/view3d/tween3d.h"
+#include "platform/scene3d/orbit_body.h"
 
 using namespace platform;
 using namespace platform::scene3d;
@@ -99,7 +100,8 @@ struct RenderFixture : ::testing::Test {
         sprite.SetColor(Color::FromRgba8(83, 85, 238));
 
         window.resize(800, 500);
-        window.setStyleSheet("background: transparent;");
+        // Bottom-right of the screen, away from where other tests' windows open on a shared server.
+        window.move(1280 - 800, 1024 - 500);
         view = view3d::SceneView::CreateUnder(window, scene);
         window.show();
         ASSERT_TRUE(view->CanRender()) << "needs an X server with OpenGL";
@@ -185,6 +187,15 @@ TEST_F(RenderFixture, APickAtADrawnObjectHitsIt) {
 }
 
 TEST_F(RenderFixture, AnIdleViewDrawsNothingAndAChangeDrawsAgain) {
+    // As in the app: an orbit places its camera and the rig copies the live pose every frame.
+    VirtualCamera& vcam = scene.CreateNode("setup camera").AddVirtualCamera(1);
+    vcam.SetLens({40, 0.1f, 100});
+    OrbitBody orbit(vcam, red, {0, 0, 6});
+    orbit.MaxSpeed = 100;
+    orbit.AttachToFrameLoop([](const std::string&) { return 0.0f; });
+    CameraRig rig(scene);
+    rig.AttachToFrameLoop();
+    Settle();
     const int before = view->FramesRendered();
     for (int i = 0; i < 300; ++i) {  // about five seconds of frames
         clock.Tick();
@@ -236,6 +247,77 @@ TEST_F(RenderFixture, OffScreenPicturesShowTheSceneFromTheGivenCamera) {
     ASSERT_EQ(saved.size(), QSize(160, 200));
     // The left half: the box's left edge is near its right border.
     EXPECT_TRUE(Near(saved.pixelColor(155, 100), 255, 0, 0, 30)) << Describe(saved.pixelColor(155, 100));
+}
+
+TEST_F(RenderFixture, ImageSpritesShowTheirPictureUprightNineSlicedAndTiled) {
+    QTemporaryDir dir;
+    // Top half yellow, bottom half cyan, with a 4 px magenta frame for the slicing.
+    QImage img(40, 40, QImage::Format_RGBA8888);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const bool frame = x < 4 || y < 4 || x >= 36 || y >= 36;
+            img.setPixelColor(x, y, frame ? QColor(255, 0, 255) : (y < 20 ? QColor(255, 255, 0) : QColor(0, 255, 255)));
+        }
+    }
+    const QString file = dir.filePath("plate.png");
+    ASSERT_TRUE(img.save(file));
+    red->SetActive(false);
+    Node& n = scene.CreateNode("image sprite");
+    n.SetLocalPosition({0, 0, 0});
+    auto& sprite = n.AddSpriteRenderer();
+    sprite.SetSprite({file.toStdString(), 40, 40, 4, 4, 4, 4, 40});
+    sprite.SetDrawMode(SpriteDrawMode::Sliced);
+    sprite.SetSize({3.0f, 1.5f});
+    Settle();
+    QImage shot = Screen();
+    Save(shot, "view3d-sprites.png");
+    const QColor top = shot.pixelColor(ScreenPointOf({0, 0.4f, 0}));
+    const QColor bottom = shot.pixelColor(ScreenPointOf({0, -0.4f, 0}));
+    EXPECT_TRUE(Near(top, 255, 255, 0, 30)) << "upright: " << Describe(top);
+    EXPECT_TRUE(Near(bottom, 0, 255, 255, 30)) << Describe(bottom);
+    // The 4 px border keeps 0.1 units however wide the plate: magenta just inside the left edge.
+    const QColor border = shot.pixelColor(ScreenPointOf({-1.47f, 0, 0}));
+    EXPECT_TRUE(Near(border, 255, 0, 255, 40)) << Describe(border);
+    const QColor inside = shot.pixelColor(ScreenPointOf({-1.3f, 0.3f, 0}));
+    EXPECT_TRUE(Near(inside, 255, 255, 0, 30)) << Describe(inside);
+
+    // Tiled at 1 x 1 units per tile over 3 x 1.5: the picture repeats, so 1 unit to the right of
+    // a yellow point is yellow again.
+    sprite.SetDrawMode(SpriteDrawMode::Tiled);
+    Settle();
+    shot = Screen();
+    const QColor a = shot.pixelColor(ScreenPointOf({-1.0f, 0.5f, 0}));
+    const QColor b = shot.pixelColor(ScreenPointOf({0.0f, 0.5f, 0}));
+    EXPECT_TRUE(Near(a, b.red(), b.green(), b.blue(), 30)) << Describe(a) << " vs " << Describe(b);
+}
+
+TEST_F(RenderFixture, LitMeshesAreShadedFaceByFaceAndSeeThroughMaterialsBlend) {
+    red->SetActive(false);
+    Material& steel = scene.CreateMaterial("steel", Color(0.6f, 0.6f, 0.62f));
+    Node& box = scene.CreateNode("lit box");
+    box.AddMeshRenderer(Mesh::Box({1.5f, 1.5f, 1.5f}), &steel);
+    box.SetLocalEulerAngles({25, 35, 0});
+    // A see-through green shell in front of the left part of the box.
+    Material& glass = scene.CreateMaterial("glass", Color(0, 1, 0, 0.5f));
+    glass.SetLit(false);
+    Node& shell = scene.CreateNode("shell");
+    shell.AddMeshRenderer(Mesh::Quad({0.6f, 0.6f}), &glass);
+    shell.SetLocalPosition({-0.3f, 0, 1.2f});
+    Settle();
+    const QImage shot = Screen();
+    Save(shot, "view3d-lit.png");
+    // Sample the three visible faces: top, front-left and front-right of the turned box.
+    const QColor top = shot.pixelColor(ScreenPointOf(box.TransformPoint({0, 0.75f, 0.2f})));
+    const QColor side = shot.pixelColor(ScreenPointOf(box.TransformPoint({0.75f, -0.2f, 0})));
+    const QColor front = shot.pixelColor(ScreenPointOf(box.TransformPoint({0.3f, -0.2f, 0.75f})));
+    auto luma = [](QColor c) { return 0.3 * c.red() + 0.59 * c.green() + 0.11 * c.blue(); };
+    for (QColor c : {top, side, front}) EXPECT_GT(luma(c), 25) << "lit, not black: " << Describe(c);
+    EXPECT_GT(std::max({std::abs(luma(top) - luma(side)), std::abs(luma(top) - luma(front)), std::abs(luma(side) - luma(front))}), 12)
+        << "faces shaded differently: " << Describe(top) << " " << Describe(side) << " " << Describe(front);
+    // Through the shell the box shows, tinted green: more green than red, but not pure green.
+    const QColor through = shot.pixelColor(ScreenPointOf({-0.3f, 0, 1.2f}));
+    EXPECT_GT(through.green(), through.red() + 40) << Describe(through);
+    EXPECT_GT(through.red(), 20) << "the box beneath shows through: " << Describe(through);
 }
 
 int main(int argc, char** argv) {

@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMetaProperty>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlListReference>
+#include <QQuaternion>
+#include <QQuick3DObject>
+#include <QVector3D>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -12,6 +19,7 @@
 #include "platform/qt/panel.h"
 #include "platform/qt/view3d/images.h"
 #include "platform/qt/view3d/mesh_geometry.h"
+#include "platform/qt/view3d/scene_mirror.h"
 #include "platform/qt/view3d/scene_view.h"
 #include "platform/qt/view3d/tween3d.h"
 
@@ -181,4 +189,166 @@ TEST(View3dPointer, PressesAreSeenForOneFrameAndKnowWhetherTheyHitTheUi) {
     EXPECT_FLOAT_EQ(view->Axis("Mouse X"), 0.0f);
     QTest::mouseRelease(panel, Qt::RightButton, {}, QPoint(130, 100));
     EXPECT_FALSE(view->Pointer().RightButton);
+}
+
+namespace {
+// The mirror over a Qt Quick 3D tree in an engine without a window: what it pushes can be read
+// back from the Qt objects without rendering.
+struct MirrorFixture : ::testing::Test {
+    Scene scene;
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root;
+    std::unique_ptr<QObject> camera;
+    QObject frame;
+    std::unique_ptr<view3d::SceneMirror> mirror;
+    Scene::Changes changes;
+
+    void Make() {
+        frame.setProperty("defaultLights", true);
+        QQmlComponent node(&engine);
+        node.setData("import QtQuick3D\nNode {}\n", QUrl());
+        root.reset(node.create());
+        QQmlComponent cam(&engine);
+        cam.setData("import QtQuick3D\nPerspectiveCamera {}\n", QUrl());
+        camera.reset(cam.create());
+        mirror = std::make_unique<view3d::SceneMirror>(engine, scene, qobject_cast<QQuick3DObject*>(root.get()), camera.get(),
+                                                       nullptr, &frame);
+        scene.TakeChanges(changes);
+        mirror->Build();
+    }
+    void Push() {
+        scene.TakeChanges(changes);
+        mirror->Apply(changes);
+    }
+    void TearDown() override {
+        mirror.reset();
+        camera.reset();
+        root.reset();
+    }
+};
+}  // namespace
+
+TEST_F(MirrorFixture, PushesTransformsVisibilityMaterialsAndRemovals) {
+    Node& parent = scene.CreateNode("parent");
+    Node& child = parent.CreateChild("child");
+    Material& m = scene.CreateMaterial("motor", Color(0.5f, 0.5f, 0.5f));
+    child.AddMeshRenderer(Mesh::Box(), &m);
+    Make();
+    QObject* qChild = mirror->QtNode(child.Id());
+    ASSERT_NE(qChild, nullptr);
+    EXPECT_EQ(qobject_cast<QQuick3DObject*>(qChild)->parentItem(), mirror->QtNode(parent.Id()));
+
+    child.SetLocalPosition({1, 2, 3});
+    child.SetLocalEulerAngles({0, 90, 0});
+    parent.SetActive(false);
+    m.SetAlpha(0.25f);
+    m.SetFloat("_Smoothness", 0.2f);
+    Push();
+    EXPECT_EQ(qChild->property("position").value<QVector3D>(), QVector3D(1, 2, 3));
+    const QQuaternion r = qChild->property("rotation").value<QQuaternion>();
+    EXPECT_NEAR(r.toEulerAngles().y(), 90.0f, 0.01f);
+    EXPECT_FALSE(mirror->QtNode(parent.Id())->property("visible").toBool());
+    QQmlListReference mats(mirror->QtModel(child.Id()), "materials");
+    ASSERT_EQ(mats.count(), 1);
+    EXPECT_FLOAT_EQ(mats.at(0)->property("opacity").toFloat(), 0.25f);
+    EXPECT_NEAR(mats.at(0)->property("roughness").toFloat(), 0.8f, 1e-6f);
+    const QMetaProperty alphaMode = mats.at(0)->metaObject()->property(mats.at(0)->metaObject()->indexOfProperty("alphaMode"));
+    EXPECT_STREQ(alphaMode.enumerator().valueToKey(mats.at(0)->property("alphaMode").toInt()), "Blend");
+
+    // Reparenting and removal reach the Qt tree.
+    Node& other = scene.CreateNode("other");
+    child.SetParent(&other);
+    Push();
+    EXPECT_EQ(qobject_cast<QQuick3DObject*>(qChild)->parentItem(), mirror->QtNode(other.Id()));
+    const size_t before = mirror->ObjectCount();
+    const uint64_t id = child.Id();
+    child.Destroy();
+    Push();
+    EXPECT_EQ(mirror->QtNode(id), nullptr);
+    EXPECT_EQ(mirror->ObjectCount(), before - 1);
+}
+
+TEST_F(MirrorFixture, CameraLabelsAndSpriteOrder) {
+    Node& camNode = scene.CreateNode("Main Camera");
+    Camera& cam = camNode.AddCamera();
+    cam.SetLens({35, 0.05f, 50});
+    scene.SetMainCamera(&cam);
+    Node& holder = scene.CreateNode("holder");
+    holder.SetLocalEulerAngles({0, 40, 0});
+    Node& labelNode = holder.CreateChild("label");
+    auto& label = labelNode.AddTextLabel();
+    label.SetText("Rpm");
+    label.SetSize(0.064f);
+    scene.SetSortingLayers({"Back", "Front"});
+    Node& back = scene.CreateNode("back");
+    back.AddSpriteRenderer().SetSortingLayerName("Back");
+    Node& front = scene.CreateNode("front");
+    front.AddSpriteRenderer().SetSortingLayerName("Front");
+    Make();
+
+    camNode.SetLocalPosition({0, 1, 4});
+    camNode.SetLocalEulerAngles({-10, 20, 0});
+    Push();
+    EXPECT_EQ(camera->property("position").value<QVector3D>(), QVector3D(0, 1, 4));
+    EXPECT_FLOAT_EQ(camera->property("fieldOfView").toFloat(), 35.0f);
+    // The label faces the camera: its world rotation is the camera's.
+    QObject* q = mirror->QtLabel(labelNode.Id());
+    ASSERT_NE(q, nullptr);
+    const QQuaternion local = q->property("rotation").value<QQuaternion>();
+    const Quat world = labelNode.WorldRotation() * Quat{local.scalar(), local.x(), local.y(), local.z()};
+    EXPECT_LT(Quat::Angle(world, camNode.WorldRotation()), 0.05f);
+    EXPECT_EQ(q->property("text").toString(), "Rpm");
+    EXPECT_NEAR(q->property("scale").value<QVector3D>().x(), 0.001f, 1e-7f);
+    // The later draw-order group sits a hair in front.
+    const float zBack = mirror->QtModel(back.Id())->property("z").toFloat();
+    const float zFront = mirror->QtModel(front.Id())->property("z").toFloat();
+    EXPECT_GT(zFront, zBack);
+
+    // The scene's own light replaces the default ones, and they come back when it goes.
+    EXPECT_TRUE(frame.property("defaultLights").toBool());
+    Node& sun = scene.CreateNode("sun");
+    sun.AddLight().SetBrightness(0.7f);
+    Push();
+    EXPECT_FALSE(frame.property("defaultLights").toBool());
+    ASSERT_NE(mirror->QtLight(sun.Id()), nullptr);
+    EXPECT_FLOAT_EQ(mirror->QtLight(sun.Id())->property("brightness").toFloat(), 0.7f);
+    sun.Destroy();
+    Push();
+    EXPECT_TRUE(frame.property("defaultLights").toBool());
+}
+
+TEST(View3dPointer, TouchesReachOrbitCamerasPhaseByPhase) {
+    FakeClock clock;
+    Scene scene;
+    QWidget window;
+    window.resize(400, 300);
+    auto* view = view3d::SceneView::CreateUnder(window, scene, {false});
+    window.show();
+    QPointingDevice* device = QTest::createTouchDevice();
+    clock.Tick();
+    QTest::touchEvent(&window, device).press(0, QPoint(100, 100));
+    clock.Tick();
+    const TouchInput& first = view->Touches();
+    EXPECT_TRUE(first.TouchScreenPresent);
+    ASSERT_EQ(first.Touches.size(), 1u);
+    EXPECT_EQ(first.Touches[0].Phase, TouchPhase::Began);
+    EXPECT_TRUE(view->Pointer().PressedThisFrame);
+
+    QTest::touchEvent(&window, device).move(0, QPoint(130, 90)).press(1, QPoint(200, 100));
+    clock.Tick();
+    const TouchInput& second = view->Touches();
+    ASSERT_EQ(second.Touches.size(), 2u);
+    EXPECT_EQ(second.Touches[0].Phase, TouchPhase::Moved);
+    EXPECT_EQ(second.Touches[0].DeltaPosition, (Vec2{30, -10}));
+    EXPECT_EQ(second.Touches[1].Phase, TouchPhase::Began);
+
+    clock.Tick();
+    EXPECT_EQ(view->Touches().Touches[0].Phase, TouchPhase::Stationary);
+    QTest::touchEvent(&window, device).release(0, QPoint(130, 90)).release(1, QPoint(200, 100));
+    clock.Tick();
+    ASSERT_EQ(view->Touches().Touches.size(), 2u);
+    EXPECT_EQ(view->Touches().Touches[0].Phase, TouchPhase::Ended);
+    clock.Tick();
+    EXPECT_TRUE(view->Touches().Touches.empty());
+    EXPECT_FALSE(view->Pointer().Pressed);
 }
