@@ -78,7 +78,12 @@ void VideoPlayer::SetEnabled(bool enabled) {
     if (_surface) _surface->Style().SetDisplay(enabled ? platform::ui::Display::Flex : platform::ui::Display::None);
 }
 
-void VideoPlayer::SetTime(double seconds) { _player->setPosition(static_cast<qint64>(seconds * 1000.0)); }
+void VideoPlayer::SetTime(double seconds) {
+    const auto ms = static_cast<qint64>(seconds * 1000.0);
+    // A seek while the pipeline prerolls can break the stream; there is nothing to seek at 0.
+    if (ms == _player->position()) return;
+    _player->setPosition(ms);
+}
 
 double VideoPlayer::Time() const { return static_cast<double>(_player->position()) / 1000.0; }
 

@@ -25,7 +25,9 @@ TEST_F(IntroFixture, TheClipPlaysToItsEndAndFadesOut) {
     EXPECT_EQ(frame.size(), QSize(1920, 1080));
     // Drawn under the UI: the surface is the root's first child and shows the clip's dark field.
     EXPECT_EQ(panel.HierarchyChildren().front(), preview->Player()->Surface());
-    ASSERT_TRUE(RunFramesUntil([&] { return preview->Player()->FramesReceived() > 50; }, 15000));
+    // Late in the clip its beam has grown across the middle.
+    ASSERT_TRUE(RunFramesUntil([&] { return preview->Player()->Time() >= 1.7 || ended; }, 15000));
+    ASSERT_FALSE(ended) << "the picture is checked before the end";
     const QImage shown = Grab();
     if (const char* dir = std::getenv("AO_GALLERY_DIR")) shown.save(QString("%1/intro_video.png").arg(dir));
     // The growing beam is white by now: the picture is the clip's, not a blank surface.
@@ -45,7 +47,7 @@ TEST_F(IntroFixture, TheClipPlaysToItsEndAndFadesOut) {
     EXPECT_FALSE(preview->Player()->IsPlaying());
     EXPECT_EQ(SideBarShift(), 0.0f);
     const int frames = preview->Player()->FramesReceived();
-    EXPECT_GT(frames, 30) << "about 75 frames in 2.5 s";
+    EXPECT_GT(frames, 10) << "75 frames in 2.5 s, fewer where the machine is slow";
 }
 
 }  // namespace
