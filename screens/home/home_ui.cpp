@@ -12,8 +12,6 @@
 #include "platform/core/reactive.h"
 #include "platform/qt/resources.h"
 #include "screens/home/select_language.h"
-#include "screens/setup/stand/measuring_stand_view.h"
-#include "screens/setup/stand/stand_content.h"
 #include "screens/home/selection_devices.h"
 #include "ui/kit/bootstrap.h"
 #include "ui/kit/element_tools.h"
@@ -347,13 +345,8 @@ Element* HomeUI::CreateSettingContent() {
 void HomeUI::BuildCouplingTypeSelection() {
     const auto& texts = Texts();
     auto* settings = Models::Settings::Instance();
-    bool hasFeet = true;
-    if (auto& query = AppServices().StandHasFeet) {
-        hasFeet = query();
-    } else if (auto* stand = MeasuringStandView::FindInstance()) {
-        hasFeet = !stand->Content().FootLabels.empty();
-    }
-    if (hasFeet) {
+    auto& hasFeet = AppServices().StandHasFeet;
+    if (!hasFeet || hasFeet()) {
         _radioButtonCouplingTypeSelection = new RadioButtonGroup(
             std::vector<QString>{Tr(texts.settings.couplingType.Standard), Tr(texts.settings.couplingType.SpacerShaft)},
             [](int index) {

@@ -77,7 +77,7 @@ public:
         std::function<platform::ui::Element*(const QString& className, bool loadFlatButtonStyle, bool textAlignRight)>
             UserManualButton;
         // Whether the 3D machine train has feet (a spacer shaft is offered only then); the stand's
-        // foot labels tell when not given.
+        // machines stand on feet unless this says otherwise.
         std::function<bool()> StandHasFeet;
         std::function<void(int couplingType)> StandCouplingType;
     };

@@ -2,6 +2,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "alignment/models/agreement_model.h"
 #include "core/l10n/i18n.h"
@@ -79,12 +80,13 @@ void UserAgreement::StopListening() {
 }
 
 void UserAgreement::CheckEndReached() {
-    auto* area = _scrollText->Area();
-    auto* bar = area->verticalScrollBar();
-    auto* content = area->widget();
-    // Nothing is decided before the text has been laid out.
-    if (!content || content->height() <= 0 || area->viewport()->height() <= 0 || _text->LayoutRect().height() <= 0) return;
-    if (bar->value() < bar->maximum() - END_MARGIN_PX) return;
+    // Our own layout tells how far the text reaches; the scroll bar's range may lag behind it.
+    const float viewHeight = static_cast<float>(_scrollText->LayoutRect().height());
+    const float textHeight = static_cast<float>(_scrollText->ContentContainer()->LayoutRect().height());
+    if (viewHeight <= 0 || textHeight <= 0 || _text->LayoutRect().height() <= 0) return;
+    const float endOffset = std::max(0.0f, textHeight - viewHeight);
+    const int value = _scrollText->Area()->verticalScrollBar()->value();
+    if (static_cast<float>(value) < endOffset - END_MARGIN_PX) return;
     _acceptButton->SetEnabled(true);
     StopListening();
 }

@@ -382,3 +382,36 @@ TEST_F(HomeJourney, SearchAgainAndTurnOffIgnorePressesInTheFirstHalfSecond) {
 
 }  // namespace
 }  // namespace HomeTest
+
+namespace HomeTest {
+namespace {
+
+TEST_F(HomeJourney, TheCouplingTypeOffersASpacerShaftOnlyWhenTheStandHasFeet) {
+    struct Case {
+        bool hasFeet;
+        size_t choices;
+        Models::CouplingType after;
+    };
+    for (const auto& c : {Case{true, 2u, Models::CouplingType::SpacerShaft}, Case{false, 1u, Models::CouplingType::Standard}}) {
+        SCOPED_TRACE(c.hasFeet);
+        HomeUI::AppServices().StandHasFeet = [&] { return c.hasFeet; };
+        if (!Home()) {
+            Start();
+        } else {
+            Reload();
+        }
+        Models::Settings::Instance()->SetCouplingType(Models::CouplingType::SpacerShaft);
+        Reload();
+        EXPECT_EQ(Panel()->CouplingTypeGroup()->Choices().size(), c.choices);
+        EXPECT_EQ(Models::Settings::Instance()->CouplingType(), c.after);
+        EXPECT_EQ(Panel()->CouplingTypeGroup()->Value(), static_cast<int>(c.after));
+        // The machine setup follows the type 100 ms later.
+        clock.Advance(150);
+        const bool spacerField = MeasurementSetup::Instance()->Dimensions().GetFieldIndex(DimensionsFields::SpacerShaft) >= 0;
+        EXPECT_EQ(spacerField, c.after == Models::CouplingType::SpacerShaft);
+    }
+    HomeUI::AppServices() = {};
+}
+
+}  // namespace
+}  // namespace HomeTest
