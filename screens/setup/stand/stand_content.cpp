@@ -16,6 +16,27 @@ namespace {
 // Cylinders are made along y; this lays them along the shaft axis.
 const Vec3 ALONG_Z{90, 0, 0};
 
+// Several meshes placed in one local space as one mesh, so that one renderer (and one material
+// swap) covers the whole body.
+class MeshBuilder {
+public:
+    void Add(const Mesh& mesh, Vec3 position, Vec3 euler = {}) {
+        const auto m = platform::scene3d::Mat4::TRS(position, Quat::FromEuler(euler), Vec3::One());
+        const auto base = static_cast<uint32_t>(_vertices.size());
+        for (const auto& v : mesh.Vertices()) {
+            _vertices.push_back({m.TransformPoint(v.Position), m.TransformVector(v.Normal).Normalized(), v.Uv});
+        }
+        for (uint32_t i : mesh.Indices()) _indices.push_back(base + i);
+    }
+    std::shared_ptr<const Mesh> Build(const std::string& name) {
+        return std::make_shared<const Mesh>(name, std::move(_vertices), std::move(_indices));
+    }
+
+private:
+    std::vector<platform::scene3d::Vertex> _vertices;
+    std::vector<uint32_t> _indices;
+};
+
 Node& Piece(Node& parent, const std::string& name, std::shared_ptr<const Mesh> mesh, Material* material, Vec3 position,
             Vec3 euler = {}) {
     Node& node = parent.CreateChild(name);
@@ -106,29 +127,26 @@ void BuildMPart(Node& root, Content& content, const Materials& m) {
     content.CouplingM = &coupling;
     Piece(mp, "M shaft", Mesh::Cylinder(0.025f, 0.22f, 24), m.Metal, {0, SHAFT_HEIGHT, 0.14f}, ALONG_Z);
 
-    // The motor: one body whose material turns see-through, with its fins, end caps, terminal box
-    // and feet as children so that they fade with it.
-    Node& motor = Piece(mp, "Motor", Mesh::Cylinder(0.15f, 0.50f, 48), m.Motor, {0, SHAFT_HEIGHT, 0.52f}, ALONG_Z);
+    // The motor: one mesh (body, fins, end caps, fan cover, terminal box and feet) so that its
+    // one material turns the whole motor see-through. Built along y, laid along the shaft.
+    MeshBuilder motorMesh;
+    motorMesh.Add(*Mesh::Cylinder(0.15f, 0.50f, 48), {});
+    for (int i = 0; i < 12; ++i) {
+        const float angle = 15.0f + i * 30.0f;
+        const float rad = angle * 3.14159265f / 180.0f;
+        motorMesh.Add(*Mesh::Box({0.02f, 0.44f, 0.008f}), {0.155f * std::cos(rad), 0, 0.155f * std::sin(rad)}, {0, -angle, 0});
+    }
+    motorMesh.Add(*Mesh::Cylinder(0.13f, 0.03f, 40), {0, -0.265f, 0});
+    motorMesh.Add(*Mesh::Cylinder(0.14f, 0.05f, 40), {0, 0.275f, 0});
+    motorMesh.Add(*Mesh::Cylinder(0.10f, 0.04f, 32), {0, 0.32f, 0});
+    // Local -z is world up once the body lies along the shaft.
+    motorMesh.Add(*Mesh::Box({0.13f, 0.15f, 0.10f}), {0, 0.02f, -0.19f});
+    for (float y : {-0.16f, 0.16f}) motorMesh.Add(*Mesh::Box({0.34f, 0.07f, 0.12f}), {0, y, 0.13f});
+    Node& motor = Piece(mp, "Motor", motorMesh.Build("motor"), m.Motor, {0, SHAFT_HEIGHT, 0.52f}, ALONG_Z);
     content.Motor = &motor;
     content.MotorRenderer = motor.GetMeshRenderer();
     content.MotorMaterial = m.Motor;
     content.MotorTransparentMaterial = m.MotorSeeThrough;
-    for (int i = 0; i < 12; ++i) {
-        const float angle = 15.0f + i * 30.0f;
-        const float rad = angle * 3.14159265f / 180.0f;
-        Node& fin = motor.CreateChild("fin");
-        fin.SetLocalPosition({0.155f * std::cos(rad), 0, 0.155f * std::sin(rad)});
-        fin.SetLocalEulerAngles({0, -angle, 0});
-        fin.AddMeshRenderer(Mesh::Box({0.02f, 0.44f, 0.008f}), m.Motor);
-    }
-    Piece(motor, "front cap", Mesh::Cylinder(0.13f, 0.03f, 40), m.Motor, {0, -0.265f, 0});
-    Piece(motor, "rear cap", Mesh::Cylinder(0.14f, 0.05f, 40), m.Motor, {0, 0.275f, 0});
-    Piece(motor, "fan cover", Mesh::Cylinder(0.10f, 0.04f, 32), m.Motor, {0, 0.32f, 0});
-    // Terminal box on top of the motor (local -z is world up once the body lies along z).
-    Piece(motor, "terminal box", Mesh::Box({0.13f, 0.15f, 0.10f}), m.Motor, {0, 0.02f, -0.19f});
-    for (float y : {-0.16f, 0.16f}) {
-        Piece(motor, "motor foot", Mesh::Box({0.34f, 0.07f, 0.12f}), m.Motor, {0, y, 0.13f});
-    }
 
     Node& foundation = mp.CreateChild("M foundation");
     Piece(foundation, "M foundation block", Mesh::Box({0.40f, 0.06f, 0.62f}), m.Foundation, {0, 0.03f, 0.52f});
@@ -209,7 +227,7 @@ VirtualCamera& PresetCamera(Node& parent, const std::string& name, Vec3 position
     return camera;
 }
 
-struct FieldSpec {
+struct FieldLayout {
     DimensionsFields Field;
     Vec3 LabelPosition;
     Vec3 Start;
@@ -263,7 +281,7 @@ std::unique_ptr<Content> Build(Scene& scene) {
     constexpr float MID = 0.55f;
     constexpr float LOW = 0.035f;
     const float headTop = SHAFT_HEIGHT + 0.17f;
-    const std::vector<FieldSpec> specs = {
+    const std::vector<FieldLayout> layouts = {
         {DimensionsFields::BetweenUnits, {PLANE_X, HIGH, 0}, {0, headTop, -HEAD_Z}, {0, headTop, HEAD_Z},
          DimensionField::RenderingType::Auto, true},
         {DimensionsFields::CouplingToAOM, {PLANE_X, MID, 0.10f}, {0, SHAFT_HEIGHT + 0.07f, 0}, {0, headTop, HEAD_Z},
@@ -282,7 +300,7 @@ std::unique_ptr<Content> Build(Scene& scene) {
     Node& fields = root.CreateChild("Dimension fields");
     Node& points = root.CreateChild("Dimension points");
     Node& lines = root.CreateChild("Dimension lines");
-    for (const auto& spec : specs) {
+    for (const auto& spec : layouts) {
         const std::string name = "Field " + std::to_string(static_cast<int>(spec.Field));
         Label label = MakeLabel(fields, name, spec.LabelPosition, 0.10f, content->DimensionsLayer);
         Node& start = points.CreateChild(name + " start");

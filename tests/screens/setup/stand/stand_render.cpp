@@ -136,6 +136,41 @@ TEST_F(StandRender, PicturesOfTheTenPresetCameras) {
     }
 }
 
+TEST_F(StandRender, TheSeeThroughMotorShowsWhatIsBehindIt) {
+    auto& scene = world->Scene3d();
+    auto* motor = world->Stand()->Content().Motor;
+    // A point on the motor's body above the shaft, away from the fins' edges.
+    const Vec3 p = scene.MainCamera()->WorldToScreenPoint(motor->WorldPosition() + Vec3{0, 0.08f, 0.05f}, scene.ViewportSize());
+    const QPoint at(static_cast<int>(p.x), static_cast<int>(p.y));
+    auto pixel = [&] { return world->View()->QuickWidget()->grabFramebuffer().pixelColor(at); };
+    const QColor opaque = pixel();
+    world->Stand()->SetTransparentMotor(true);
+    Settle(1600);
+    const QColor seeThrough = pixel();
+    Save(world->View()->QuickWidget()->grabFramebuffer(), "stand-transparent-motor");
+    const int change = std::abs(opaque.red() - seeThrough.red()) + std::abs(opaque.green() - seeThrough.green()) +
+                       std::abs(opaque.blue() - seeThrough.blue());
+    EXPECT_GT(change, 30) << "opaque " << opaque.name().toStdString() << ", see-through " << seeThrough.name().toStdString();
+    world->Stand()->SetTransparentMotor(false);
+    Settle(1400);
+    const QColor back = pixel();
+    EXPECT_LE(std::abs(back.red() - opaque.red()) + std::abs(back.green() - opaque.green()) + std::abs(back.blue() - opaque.blue()), 6);
+}
+
+TEST_F(StandRender, AStillStandIsNotRedrawn) {
+    // The setup screen current, the heads bound, the orbit and the tap test running every frame:
+    // with nothing moving nothing reaches the renderer.
+    world->Heads()->BindRotationHeadsToDevices();
+    Settle(2000);
+    const int before = world->View()->FramesRendered();
+    Settle(1000);
+    EXPECT_EQ(world->View()->FramesRendered(), before);
+    // A unit that turns is drawn.
+    devices.AOM().SetAngle(45);
+    Settle(600);
+    EXPECT_GT(world->View()->FramesRendered(), before);
+}
+
 TEST_F(StandRender, AClickOnADimensionFieldSelectsThatField) {
     auto* stand = world->Stand();
     auto& scene = world->Scene3d();
