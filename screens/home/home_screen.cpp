@@ -155,7 +155,13 @@ Task<void> HomeScreen::Connect(std::string aosAddress, std::string aomAddress) {
     connection.StopScan();
     auto* devices = DeviceUnits::Devices::Instance();
     if (!devices) co_return;
+    const uint64_t attempt = ++_connectionAttempt;
     const bool connected = co_await devices->ConnectToExistingDevices(aosAddress, aomAddress, connection.UseUnits());
+    if (attempt != _connectionAttempt) {
+        // The demo job took over meanwhile: whatever the attempt reached, the simulated units stay.
+        co_await DeviceUnits::DevicesService::Disconnect();
+        co_return;
+    }
     connection.HasConnection(connected);
     if (!*alive) co_return;
     if (_homeUI) _homeUI->SetStatus(connected ? HomeUI::Status::SUCCESS : HomeUI::Status::ERROR, {});
@@ -176,6 +182,7 @@ void HomeScreen::ContinueAlignment() {
 }
 
 void HomeScreen::DemoAlignment() {
+    ++_connectionAttempt;
     auto& connection = DeviceLink::ConnectionService::Instance();
     connection.StopScan();
     if (auto* devices = DeviceUnits::Devices::Instance()) {

@@ -93,6 +93,8 @@ private:
     QPointer<platform::ui::Element> _sideBar;
     std::shared_ptr<ScanTarget> _scanTarget = std::make_shared<ScanTarget>();
     bool _scanStarted = false;
+    // Counts connection attempts; the demo job abandons the one under way.
+    uint64_t _connectionAttempt = 0;
     bool _entryDone = false;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

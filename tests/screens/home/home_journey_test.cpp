@@ -415,3 +415,86 @@ TEST_F(HomeJourney, TheCouplingTypeOffersASpacerShaftOnlyWhenTheStandHasFeet) {
 
 }  // namespace
 }  // namespace HomeTest
+
+namespace HomeTest {
+namespace {
+
+void ConnectBoth(HomeFixture& f) {
+    ASSERT_TRUE(f.ScanFinds(1, 1));
+    auto* lists = f.Panel()->Selection();
+    f.Press(lists->ListS()->Items().front());
+    f.Press(lists->ListM()->Items().front());
+    f.Press(lists->ConnectButton());
+}
+
+TEST_F(HomeJourney, ExpressStartsANewJobWithUnitsAndADemoWithoutSkippingTheSettings) {
+    int expressEnabled = 0;
+    HomeUI::AppServices().EnableExpress = [&] { ++expressEnabled; };
+    Start();
+    AcceptAgreementIfShown();
+    ConnectBoth(*this);
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return Panel()->CurrentStatus() == Status::SUCCESS; }, 60000));
+    clock.Advance(100);
+    QPointer<HomeUI> panel = Panel();
+    Press(panel->ExpressButton());
+    EXPECT_EQ(expressEnabled, 1);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->CurrentScreen(), SubScreen::START) << "no settings step";
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return Manager()->CurrentState() == Manager()->SetupScreen(); }, 3000));
+    EXPECT_EQ(Models::Settings::Instance()->Mode(), Libraries::ModelMode::Normal);
+    EXPECT_TRUE(Models::Settings::Instance()->LastAlignmentDate().has_value()) << "a new job";
+    EXPECT_TRUE(connection.HasConnection());
+
+    // Without units the same button starts the demo job.
+    clock.Advance(1300);
+    connection.DoNotUseUnits();
+    Press(SideBar::HomeButton());
+    WaitHome();
+    clock.Advance(1300);
+    Panel()->SetStatus(Status::ERROR, {});
+    Press(Panel()->ExpressButton());
+    EXPECT_EQ(expressEnabled, 2);
+    EXPECT_EQ(Models::Settings::Instance()->Mode(), Libraries::ModelMode::Demo);
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return Manager()->CurrentState() == Manager()->SetupScreen(); }, 3000));
+    EXPECT_TRUE(DeviceUnits::Devices::Instance()->IsManual());
+    HomeUI::AppServices() = {};
+}
+
+TEST_F(HomeJourney, DemoDuringAConnectionCancelsItAndRunsOnTheSimulatedUnits) {
+    Start();
+    AcceptAgreementIfShown();
+    ConnectBoth(*this);
+    ASSERT_EQ(Panel()->CurrentStatus(), Status::CONNECTING);
+    Press(Panel()->DemoButton());
+    clock.Advance(500);
+    Press(Panel()->SettingsContinueButton());
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return Manager()->CurrentState() == Manager()->SetupScreen(); }, 3000));
+    // However far the attempt had got, the demo job keeps the simulated units throughout.
+    for (int i = 0; i < 60; ++i) {
+        clock.Advance(500);
+        ASSERT_TRUE(DeviceUnits::Devices::Instance()->IsManual()) << "at " << i * 500 << " ms";
+    }
+    EXPECT_FALSE(connection.HasConnection()) << "the attempt was abandoned";
+    EXPECT_FALSE(central->IsLinked(AOM_ADDRESS));
+    EXPECT_FALSE(central->IsLinked(AOS_ADDRESS));
+    EXPECT_FALSE(connection.UseUnits());
+    EXPECT_TRUE(DeviceUnits::Devices::Instance()->IsManual());
+    EXPECT_EQ(Models::Settings::Instance()->Mode(), Libraries::ModelMode::Demo);
+}
+
+TEST_F(HomeJourney, SuccessWhileTheSettingsAreShownSlidesBackToTheJobButtons) {
+    Start();
+    Panel()->SetStatus(Status::ERROR, {});
+    Press(Panel()->DemoButton());
+    clock.Advance(500);
+    ASSERT_EQ(Panel()->CurrentScreen(), SubScreen::SETTING);
+    Panel()->SetStatus(Status::SUCCESS, {});
+    clock.Advance(500);
+    EXPECT_EQ(Panel()->CurrentScreen(), SubScreen::START);
+    EXPECT_EQ(Panel()->ScreenElement(SubScreen::SETTING)->Resolved().GetDisplay(), platform::ui::Display::None);
+    EXPECT_EQ(Panel()->ScreenElement(SubScreen::START)->Resolved().GetDisplay(), platform::ui::Display::Flex);
+    EXPECT_EQ(Panel()->ShownMessageText(), "Connected");
+}
+
+}  // namespace
+}  // namespace HomeTest
