@@ -6,6 +6,7 @@
 #include "alignment/models/measurement_setup.h"
 #include "app/setup_slot_screen.h"
 #include "core/model/model_mode.h"
+#include "ui/intro/video_preview.h"
 #include "tests/screens/home/home_fixture.h"
 #include "ui/kit/settings_rows.h"
 
@@ -188,7 +189,11 @@ TEST_F(HomeWithoutRadio, SaysNoAdapterWasFoundAndTheDemoJobRunsOnTheSimulatedUni
     EXPECT_EQ(settings->Mode(), Libraries::ModelMode::Demo);
     Press(panel->UnitsGroup()->Choices()[1]);
     EXPECT_EQ(settings->UnitType(), Models::Settings::Units::Inch);
+    auto* intro = Home()->Object().GetComponent<VideoPreview>();
+    ASSERT_NE(intro, nullptr);
+    EXPECT_FALSE(intro->Player()->IsPlaying());
     Press(panel->SettingsContinueButton());
+    EXPECT_TRUE(intro->Player()->IsPlaying()) << "the intro plays as the job starts";
     ASSERT_TRUE(clock.RunUntilTrue([&] { return SetupSlot(Manager())->IsShown(); }, 3000));
     auto* devices = DeviceUnits::Devices::Instance();
     EXPECT_TRUE(devices->IsManual()) << "the simulated units answer";
