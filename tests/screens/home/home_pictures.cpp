@@ -117,6 +117,16 @@ TEST_F(HomePicturesWithoutRadio, NoAdapter) {
     auto shot = Shoot("no-adapter");
     EXPECT_EQ(Panel()->ShownMessageText(), "No Bluetooth adapter found");
     EXPECT_TRUE(Near(At(shot, Panel()->DemoButton()), QColor("#424242")));
+
+    // The language list open: the language in force is framed in green.
+    Press(Panel()->Language()->LanguageButton());
+    shot = Shoot("languages");
+    auto* english = Panel()->Language()->Items()[0];
+    const QRectF box = english->WorldBound();
+    EXPECT_TRUE(Near(shot.pixelColor(QPoint(static_cast<int>(box.left()) + 1, static_cast<int>(box.center().y()))), QColor("#99FF5A"), 40));
+    auto* russian = Panel()->Language()->Items()[1];
+    const QRectF other = russian->WorldBound();
+    EXPECT_FALSE(Near(shot.pixelColor(QPoint(static_cast<int>(other.left()) + 1, static_cast<int>(other.center().y()))), QColor("#99FF5A"), 40));
 }
 
 }  // namespace
