@@ -70,7 +70,6 @@ HomeUI::HomeUI(ConnectionType connectionType, ConnectHandler onConnect, ModeHand
     _currentScreen = connectionType == ConnectionType::Manual ? Screen::SCANNING : Screen::START;
     auto* container = new Element();
     container->AddToClassList(StyleContentContainer);
-    container->SetPickingMode(platform::ui::PickingMode::Ignore);
     auto* start = CreateStartContent();
     auto* setting = CreateSettingContent();
     if (connectionType == ConnectionType::Manual) {
@@ -259,7 +258,6 @@ Element* HomeUI::CreateStartContent() {
 
     auto* content = new Element();
     content->AddToClassList(StyleContent);
-    content->SetPickingMode(platform::ui::PickingMode::Ignore);
     content->Add(_messageContainer);
     content->Add(column);
     return content;

@@ -13,7 +13,6 @@ QString Tr(const std::string& text) { return QString::fromStdString(text); }
 SelectionDevices::SelectionDevices(ConnectHandler onConnect, std::function<void()> onHome, Element* scanningMessage)
     : CustomElement(ListItem::StyleResource) {
     const auto& texts = Internationalization::I18n::Current();
-    SetPickingMode(platform::ui::PickingMode::Ignore);
     AddToClassList(StyleSelectionDevices);
     AddToClassList(StyleContent);
 

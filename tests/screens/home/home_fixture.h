@@ -30,6 +30,7 @@
 #include "tests/support/ble/emulated_ble_central.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/bootstrap.h"
+#include "ui/intro/video_preview.h"
 #include "ui/kit/side_bar.h"
 
 namespace HomeTest {
@@ -78,10 +79,12 @@ public:
         return std::make_shared<BleEmulation::EmulatedBleCentral>(options);
     }
 
-    // Loads the scene and runs it until the home screen's entry has finished.
-    void Start() {
+    // Loads the scene and runs it until the home screen's entry has finished; the agreement is
+    // accepted unless the test is about it.
+    void Start(bool acceptAgreement = true) {
         scenes.LoadSceneNow(ALIGNMENT_SCENE);
         WaitHome();
+        if (acceptAgreement) AcceptAgreementIfShown();
     }
     // The reload happens on the next frame.
     void Reload() {
@@ -92,6 +95,7 @@ public:
     void WaitHome() {
         ASSERT_TRUE(clock.RunUntilTrue([this] { return Home() && Home()->IsEntryDone() && Panel(); }, 3000));
         Root()->resize(1280, 800);
+        Root()->show();
         Layout();
     }
 
@@ -101,14 +105,28 @@ public:
     platform::ui::Panel* Root() { return static_cast<platform::ui::Panel*>(Bootstrap::Instance()->UiRoot()); }
     void Layout() { Root()->LayoutNow(); }
 
-    // A press and release in the middle of the element, as a finger gives it.
+    // A press and release on the window at the middle of the element, as a finger gives it:
+    // whatever is drawn over the element there takes it instead.
     void Press(QWidget* widget) {
         Layout();
         ASSERT_NE(widget, nullptr);
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        QWidget* window = Root()->window();
+        const QPoint at = widget->mapTo(window, widget->rect().center());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
         clock.Advance(16);
     }
     void Press(ActionButton* button) { Press(button->InnerButton()); }
+
+    // The intro clip covers the screen and keeps the side bar away until it has faded.
+    void WaitIntroEnd() {
+        auto* intro = Home()->Object().GetComponent<VideoPreview>();
+        ASSERT_TRUE(clock.RunUntilTrue([&] { return !intro->Player()->IsPlaying() && !intro->IsFading(); }, 30000));
+        clock.Advance(1300);
+    }
+    void PressHome() {
+        WaitIntroEnd();
+        Press(SideBar::HomeButton());
+    }
 
     // Runs the scan until both lists hold what the central advertises.
     bool ScanFinds(size_t aos, size_t aom) {

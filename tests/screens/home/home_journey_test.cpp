@@ -75,7 +75,7 @@ TEST_F(HomeJourney, AScanFindsBothUnitsAndContinueConnectsThem) {
 
     // Home again with the units still connected: no scan, connected at once, continue offered.
     const int scans = central->ScanStarts();
-    Press(SideBar::HomeButton());
+    PressHome();
     WaitHome();
     EXPECT_EQ(Panel()->CurrentStatus(), Status::SUCCESS);
     EXPECT_EQ(Panel()->CurrentScreen(), SubScreen::START);
@@ -85,9 +85,9 @@ TEST_F(HomeJourney, AScanFindsBothUnitsAndContinueConnectsThem) {
 
 TEST_F(HomeJourney, ARememberedUnitIsMarkedInItsList) {
     Start();
-    auto* settings = Models::Settings::Instance();
-    settings->SetSavedAddresses({AOS_ADDRESS, "C4:4F:33:7A:00:99"});
-    Panel()->SetStatus(Status::SCANNING, {});
+    Models::Settings::Instance()->SetSavedAddresses({AOS_ADDRESS, "C4:4F:33:7A:00:99"});
+    // The next visit's scan lists them anew.
+    Reload();
     ASSERT_TRUE(ScanFinds(1, 1));
     auto recent = [](ListItem* list) { return list->Items().front()->Q<platform::ui::Element>({}, ListItem::StyleItemRecentlyIcon) != nullptr; };
     EXPECT_TRUE(recent(Panel()->Selection()->ListS()));
@@ -201,7 +201,7 @@ TEST_F(HomeWithoutRadio, SaysNoAdapterWasFoundAndTheDemoJobRunsOnTheSimulatedUni
     EXPECT_FALSE(settings->LastAlignmentDate().has_value()) << "a demo job stores no date";
     clock.Advance(1300);
 
-    Press(SideBar::HomeButton());
+    PressHome();
     WaitHome();
     EXPECT_EQ(settings->Mode(), Libraries::ModelMode::Normal);
     EXPECT_EQ(settings->UnitType(), Models::Settings::Units::Mm);
@@ -224,6 +224,7 @@ TEST_F(HomeJourney, SettingsBackReturnsToNormalAndThePrecisionShowsItsDecimals) 
 
     settings->SetValuesPrecision(ValuePrecision::Two);
     Panel()->SetStatus(Status::ERROR, {});
+    clock.Advance(500);
     Press(Panel()->DemoButton());
     clock.Advance(500);
     // Each visit builds its panel; this one was built with precision 1, the group follows a press.
@@ -264,7 +265,7 @@ TEST_F(HomeJourney, TheLanguageChangeReloadsTheSceneInTheNewLanguage) {
 }
 
 TEST_F(HomeJourney, TheAgreementIsAcceptedOnceReadToItsEndAndRemembered) {
-    Start();
+    Start(false);
     auto* agreement = Home()->Agreement();
     ASSERT_NE(agreement, nullptr);
     Layout();
@@ -300,7 +301,7 @@ TEST_F(HomeJourney, TheAgreementIsAcceptedOnceReadToItsEndAndRemembered) {
 }
 
 TEST_F(HomeJourney, AnAgreementThatFitsEnablesAcceptWithoutScrolling) {
-    Start();
+    Start(false);
     auto* model = AgreementModel::Instance();
     model->SetTextResources([](const std::string& name) -> std::optional<std::string> {
         if (name == AgreementModel::LAST_UPDATED_RESOURCE) return "V2 01.01.2027";
@@ -321,12 +322,13 @@ TEST_F(HomeJourney, NewOrDemoPressedDuringASwitchWaitsForItAndStillStarts) {
     AcceptAgreementIfShown();
     // To the setup slot and home again: the switch home locks the manager for 1200 ms.
     Panel()->SetStatus(Status::ERROR, {});
+    clock.Advance(500);
     Press(Panel()->DemoButton());
     clock.Advance(500);
     Press(Panel()->SettingsContinueButton());
     ASSERT_TRUE(clock.RunUntilTrue([&] { return SetupSlot(Manager())->IsShown(); }, 3000));
     clock.Advance(1300);
-    Press(SideBar::HomeButton());
+    PressHome();
     ASSERT_TRUE(clock.RunUntilTrue([&] { return Manager()->CurrentState() == Home() && Panel(); }, 1000));
     Root()->resize(1280, 800);
     Panel()->SetStatus(Status::ERROR, {});
@@ -371,6 +373,8 @@ TEST_F(HomeJourney, EnteringHomeEndsExpressMode) {
 
 TEST_F(HomeJourney, SearchAgainAndTurnOffIgnorePressesInTheFirstHalfSecond) {
     Start();
+    // A fresh panel, without the agreement over it.
+    Reload();
     Panel()->SetStatus(Status::ERROR, {});
     const int scans = central->ScanStarts();
     Press(Panel()->RestartConnectionButton());
@@ -453,10 +457,11 @@ TEST_F(HomeJourney, ExpressStartsANewJobWithUnitsAndADemoWithoutSkippingTheSetti
     // Without units the same button starts the demo job.
     clock.Advance(1300);
     connection.DoNotUseUnits();
-    Press(SideBar::HomeButton());
+    PressHome();
     WaitHome();
     clock.Advance(1300);
     Panel()->SetStatus(Status::ERROR, {});
+    clock.Advance(500);
     Press(Panel()->ExpressButton());
     EXPECT_EQ(expressEnabled, 2);
     EXPECT_EQ(Models::Settings::Instance()->Mode(), Libraries::ModelMode::Demo);
@@ -469,6 +474,7 @@ TEST_F(HomeJourney, DemoDuringAConnectionCancelsItAndRunsOnTheSimulatedUnits) {
     Start();
     AcceptAgreementIfShown();
     ConnectBoth(*this);
+    clock.Advance(500);
     ASSERT_EQ(Panel()->CurrentStatus(), Status::CONNECTING);
     Press(Panel()->DemoButton());
     clock.Advance(500);
@@ -490,6 +496,7 @@ TEST_F(HomeJourney, DemoDuringAConnectionCancelsItAndRunsOnTheSimulatedUnits) {
 TEST_F(HomeJourney, SuccessWhileTheSettingsAreShownSlidesBackToTheJobButtons) {
     Start();
     Panel()->SetStatus(Status::ERROR, {});
+    clock.Advance(500);
     Press(Panel()->DemoButton());
     clock.Advance(500);
     ASSERT_EQ(Panel()->CurrentScreen(), SubScreen::SETTING);

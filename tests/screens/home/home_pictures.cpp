@@ -56,7 +56,7 @@ public:
 };
 
 TEST_F(HomePictures, TheAgreementThenEachStatusAndTheSettings) {
-    Start();
+    Start(false);
     Root()->resize(1280, 800);
     auto* agreement = Home()->Agreement();
     ASSERT_NE(agreement, nullptr);
