@@ -12,9 +12,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(AO_APP_VERSION);
     platform::AppHost::InstallAppFont();
     platform::AppHost host;
-    // The units' radio: without an adapter this reports it in the log at once and the app goes on.
+    // The units' radio: without an adapter the home screen says so and offers the demo job.
     platform::ble::InstallQtBleCentral();
-    platform::Forget(DeviceLink::ConnectionService::Instance().InitializeConnection(false), "Bluetooth start-up");
     InstallAppServices(&host, host.Scenes());
     RegisterAlignmentScene(host.Scenes());
     host.Scenes().LoadSceneNow(ALIGNMENT_SCENE);

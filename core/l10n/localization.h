@@ -51,7 +51,8 @@ struct Messages {
     std::string Failed;
     std::string GeolocationDisabled;
     std::string RetryConnection;
-    AO_FIELDS(Scanning, Connecting, Success, Failed, GeolocationDisabled, RetryConnection)
+    std::string NoAdapter;
+    AO_FIELDS(Scanning, Connecting, Success, Failed, GeolocationDisabled, RetryConnection, NoAdapter)
 };
 
 struct Home {

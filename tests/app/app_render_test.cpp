@@ -1,24 +1,29 @@
-// The app on a real X server: it starts into its first screen with the 3D stand drawn under the
-// UI panels, and quits cleanly when the window is closed.
+// The app on a real X server: it starts on the home screen, the demo job leads to the 3D stand
+// drawn under the UI panels, and it quits cleanly when the window is closed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
-#include <string>
 
 #include "app/alignment_scene.h"
 #include "core/storage/scoped_data_folder.h"
 #include "platform/qt/app_host.h"
 #include "platform/qt/view3d/scene_view.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/home_ui.h"
+#include "screens/home/user_agreement.h"
 #include "screens/setup/screen_manager.h"
 #include "ui/kit/bootstrap.h"
 
 namespace {
 
-TEST(AppOnScreen, StartsWithTheStandUnderTheFirstScreenAndQuitsWhenClosed) {
+TEST(AppOnScreen, StartsOnTheHomeScreenAndTheDemoJobShowsTheStandUnderTheSideBar) {
     Libraries::ScopedDataFolder data;
     platform::AppHost host;
     InstallAppServices(&host, host.Scenes());
@@ -26,40 +31,71 @@ TEST(AppOnScreen, StartsWithTheStandUnderTheFirstScreenAndQuitsWhenClosed) {
     host.Scenes().LoadSceneNow(ALIGNMENT_SCENE);
     host.Window().resize(1280, 800);
 
-    QImage screen;
+    QImage home, screen;
+    QString homeMessage;
     int framesRendered = 0;
     bool canRender = false;
-    bool firstScreenCurrent = false;
-    // Real time: the host's own frame timer drives the app while Qt draws.
-    QTimer::singleShot(3000, [&] {
+    bool homeCurrent = false, setupCurrent = false, acceptEnabledUnread = true;
+    auto manager = [] { return BasicAlignment::ScreenManager::Instance(); };
+    auto homeScreen = [&] { return host.Scenes().FindObjectOfType<HomeScreen>(); };
+    auto click = [](QWidget* w) {
+        if (w) QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    };
+    // Real time: the host's own frame timer drives the app while Qt draws; the presses go to the
+    // app's own widgets as a user's would.
+    QTimer::singleShot(2500, [&] {
+        homeCurrent = manager() && manager()->CurrentState() == manager()->InitialState();
+        if (auto* h = homeScreen(); h && h->Panel()) homeMessage = h->Panel()->ShownMessageText();
+        // No radio under the X server: the agreement first, then the demo job.
+        if (auto* h = homeScreen(); h && h->Agreement()) {
+            acceptEnabledUnread = h->Agreement()->AcceptButton()->EnabledSelf();
+            auto* bar = h->Agreement()->ScrollText()->Area()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            click(h->Agreement()->AcceptButton());
+        }
+    });
+    QTimer::singleShot(3500, [&] {
+        home = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (auto* h = homeScreen(); h && h->Panel()) click(h->Panel()->DemoButton());
+    });
+    QTimer::singleShot(4500, [&] {
+        if (auto* h = homeScreen(); h && h->Panel()) click(h->Panel()->SettingsContinueButton());
+    });
+    // After the intro clip and its fade.
+    QTimer::singleShot(16000, [&] {
         if (auto* view = platform::view3d::SceneView::Current()) {
             canRender = view->CanRender();
             framesRendered = view->FramesRendered();
         }
-        auto* manager = BasicAlignment::ScreenManager::Instance();
-        firstScreenCurrent = manager && manager->CurrentState() == manager->InitialState();
-        // The window alone: other windows on a shared X server do not matter.
-        screen = host.Window().grab().toImage();
+        setupCurrent = manager() && manager()->CurrentState() == manager()->SetupScreen();
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         host.Window().close();
     });
     bool forced = false;
-    QTimer::singleShot(20000, [&] {
+    QTimer::singleShot(40000, [&] {
         forced = true;
         host.Quit();
     });
     EXPECT_EQ(host.Run(), 0);
     EXPECT_FALSE(forced) << "closing the window turned the units off and quit";
     EXPECT_TRUE(Bootstrap::Instance() && Bootstrap::Instance()->IsShuttingDown());
-    EXPECT_TRUE(firstScreenCurrent);
+    EXPECT_TRUE(homeCurrent);
+    EXPECT_EQ(homeMessage, "No Bluetooth adapter found");
+    EXPECT_FALSE(acceptEnabledUnread) << "the agreement's text was not read to its end";
+    EXPECT_TRUE(setupCurrent) << "the demo job went to the setup slot";
     ASSERT_TRUE(canRender) << "needs an X server with OpenGL";
     EXPECT_GT(framesRendered, 0);
     ASSERT_FALSE(screen.isNull());
     if (const char* dir = std::getenv("AO_GALLERY_DIR")) {
         QDir().mkpath(dir);
-        screen.save(QString(dir) + "/app-first-screen.png");
+        home.save(QString(dir) + "/app-home-screen.png");
+        screen.save(QString(dir) + "/app-demo-setup-slot.png");
     }
-    // The side bar of the first screen is drawn over the 3D view.
-    const QPoint origin(0, 0);
+    const QPoint origin = host.Window().mapToGlobal(QPoint(0, 0));
+    // The home screen covers the window with its own background.
+    const QColor homeBackground = home.pixelColor(origin + QPoint(200, 600));
+    EXPECT_NEAR(homeBackground.red(), 0x12, 4);
+    // The side bar is drawn over the 3D view in the setup slot.
     const QColor sideBar = screen.pixelColor(origin + QPoint(20, 700));
     EXPECT_NEAR(sideBar.red(), 0x1E, 3);
     EXPECT_NEAR(sideBar.green(), 0x1E, 3);
@@ -80,10 +116,8 @@ TEST(AppOnScreen, StartsWithTheStandUnderTheFirstScreenAndQuitsWhenClosed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Listing the tests (ctest's discovery) needs no X server.
-    bool listing = false;
-    for (int i = 1; i < argc; ++i) listing = listing || std::string(argv[i]) == "--gtest_list_tests";
-    setenv("QT_QPA_PLATFORM", listing ? "offscreen" : "xcb", 1);
+    // Rendering needs the X server; without one (listing the tests) the offscreen platform does.
+    setenv("QT_QPA_PLATFORM", std::getenv("DISPLAY") ? "xcb" : "offscreen", 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

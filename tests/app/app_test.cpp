@@ -2,9 +2,12 @@
 
 #include <QTest>
 
+#include "alignment/models/agreement_model.h"
 #include "alignment/models/settings.h"
 #include "app/alignment_scene.h"
-#include "app/start_screen.h"
+#include "app/setup_slot_screen.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/home_ui.h"
 #include "screens/setup/screen_manager.h"
 #include "screens/setup/stand/heads_view.h"
 #include "screens/setup/stand/measuring_stand_view.h"
@@ -48,43 +51,59 @@ struct AppFixture : ::testing::Test {
         Bootstrap::AppServices() = {};
         DeviceLink::CommandsExecutionLoop::SetInstance(previousLoop);
     }
-    StartScreen* Screen() { return scenes.FindObjectOfType<StartScreen>(); }
+    HomeScreen* Screen() { return scenes.FindObjectOfType<HomeScreen>(); }
     BasicAlignment::ScreenManager* Manager() { return BasicAlignment::ScreenManager::Instance(); }
 };
 
-TEST_F(AppFixture, AlignmentSceneStartsUpIntoTheFirstScreen) {
+TEST_F(AppFixture, AlignmentSceneStartsUpIntoTheHomeScreen) {
     ASSERT_NE(Bootstrap::Instance(), nullptr);
-    EXPECT_EQ(Bootstrap::Instance()->Models().size(), 4u);
+    EXPECT_EQ(Bootstrap::Instance()->Models().size(), 6u);
     EXPECT_NE(Models::Settings::Instance(), nullptr);
     EXPECT_NE(DeviceUnits::Devices::Instance(), nullptr);
     EXPECT_TRUE(Internationalization::I18n::IsInitialized());
     ASSERT_NE(Screen(), nullptr);
-    EXPECT_TRUE(Screen()->IsShown());
+    ASSERT_TRUE(clock.RunUntilTrue([this] { return Screen()->IsEntryDone(); }, 1000));
     ASSERT_NE(Manager(), nullptr);
     EXPECT_EQ(IScreenFlow::Instance(), Manager());
     EXPECT_EQ(Manager()->CurrentState(), Screen());
-    EXPECT_FALSE(Manager()->IsTransition());
-    // The screen sits in the screen content of the UI root.
-    auto* content = Manager()->ScreenContentUI();
-    ASSERT_NE(content, nullptr);
-    EXPECT_EQ(content->Parent(), Bootstrap::Instance()->UiRoot());
-    EXPECT_EQ(Screen()->ScreenRoot()->Parent(), content);
+    EXPECT_NE(Manager()->SetupScreen(), nullptr);
+    EXPECT_NE(dynamic_cast<SetupSlotScreen*>(Manager()->SetupScreen()), nullptr);
+    // The panel and the agreement sit in the UI root, the agreement above the panel.
+    auto* root = Bootstrap::Instance()->UiRoot();
+    auto* panel = Screen()->Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Parent(), root);
+    ASSERT_NE(Screen()->Agreement(), nullptr);
+    EXPECT_GT(root->IndexOf(Screen()->Agreement()), root->IndexOf(panel));
+    // The packaged agreement texts are found through the installed lookup.
+    ASSERT_NE(AgreementModel::Instance(), nullptr);
+    EXPECT_EQ(AgreementModel::Instance()->LoadUserAgreementLastUpdated(), "V1 27.12.2026");
+    EXPECT_NE(AgreementModel::Instance()->LoadUserAgreement().find("Safety"), std::string::npos);
+    // No radio here (as on a machine without an adapter): the panel says so and offers the demo.
+    EXPECT_EQ(panel->CurrentStatus(), HomeUI::Status::ERROR);
+    EXPECT_EQ(panel->ShownMessageText(), "No Bluetooth adapter found");
+    EXPECT_TRUE(panel->DemoButton()->EnabledSelf());
+    EXPECT_FALSE(panel->NewButton()->EnabledSelf());
     EXPECT_TRUE(commands.IsRunning());
-    // Like the home screen, the first screen installs no repeated unit commands.
+    // The home screen installs no repeated unit commands.
     EXPECT_TRUE(commands.MainCommands().empty());
-    // The 3D stand is in the scene (without a window it is not drawn), and the simulated units
-    // of demo mode are turned through its heads.
+    // The 3D stand is in the scene (without a window it is not drawn), switched off behind the
+    // home screen, and the simulated units of demo mode are turned through its heads.
     auto* world = scenes.FindObjectOfType<Stand::StandWorld>();
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(world->View(), nullptr);
-    EXPECT_EQ(MeasuringStandView::Instance(), world->Stand());
+    EXPECT_EQ(MeasuringStandView::FindInstance(), world->Stand());
+    EXPECT_FALSE(world->Stand()->Object().ActiveSelf());
     EXPECT_EQ(HeadsView::Instance(), world->Heads());
     EXPECT_EQ(DeviceUnits::Devices::Instance()->MockDevices(), &world->Mock());
-    EXPECT_EQ(Screen()->TurnOffButton()->Text(), "Turn off units");
+    EXPECT_EQ(panel->ShutDownButton()->Text(), "Turn off units");
 }
 
 TEST_F(AppFixture, TurnOffButtonAndWindowCloseShutDownOnce) {
-    auto* button = Screen()->TurnOffButton();
+    ASSERT_TRUE(clock.RunUntilTrue([this] { return Screen()->IsEntryDone(); }, 1000));
+    // The panel ignores the button for its first half second.
+    clock.Advance(600);
+    auto* button = Screen()->Panel()->ShutDownButton();
     auto* panel = Bootstrap::Instance()->UiRoot();
     static_cast<platform::ui::Panel*>(panel)->LayoutNow();
     QTest::mouseClick(button->InnerButton(), Qt::LeftButton, {}, QPoint(10, 10));
@@ -100,15 +119,16 @@ TEST_F(AppFixture, ReloadKeepsTheOneUnitModel) {
     scenes.ReloadActiveScene();
     clock.Advance(100);
     EXPECT_EQ(DeviceUnits::Devices::Instance(), devices);
-    EXPECT_EQ(scenes.FindObjectsOfType<platform::scene::ModelComponent>().size(), 4u);
+    EXPECT_EQ(scenes.FindObjectsOfType<platform::scene::ModelComponent>().size(), 6u);
     ASSERT_NE(Screen(), nullptr);
-    EXPECT_TRUE(Screen()->IsShown());
+    EXPECT_TRUE(clock.RunUntilTrue([this] { return Screen()->IsEntryDone(); }, 1000));
+    ASSERT_NE(Screen()->Panel(), nullptr);
     ASSERT_NE(Manager(), nullptr);
     EXPECT_EQ(Manager()->CurrentState(), Screen());
     EXPECT_EQ(scenes.FindObjectsOfType<BasicAlignment::ScreenManager>().size(), 1u);
     ASSERT_EQ(scenes.FindObjectsOfType<Stand::StandWorld>().size(), 1u);
     auto* world = scenes.FindObjectOfType<Stand::StandWorld>();
-    EXPECT_EQ(MeasuringStandView::Instance(), world->Stand());
+    EXPECT_EQ(MeasuringStandView::FindInstance(), world->Stand());
     EXPECT_EQ(DeviceUnits::Devices::Instance()->MockDevices(), &world->Mock()) << "the new scene's simulated units";
     EXPECT_TRUE(clock.RunUntilTrue([this] { return commands.IsRunning(); }, 500));
     EXPECT_FALSE(Bootstrap::Instance()->IsShuttingDown());

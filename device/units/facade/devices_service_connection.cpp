@@ -276,8 +276,20 @@ Task<FailureOption> DevicesService::Connect(std::optional<std::string> aosAddres
                                              (connected.first && connected.second ? "True" : "False"));
     if (auto failure = Judge(*context, connected, "connect to")) co_return FailureOption::Some(failure);
 
+    // An attempt given up meanwhile (the demo job) leaves the simulated units on and nothing linked.
+    auto abandoned = [] {
+        return FailurePtr(std::make_shared<DeviceLink::BluetoothConnectionCanceled>("Connection canceled", FailureType::Warning));
+    };
+    if (cancelConnection.IsCancellationRequested()) {
+        co_await Disconnect();
+        co_return FailureOption::Some(abandoned());
+    }
     auto subscribe = SubscribeToConnectedDevices(Units(*context), CONNECTION_ATTEMPTS);
     auto subscribed = co_await subscribe;
+    if (cancelConnection.IsCancellationRequested()) {
+        co_await Disconnect();
+        co_return FailureOption::Some(abandoned());
+    }
     if (auto failure = Judge(*context, subscribed, "subscribe on")) co_return FailureOption::Some(failure);
 
     ModalSlot() = BuildModal([context] { platform::Forget(RetryConnection(context), "RetryConnection"); },

@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
-#include <string>
 
 #include "alignment/measure/devices_rotation_validator.h"
 #include "device/units/devices.h"
@@ -236,10 +235,8 @@ TEST_F(StandRender, PicturesOfTheStandControls) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Listing the tests (ctest's discovery) needs no X server.
-    bool listing = false;
-    for (int i = 1; i < argc; ++i) listing = listing || std::string(argv[i]) == "--gtest_list_tests";
-    setenv("QT_QPA_PLATFORM", listing ? "offscreen" : "xcb", 1);
+    // Rendering needs the X server; without one (listing the tests) the offscreen platform does.
+    setenv("QT_QPA_PLATFORM", std::getenv("DISPLAY") ? "xcb" : "offscreen", 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

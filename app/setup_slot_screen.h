@@ -1,16 +1,14 @@
 #pragma once
-// The first screen of the alignment scene until the home screen takes its place: a plain home
-// screen in the screen content (software version, unit link, the units' turn-off). Like the home
-// screen it installs no repeated unit commands.
+// What the setup slot holds until the setup screen exists: the 3D stand with the side bar (its
+// Home button goes back to the home screen) and a line saying which job started.
 #include "platform/core/task.h"
+#include "platform/qt/text_element.h"
 #include "screens/setup/screen.h"
 #include "screens/setup/screen_manager.h"
 
-class ActionButton;
-
-class StartScreen : public BasicAlignment::Screen {
+class SetupSlotScreen : public BasicAlignment::Screen {
 public:
-    explicit StartScreen(BasicAlignment::ScreenManager* ctx);
+    explicit SetupSlotScreen(BasicAlignment::ScreenManager* ctx);
 
     platform::Task<void> EnterState() override;
     void ExitState() override;
@@ -18,12 +16,12 @@ public:
     // Entered and not exited since.
     bool IsShown() const { return _shown; }
     platform::ui::Element* ScreenRoot() const { return _screen; }
-    ActionButton* TurnOffButton() const { return _turnOff; }
+    platform::ui::Label* JobLine() const { return _job; }
 
 private:
     void Build(platform::ui::Element* parent);
 
     platform::ui::Element* _screen = nullptr;
-    ActionButton* _turnOff = nullptr;
+    platform::ui::Label* _job = nullptr;
     bool _shown = false;
 };
