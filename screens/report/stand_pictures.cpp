@@ -1,7 +1,6 @@
 #include "screens/report/stand_pictures.h"
 
 #include <QImageReader>
-#include <QPointer>
 #include <QWidget>
 
 #include "platform/core/log.h"
@@ -99,8 +98,13 @@ QImage StandPictureSource::Sprite(StandSprite sprite) const {
 }
 
 void InstallStandPictures(ReportImages& images, Stand::StandWorld& world, BasicAlignment::ScreenManager& screens) {
-    QPointer<platform::view3d::SceneView> view = world.View();
-    auto source = std::make_shared<StandPictureSource>(*world.Stand(), [view] { return view.data(); });
+    // The view is looked up when a picture is taken: the one showing the stand's scene then.
+    BasicAlignment::LiveRef<MeasuringStandView> stand(world.Stand());
+    auto source = std::make_shared<StandPictureSource>(*world.Stand(), [stand]() -> platform::view3d::SceneView* {
+        auto* live = stand.Get();
+        auto* view = platform::view3d::SceneView::Current();
+        return live && view && &view->GetScene() == &live->Scene3d() ? view : nullptr;
+    });
     // A scene load takes the manager down; with it gone no setup screen is current.
     BasicAlignment::LiveRef<BasicAlignment::ScreenManager> manager(&screens);
     images.SetSource(std::move(source), [manager] {
