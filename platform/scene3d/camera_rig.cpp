@@ -96,6 +96,11 @@ float CameraRig::BlendProgress() const {
     return std::clamp(static_cast<float>(now - _blendStartMs) / (_blend.Time * 1000.0f), 0.0f, 1.0f);
 }
 
+float CameraRig::BlendWeight() const {
+    if (!_blending || _blend.IsCut()) return 1.0f;
+    return _blend.Evaluate(BlendProgress());
+}
+
 CameraPose CameraRig::PoseOf(const VirtualCamera& cam) {
     return {cam.GetNode().WorldPosition(), cam.GetNode().WorldRotation(), cam.GetLens()};
 }

@@ -83,6 +83,8 @@ public:
     bool IsBlending() const;
     // 0..1 progress of the running blend (1 when none runs).
     float BlendProgress() const;
+    // The incoming camera's weight in the running blend (1 when none runs).
+    float BlendWeight() const;
     CameraPose CurrentPose() const { return _pose; }
     static CameraPose PoseOf(const VirtualCamera& cam);
 

@@ -36,7 +36,9 @@ std::string ReportImages::GetSetupImageHash() {
 ReportImages::SetupShot ReportImages::SetupShotFor(QSize screen) {
     const float aspect = static_cast<float>(screen.width()) / static_cast<float>(screen.height());
     const int h = static_cast<int>(static_cast<float>(SETUP_WIDTH) / aspect);
-    return {QSize(SETUP_WIDTH, h), QRect(140, 0, 800, static_cast<int>(0.9f * static_cast<float>(h)))};
+    // The crop is laid out from the picture's lower edge: the top tenth, above the stand, goes.
+    const int cropHeight = static_cast<int>(0.9f * static_cast<float>(h));
+    return {QSize(SETUP_WIDTH, h), QRect(140, h - cropHeight, 800, cropHeight)};
 }
 
 void ReportImages::MergeAndSave(const std::vector<QImage>& images, const std::filesystem::path& file, float scale) {

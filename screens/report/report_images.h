@@ -56,7 +56,8 @@ public:
 
     // The setup's dimensions and coupling type: "200, 100, 150, 300-Standard".
     static std::string GetSetupImageHash();
-    // Rendered 1000 wide at the screen's aspect, cropped to 800 wide from x 140 and 90 % high.
+    // Rendered 1000 wide at the screen's aspect, cropped to 800 wide from x 140 and to the lower
+    // 90 % (the crop in the picture's own coordinates, y from the top).
     static SetupShot SetupShotFor(QSize screen);
     // The images side by side, each scaled to the integer part of scale times its size,
     // bottom-aligned on white; throws when an image is missing or the file cannot be written.

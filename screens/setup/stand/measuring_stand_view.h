@@ -108,6 +108,8 @@ public:
     Feet& FeetsControl() { return *_feetsControl; }
     Displacement& DisplacementControl() { return *_displacementControl; }
     Stand::Content& Content() { return *_content; }
+    // Expires when the view goes (for holders that may outlive the scene).
+    std::weak_ptr<const int> AliveToken() const { return _alive; }
     platform::scene3d::Scene& Scene3d() { return _scene; }
 
     void SetFlatView(bool isFlat);
@@ -132,6 +134,13 @@ public:
     bool IsFlatView = false;
     bool _disableTransparentMotor = false;
     ResultsViewConfig ViewConfig;
+    // Flat side (vertical plane) and top (horizontal plane) pictures of the two machines, the
+    // stationary one's shaft to the right, the movable one's to the left; shafts sit 180 px (side)
+    // and 200 px (top) above the lower edge, as in the spacer-shaft pictures.
+    platform::scene3d::Sprite VerticalSpriteS{":/images/stand/vertical-s.svg", 800, 400};
+    platform::scene3d::Sprite VerticalSpriteM{":/images/stand/vertical-m.svg", 800, 400};
+    platform::scene3d::Sprite HorizontalSpriteS{":/images/stand/horizontal-s.svg", 800, 400};
+    platform::scene3d::Sprite HorizontalSpriteM{":/images/stand/horizontal-m.svg", 800, 400};
     // Side and top pictures of the spacer shaft, there while the stand shows one.
     std::optional<platform::scene3d::Sprite> VerticalSpacerShaftSprite;
     std::optional<platform::scene3d::Sprite> HorizontalSpacerShaftSprite;

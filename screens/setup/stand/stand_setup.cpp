@@ -25,8 +25,9 @@ std::string General(float value) {
     return buffer;
 }
 
-std::optional<Sprite> SpacerSprite(const char* name) {
-    return Sprite{std::string(":/images/stand/") + name + ".svg", 256, 64, 0, 0, 0, 0, 1000.0f};
+// The shaft's centre sits as high above the lower edge as the machines' shafts in their pictures.
+std::optional<Sprite> SpacerSprite(const char* name, int height) {
+    return Sprite{std::string(":/images/stand/") + name + ".svg", 256, height, 0, 0, 0, 0, 1000.0f};
 }
 }  // namespace
 
@@ -193,8 +194,8 @@ void MeasuringStandView::Setup::ChangeCouplingType(Models::CouplingType coupling
     }
     _couplingType = couplingType;
     if (couplingType == Models::CouplingType::SpacerShaft) {
-        _view.HorizontalSpacerShaftSprite = SpacerSprite(HORIZONTAL_SPACER_SHAFT);
-        _view.VerticalSpacerShaftSprite = SpacerSprite(VERTICAL_SPACER_SHAFT);
+        _view.HorizontalSpacerShaftSprite = SpacerSprite(HORIZONTAL_SPACER_SHAFT, 232);
+        _view.VerticalSpacerShaftSprite = SpacerSprite(VERTICAL_SPACER_SHAFT, 212);
         if (spacer) {
             spacer->SetActive(true);
             if (_spacerShaftField) _spacerShaftField->Show();

@@ -91,9 +91,10 @@ TEST(ReportImagesShot, SizeFollowsTheScreen) {
         QSize render;
         QRect crop;
     };
-    for (const Case& c : std::vector<Case>{{{1080, 2400}, {1000, 2222}, {140, 0, 800, 1999}},
-                                           {{1280, 800}, {1000, 625}, {140, 0, 800, 562}},
-                                           {{1920, 1080}, {1000, 562}, {140, 0, 800, 505}}}) {
+    // The crop keeps the lower 90 %: its top is the rendering's height less the crop's.
+    for (const Case& c : std::vector<Case>{{{1080, 2400}, {1000, 2222}, {140, 223, 800, 1999}},
+                                           {{1280, 800}, {1000, 625}, {140, 63, 800, 562}},
+                                           {{1920, 1080}, {1000, 562}, {140, 57, 800, 505}}}) {
         const auto shot = ReportImages::SetupShotFor(c.screen);
         EXPECT_EQ(shot.Render, c.render) << c.screen.width();
         EXPECT_EQ(shot.Crop, c.crop) << c.screen.width();
