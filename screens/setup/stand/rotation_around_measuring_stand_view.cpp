@@ -192,9 +192,21 @@ platform::Task<void> RotationAroundMeasuringStandView::TurnAround(bool isTurnedA
     for (Node* field : _dimensionFields) {
         sequence.Insert(0, tween3d::LocalScale(*field, WithScaleX(field->LocalScale(), _restScaleX[field], turned), TURN_MS));
     }
+    // The dimension lines join labels in the mirrored group to points on the turning stand: they
+    // are taken down for the turn and drawn again where the labels and points have come to.
+    auto& setup = _view.SetupControl();
+    if (setup.DimensionFieldsLineRenderer().IsDrawing()) {
+        _redrawLines = true;
+        setup.ClearDimensionFieldsLineRenderer();
+    }
     const std::weak_ptr<const void> alive = _alive;
     auto ended = [this, alive] {
-        if (!alive.expired()) _sequenceRunning = false;
+        if (alive.expired()) return;
+        _sequenceRunning = false;
+        if (_redrawLines) {
+            _redrawLines = false;
+            _view.SetupControl().DrawDimensionFieldsLineRenderer();
+        }
     };
     sequence.OnComplete(ended);
     _sequenceRunning = true;
@@ -218,7 +230,11 @@ platform::Task<void> RotationAroundMeasuringStandView::TurnAround(bool isTurnedA
     if (_verticalCamAnchor) {
         _verticalCamAnchor->SetLocalPosition(turned ? _verticalCamAnchorPositionArounded : _verticalCamAnchorPosition);
     }
-    Aim(_horizontalCam, _horizontalCamAnchor, _horizontalCamUp, turned ? HORIZONTAL_ROLL_TURNED : 0.0f);
+    // The view from above is rolled half round in the frame of the turned stand, so that the
+    // picture turns with the stand: the side nearest the labels stays at the bottom.
+    const Vec3 horizontalUp = turned ? Quat::FromEuler(0, ANCHOR_YAW_TURNED - ANCHOR_YAW_NORMAL, 0) * _horizontalCamUp
+                                     : _horizontalCamUp;
+    Aim(_horizontalCam, _horizontalCamAnchor, horizontalUp, turned ? HORIZONTAL_ROLL_TURNED : 0.0f);
     Aim(_verticalCam, _verticalCamAnchor, _verticalCamUp, 0.0f);
 
     auto& displacement = _view.DisplacementControl();

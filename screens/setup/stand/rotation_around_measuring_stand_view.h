@@ -69,9 +69,10 @@ public:
     // From the side of the turned stand's stationary machine, as the normal one looks at it.
     Vec3 _rotationMeasurementArounded{0, 72.0f, 0};
     Vec3 _positionMeasurementArounded{0, 0.28f, 0.0f};
-    Vec3 _horizontalCamPositionArounded{0.1f, 2.6f, 0.0f};
+    // The plane cameras keep looking at the front, where the labels stay.
+    Vec3 _horizontalCamPositionArounded{-0.1f, 2.6f, 0.0f};
     Vec3 _verticalCamPositionArounded{-2.2f, 0.34f, 0.0f};
-    Vec3 _horizontalCamAnchorPositionArounded{0.1f, 0.0f, 0.0f};
+    Vec3 _horizontalCamAnchorPositionArounded{-0.1f, 0.0f, 0.0f};
     Vec3 _verticalCamAnchorPositionArounded{0, 0.34f, 0.0f};
 
 protected:
@@ -113,6 +114,7 @@ private:
     float _viewsTranslate = 0.0f;
     platform::tween::Sequence _sequenceSetup;
     bool _sequenceRunning = false;
+    bool _redrawLines = false;
     Node* _anchorCenterPointMeasurement = nullptr;
     Vec3 _rotationMeasurement;
     Vec3 _positionMeasurement;

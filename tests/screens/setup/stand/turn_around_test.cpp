@@ -130,6 +130,8 @@ TEST_F(TurnFixture, CamerasTakeTheirTurnedPlacementsTwoFramesIn) {
     Node* horizontal = Camera(Type::LiveHorizontal);
     Node* vertical = Camera(Type::LiveVertical);
     const Vec3 horizontalUp = horizontal->Up();
+    const Vec3 standUp = content->CentreAnchor->WorldRotation().Inverse() * horizontalUp;
+    turn->_horizontalCamPositionArounded = {-0.1f, 2.6f, 0.05f};
     const Vec3 measurementPosition = measurement->LocalPosition();
     turn->_positionMeasurementArounded = measurementPosition + Vec3{0, 0, 0.1f};
     turn->_verticalCamPositionArounded = {-2.0f, 0.4f, 0.1f};
@@ -141,17 +143,22 @@ TEST_F(TurnFixture, CamerasTakeTheirTurnedPlacementsTwoFramesIn) {
     EXPECT_NEAR(measurement->LocalPosition().z, measurementPosition.z + 0.1f, 1e-6f);
     EXPECT_NEAR(horizontal->Up().x, horizontalUp.x, 1e-4f);
     clock.Tick();
-    // The view from above is rolled half round and aims at its moved anchor.
-    EXPECT_NEAR(horizontal->LocalPosition().x, turn->_horizontalCamPositionArounded.x, 1e-6f);
-    EXPECT_NEAR(Vec3::Dot(horizontal->Up(), horizontalUp), -1.0f, 1e-4f);
+    EXPECT_NEAR(horizontal->LocalPosition().z, 0.05f, 1e-6f);
     const Vec3 aim = content->HorizontalCamAnchor->WorldPosition() - horizontal->WorldPosition();
     EXPECT_NEAR(Vec3::Dot(horizontal->Forward(), aim * (1.0f / std::sqrt(Vec3::Dot(aim, aim)))), 1.0f, 1e-4f);
+    // The view from above is rolled half round in the stand's own frame: once the stand has
+    // turned, the picture shows it from the other side with the front still at the bottom.
+    clock.Advance(1100);
+    const Quat toStand = content->CentreAnchor->WorldRotation().Inverse();
+    EXPECT_NEAR(Vec3::Dot(toStand * horizontal->Up(), standUp), -1.0f, 1e-4f);
+    EXPECT_NEAR(Vec3::Dot(horizontal->Up(), horizontalUp), 1.0f, 1e-4f);
     EXPECT_NEAR(vertical->LocalPosition().z, 0.1f, 1e-6f);
 
     Start(false);
-    clock.RunFrames(2);
+    clock.Advance(1100);
     EXPECT_TRUE(SameRotation(measurement->LocalRotation(), Quat::FromEuler(0, 0, 0)));
-    EXPECT_NEAR(Vec3::Dot(horizontal->Up(), horizontalUp), 1.0f, 1e-4f);
+    EXPECT_NEAR(horizontal->LocalPosition().z, 0.0f, 1e-6f);
+    EXPECT_NEAR(Vec3::Dot(content->CentreAnchor->WorldRotation().Inverse() * horizontal->Up(), standUp), 1.0f, 1e-4f);
     EXPECT_NEAR(vertical->LocalPosition().z, 0.0f, 1e-6f);
 }
 
@@ -257,6 +264,24 @@ TEST_F(TurnFixture, TheTurnedFlagReachesTheAxisLines) {
     EXPECT_NEAR(line->LocalPosition().x, placement.VerticalPosition.x, 1e-6f);
     clock.Advance(1100);
     EXPECT_TRUE(facesTheCameras());
+}
+
+TEST_F(TurnFixture, DimensionLinesAreDrawnAgainOnceTheTurnEnds) {
+    auto& lines = view->SetupControl().DimensionFieldsLineRenderer();
+    view->SetupControl().ClearDimensionFieldsLineRenderer();
+    Start(true);
+    clock.Advance(1400);
+    EXPECT_FALSE(lines.IsDrawing()) << "lines that were not drawn stay so";
+    view->SetupControl().DrawDimensionFieldsLineRenderer();
+    Start(false);
+    EXPECT_FALSE(lines.IsDrawing());
+    clock.Advance(500);
+    // A turn that interrupts another still draws them once it ends.
+    Start(true);
+    clock.Advance(1000);
+    EXPECT_FALSE(lines.IsDrawing());
+    clock.Advance(400);
+    EXPECT_TRUE(lines.IsDrawing());
 }
 
 // ---- the slid objects
