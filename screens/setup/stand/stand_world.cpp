@@ -2,11 +2,15 @@
 
 #include <QWidget>
 
+#include "alignment/measure_live/view_settings.h"
+#include "core/l10n/i18n.h"
 #include "device/units/facade/devices.h"
 #include "platform/qt/view3d/scene_view.h"
 #include "screens/setup/stand/heads_view.h"
 #include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/rotation_around_measuring_stand_view.h"
 #include "screens/setup/stand/stand_content.h"
+#include "screens/setup/stand/turn_around_button.h"
 
 namespace Stand {
 
@@ -37,6 +41,16 @@ StandWorld& StandWorld::AddTo(platform::scene::Scene& scene, QWidget* window) {
     world._stand = &object.CreateChild("Measuring stand view")
                         .AddComponent<MeasuringStandView>(world.Scene3d(), world.Rig(), std::move(content));
     world._stand->SetInput([&world] { return world.Pointer(); });
+    world._standTurn =
+        &object.CreateChild("Stand turn-around").AddComponent<RotationAroundMeasuringStandView>(*world._stand);
+    world._viewSettings = std::make_unique<ViewSettings>();
+    if (world._viewSettings->OnSceneLoaded({world._standTurn})) {
+        const auto& caption = Internationalization::I18n::Current().setup.sideBarSetup.TurnAroundBtn;
+        world._turnAroundButton =
+            std::make_unique<TurnAroundButton>(*world._viewSettings, QString::fromStdString(caption));
+    } else {
+        world._viewSettings.reset();
+    }
     world._mockHeads = std::make_unique<MockHeadsScene>(world.Scene3d(), [&world] { return world.Pointer(); }, heads);
     world._mock.SetHeadsScene(world._mockHeads.get());
     return world;
@@ -52,7 +66,12 @@ StandWorld::StandWorld(QWidget* window)
     _rig->AttachToFrameLoop();
 }
 
-StandWorld::~StandWorld() { OnDestroy(); }
+StandWorld::~StandWorld() {
+    OnDestroy();
+    // The button lets go of the view settings first.
+    _turnAroundButton.reset();
+    _viewSettings.reset();
+}
 
 platform::view3d::SceneView* StandWorld::View() const { return _view; }
 

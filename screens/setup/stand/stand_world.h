@@ -16,6 +16,9 @@
 class QWidget;
 class HeadsView;
 class MeasuringStandView;
+class RotationAroundMeasuringStandView;
+class TurnAroundButton;
+class ViewSettings;
 
 namespace platform::view3d {
 class SceneView;
@@ -39,6 +42,11 @@ public:
     platform::view3d::SceneView* View() const;
     HeadsView* Heads() const { return _heads; }
     MeasuringStandView* Stand() const { return _stand; }
+    // The scene's turned-around view with the stand's turn and its side-bar button (none when
+    // another view settings already serves the scene).
+    ViewSettings* View3dSettings() const { return _viewSettings.get(); }
+    RotationAroundMeasuringStandView* StandTurn() const { return _standTurn; }
+    TurnAroundButton* TurnAround() const { return _turnAroundButton.get(); }
     DeviceUnits::MockDevices& Mock() { return _mock; }
     // The pointer of the current frame (from the view; idle without one).
     PointerInput Pointer() const { return _pointer; }
@@ -59,6 +67,9 @@ private:
     QPointer<platform::view3d::SceneView> _view;
     HeadsView* _heads = nullptr;
     MeasuringStandView* _stand = nullptr;
+    RotationAroundMeasuringStandView* _standTurn = nullptr;
+    std::unique_ptr<ViewSettings> _viewSettings;
+    std::unique_ptr<TurnAroundButton> _turnAroundButton;
     bool _mockInstalled = false;
     PointerInput _pointer;
 };

@@ -72,11 +72,14 @@ struct StandFixture : ::testing::Test {
                 });
             view = &s.CreateObject("Stand").AddComponent<MeasuringStandView>(scene, *rig, std::move(built));
             view->SetInput([this] { return pointer; });
+            AddToScene(s);
         });
         scenes.LoadSceneNow("stand");
         clock.Tick();
     }
     void TearDown() override { scenes.LoadSceneNow("stand"); }
+    // More objects of the scene, after the stand view.
+    virtual void AddToScene(platform::scene::Scene&) {}
 
     // Where a node appears in the view through the main camera (pixels from the top-left).
     platform::scene3d::Vec2 ScreenOf(Vec3 world) {

@@ -23,6 +23,7 @@
 #include "screens/setup/stand/stand_feet.h"
 #include "screens/setup/stand/stand_setup.h"
 #include "screens/setup/stand/stand_world.h"
+#include "screens/setup/stand/turn_around_button.h"
 
 using platform::scene3d::Vec3;
 using Type = MeasuringStandView::Cameras::Type;
@@ -230,6 +231,56 @@ TEST_F(StandRender, PicturesOfTheStandControls) {
     auto* line = stand->Content().MLine;
     EXPECT_TRUE(line->ActiveSelf());
     EXPECT_NEAR(line->GetSpriteRenderer()->GetColor().g, stand->ViewConfig.acceptableColor.g, 1e-3);
+}
+
+// Where the pixels of a kind lie across the picture, 0 at the left edge and 1 at the right; -1
+// when there are none.
+template <class Pred>
+double Across(const QImage& image, Pred kind) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            if (kind(image.pixelColor(x, y))) {
+                sum += x;
+                ++n;
+            }
+        }
+    }
+    return n ? sum / n / image.width() : -1;
+}
+
+TEST_F(StandRender, TheTurnedSceneShowsTheTrainFromTheOtherSide) {
+    auto* stand = world->Stand();
+    auto grab = [&] { return world->View()->QuickWidget()->grabFramebuffer(); };
+    // Texts that read differently mirrored.
+    stand->SetupControl().SetRpmText("1480");
+    stand->SetupControl().SetCouplingText("125");
+    stand->CameraControl().SetActiveCamera(Type::Setup, true);
+    Settle(300);
+    const QImage normal = grab();
+    Save(normal, "stand-normal-setup");
+    ASSERT_NE(world->TurnAround(), nullptr);
+    ActionButton* button = world->TurnAround()->Button();
+    button->Clicked().Invoke();
+    Settle(1600);
+    EXPECT_TRUE(button->Enabled());
+    const QImage turned = grab();
+    Save(turned, "stand-turned-setup");
+    // The stationary unit's head (magenta) was left of the movable one's (cyan) and is now right.
+    EXPECT_LT(Across(normal, IsMagenta), Across(normal, IsCyan));
+    EXPECT_GT(Across(turned, IsMagenta), Across(turned, IsCyan));
+    for (auto type : {Type::RPM, Type::Measurement, Type::LiveVertical, Type::LiveHorizontal}) {
+        stand->CameraControl().SetActiveCamera(type, true);
+        Settle(300);
+        Save(grab(), "stand-turned-" + std::string(Stand::CAMERA_NAMES[static_cast<int>(type)]));
+    }
+    button->Clicked().Invoke();
+    stand->CameraControl().SetActiveCamera(Type::Setup, true);
+    Settle(1600);
+    const QImage back = grab();
+    Save(back, "stand-turned-back-setup");
+    EXPECT_LT(Across(back, IsMagenta), Across(back, IsCyan));
 }
 
 }  // namespace
