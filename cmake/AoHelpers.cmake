@@ -46,7 +46,7 @@ endfunction()
 # QT: the test's main() runs with QT_QPA_PLATFORM=offscreen (see tests/support/qt_test_main.cpp).
 # Label "xvfb": run under an X server by `make test`.
 function(ao_add_test name)
-  cmake_parse_arguments(A "QT" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "QT;SERIAL" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${AO_ROOT})
   if(A_QT)
@@ -57,8 +57,14 @@ function(ao_add_test name)
   endif()
   ao_apply_flags(${name})
   target_compile_definitions(${name} PRIVATE AO_SOURCE_DIR="${AO_ROOT}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${A_LABELS}")
+  # SERIAL: runs alone (real-time media or screen grabs that other tests' load would disturb).
+  if(A_SERIAL)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS "${A_LABELS}" RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS "${A_LABELS}")
+  endif()
 endfunction()
 
 # ao_add_benchmark(name SOURCES ... DEPS ...)
