@@ -24,7 +24,7 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE xvfb --no-tests=error
 	@cd $(BUILD) && if ctest -N -L xvfb | grep -q 'Total Tests: [1-9]'; then \
-	  QT3D_RENDERER=opengl AO_TEST_DISPLAY=1 $(ROOT_ENV) $(XVFB) ctest --output-on-failure -j 2 -L xvfb; fi
+	  QT3D_RENDERER=opengl AO_TEST_DISPLAY=1 $(ROOT_ENV) $(XVFB) ctest --output-on-failure -j 1 -L xvfb; fi
 
 bench: build
 	@for b in $$(find $(BUILD)/bench -type f -executable -not -path "*/CMakeFiles/*" | sort); do echo "== $$b"; $$b; done
