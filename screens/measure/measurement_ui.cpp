@@ -88,6 +88,7 @@ platform::Task<void> MeasurementUIWarmup::Preload() {
 
 MeasurementUI::MeasurementUI(const QString& styleRes) : CustomElement(styleRes) {
     AddToClassList(StyleRoot);
+    AddStyleSheet(QString("ActionButton"));
     const auto& texts = Internationalization::I18n::Current();
     using Color = ActionButton::Color;
 
