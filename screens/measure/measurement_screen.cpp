@@ -238,7 +238,11 @@ platform::Task<void> MeasurementScreen::ShowResultsTable(platform::CancellationT
     if (_resultsTable && _resultsTable->IsAttached()) co_return;
     auto alive = _alive;
     platform::Forget(HideMeasurementUI(token), "MeasurementScreen.HideMeasurementUI");
-    if (auto* overlay = BlurredOverlay::Instance()) co_await overlay->Show("Measurement");
+    if (auto* overlay = BlurredOverlay::Instance()) {
+        const QString hash("Measurement");
+        auto blur = overlay->Show(hash);
+        co_await blur;
+    }
     if (!*alive || token.IsCancellationRequested()) co_return;
     co_await platform::Delay(SHOW_TABLE_DELAY_MS, token);
     if (!*alive || !_screenContent) co_return;

@@ -267,10 +267,13 @@ platform::Task<void> MeasurementTable::RemoveItem(std::string id) {
     const auto& texts = Internationalization::I18n::Current();
     Element* root = GetPanel() ? static_cast<Element*>(GetPanel()) : this;
     auto alive = _alive;
-    const bool confirmed = co_await ModalConfirm::Show(root, ToQ(texts.measurement.measurementsTable.DeleteMeasureModalMsg),
-                                                       {ToQ(texts.common.DeleteBtn), FlatButton::Color::Red},
-                                                       {ToQ(texts.common.CancelBtn), FlatButton::Color::Gray},
-                                                       QString("common/delete-basket-icon"));
+    // Named, not temporaries of the co_await expression: the compiler mishandles those.
+    const QString message = ToQ(texts.measurement.measurementsTable.DeleteMeasureModalMsg);
+    const ModalConfirm::ButtonData confirm{ToQ(texts.common.DeleteBtn), FlatButton::Color::Red};
+    const ModalConfirm::ButtonData cancel{ToQ(texts.common.CancelBtn), FlatButton::Color::Gray};
+    const ModalConfirm::Icon icon = QString("common/delete-basket-icon");
+    auto answer = ModalConfirm::Show(root, message, confirm, cancel, icon);
+    const bool confirmed = co_await answer;
     if (!confirmed) co_return;
     if (auto* results = ResultsMeasurement::Instance()) results->RemoveResult(id, true);
     (void)alive;

@@ -135,6 +135,11 @@ MeasurementUI::MeasurementUI(const QString& styleRes) : CustomElement(styleRes) 
 MeasurementUI::~MeasurementUI() {
     *_alive = false;
     Unbind();
+    if (_methodSettings) {
+        for (auto& unsubscribe : _methodSettingsSubscriptions) unsubscribe();
+        _methodSettings->RemoveFromHierarchy();
+        delete _methodSettings.data();
+    }
     // The top bar does not own what a screen put into its slot.
     if (_changeView) {
         if (_changeView->Parent()) _changeView->RemoveFromHierarchy();
@@ -147,7 +152,7 @@ void MeasurementUI::CreateSelectMethod() {
     if (!_selectMethod) {
         _selectMethod = new SelectMethods();
         _selectMethod->AddToClassList(StyleSelectMethod);
-        _selectMethod->ShowMethodSettingsClicked.Subscribe([] {});
+        _selectMethod->ShowMethodSettingsClicked.Subscribe([this] { ShowMethodSettingsFromButton(); });
         _controls->HierarchyAdd(_selectMethod);
     }
     _selectMethod->UpdateMethods();
@@ -186,6 +191,7 @@ platform::Task<void> MeasurementUI::FadeOut() {
     if (_changeView) _changeView->SetValue(0);
     if (auto* top = TopBar::Instance(); top && _changeView && _changeView->Parent()) top->SetLeftSlot(nullptr);
     if (auto* panel = DeviceMeasurementDataUI::Instance()) panel->Hide();
+    HideMethodSettings();
     Unbind();
     RemoveFromClassList(StyleActive);
     co_await platform::Delay(FADE_OUT_MS);
@@ -234,6 +240,55 @@ void MeasurementUI::BindToModel() {
     _binds.push_back(platform::Reaction<ResultMeasurement>(
         life, [model] { return model->ResultPreview(); }, [this](const ResultMeasurement& r) { _resultPreview->SetValues(r); },
         false));
+}
+
+void MeasurementUI::ShowMethodSettingsFromButton() {
+    auto* model = Model();
+    if (model && model->CurrentMethod() == MeasurementMethodType::MirelSpin) ShowMethodSettings();
+}
+
+void MeasurementUI::EnsureMethodSettingsCreated() {
+    if (_methodSettings) return;
+    auto* overlay = new Measurements::MethodSettings();
+    overlay->Style().SetDisplay(Display::None);
+    _methodSettingsSubscriptions.push_back(overlay->Closed.Subscribe([this] { HideMethodSettings(); }));
+    _methodSettingsSubscriptions.push_back(overlay->Applied.Subscribe([this] { HideMethodSettings(); }));
+    // Over the whole UI document, side bar included.
+    if (auto* root = GetPanel()) root->Add(overlay);
+    else Add(overlay);
+    overlay->Hide();
+    _methodSettings = overlay;
+}
+
+void MeasurementUI::ShowMethodSettings() {
+    EnsureMethodSettingsCreated();
+    QPointer<Measurements::MethodSettings> overlay = _methodSettings;
+    overlay->RefreshFromModel();
+    overlay->Style().SetDisplay(Display::Flex);
+    QPointer<MeasurementUI> self(this);
+    Schedule()
+        .Execute([self, overlay] {
+            if (self && overlay && self->_methodSettings == overlay) overlay->Show();
+        })
+        ->StartingIn(FADE_IN_DELAY_MS);
+}
+
+void MeasurementUI::HideMethodSettings() {
+    if (!_methodSettings) return;
+    QPointer<Measurements::MethodSettings> overlay = _methodSettings;
+    _methodSettings = nullptr;
+    auto subscriptions = std::move(_methodSettingsSubscriptions);
+    _methodSettingsSubscriptions.clear();
+    for (auto& unsubscribe : subscriptions) unsubscribe();
+    overlay->Hide();
+    // The removal waits on the overlay's own scheduler: it goes with the overlay if that goes first.
+    overlay->Schedule()
+        .Execute([overlay] {
+            if (!overlay) return;
+            overlay->RemoveFromHierarchy();
+            overlay->deleteLater();
+        })
+        ->StartingIn(Measurements::MethodSettings::APPEARANCE_DELAY_MS);
 }
 
 void MeasurementUI::ShowStopButton() {

@@ -10,6 +10,7 @@
 
 #include "platform/core/reactive.h"
 #include "platform/core/task.h"
+#include "screens/measure/method_settings.h"
 #include "screens/measure/result_preview.h"
 #include "screens/measure/select_methods.h"
 #include "ui/kit/action_button.h"
@@ -74,6 +75,10 @@ public:
     void ClearMeasuring();
     void Stop();
     void ChangeView(ViewType viewType);
+    void ShowMethodSettingsFromButton();
+    void ShowMethodSettings();
+    void HideMethodSettings();
+    Measurements::MethodSettings* MethodSettingsOverlay() const { return _methodSettings; }
 
     ActionButton* MeasureButton() const { return _measureBtn; }
     ActionButton* NewMeasureButton() const { return _newMeasureBtn; }
@@ -93,6 +98,7 @@ private:
     void Unbind();
     void CreateChangeView();
     void CreateSelectMethod();
+    void EnsureMethodSettingsCreated();
     void ShowStopButton();
     void HideStopButton();
     platform::Task<void> StepBackMeasurement();
@@ -111,6 +117,8 @@ private:
     QPointer<SwitchItems> _changeView;
     ActionButton::ProgressBar* _measureProgress = nullptr;
     ResultPreview* _resultPreview = nullptr;
+    QPointer<Measurements::MethodSettings> _methodSettings;
+    std::vector<platform::Unsubscribe> _methodSettingsSubscriptions;
     ViewType _currentViewType = ViewType::ThreeD;
     std::vector<platform::Unsubscribe> _binds;
     platform::Task<void> _confirmation;
