@@ -59,6 +59,7 @@ MethodSettings::PresetUiDefinition MethodSettings::CreatePresetUiDefinition(Meth
 
 MethodSettings::MethodSettings(const QString& styleRes) : CustomElement(styleRes) {
     const auto& t = Texts();
+    AddStyleSheet(QString("ActionButton"));
     AddToClassList("screen-content");
     AddToClassList("overlay");
     const QString fallback = ToQ(t.PollingDescription);

@@ -207,6 +207,7 @@ TEST_F(Widgets, TheSettingsOverlayOpensOnlyForTheContinuousMethodAndFreshEachTim
     ASSERT_NE(first, nullptr);
     clock.Advance(60);
     EXPECT_EQ(first->Style().BackgroundColor(), Measurements::MethodSettings::OverlayVisibleColor());
+    clock.Advance(400);  // the slide-in
     Picture("measure_method_settings");
     Click(first);  // the dimmed area
     EXPECT_EQ(ui->MethodSettingsOverlay(), nullptr);
