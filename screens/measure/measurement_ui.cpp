@@ -7,7 +7,9 @@
 #include "platform/qt/resources.h"
 #include "platform/qt/style_sheet.h"
 #include "screens/setup/stand/measuring_stand_view.h"
+#include "ui/kit/blurred_overlay.h"
 #include "ui/kit/modal_confirm.h"
+#include "ui/visuals/measuring_information_view.h"
 #include "ui/kit/switch_items.h"
 #include "ui/kit/top_bar.h"
 #include "ui/visuals/device_measurement_data_ui.h"
@@ -159,17 +161,55 @@ void MeasurementUI::CreateSelectMethod() {
 }
 
 void MeasurementUI::CreateChangeView() {
-    _changeView = new SwitchItems({"3D", "2D"}, [this](uint32_t v) { ChangeView(static_cast<ViewType>(v)); }, 0, {},
+    QString ev = QString::fromStdString(Internationalization::I18n::Current().measurement.ExpertViewLbl);
+    if (ev.trimmed().isEmpty()) ev = "EV";
+    _changeView = new SwitchItems({"3D", "2D", ev}, [this](uint32_t v) { ChangeView(static_cast<ViewType>(v)); }, 0, {},
                                   SwitchItems::Type::Text);
 }
 
 void MeasurementUI::ChangeView(ViewType v) {
     if (v == _currentViewType) return;
+    const ViewType previous = _currentViewType;
     _currentViewType = v;
-    if (auto* stand = MeasuringStandView::Instance()) {
-        stand->SetActiveView(true);
-        stand->SetFlatView(v == ViewType::TwoD);
+    auto* stand = MeasuringStandView::Instance();
+    if (v != ViewType::EV) {
+        if (stand) {
+            stand->SetActiveView(true);
+            stand->SetFlatView(v == ViewType::TwoD);
+        }
+        if (previous != ViewType::EV) return;
+        _topContainer->Style().SetDisplay(Display::Flex);
+        if (auto* overlay = MeasuringInformationView::Instance()) overlay->SwitchRepresentation(nullptr);
+        if (_engineeringView) {
+            // The preview comes back before the view goes.
+            _resultPreview->RemoveFromHierarchy();
+            _engineeringView->RemoveFromHierarchy();
+            delete _engineeringView.data();
+        }
+        HierarchyAdd(_resultPreview);
+        if (auto* panel = DeviceMeasurementDataUI::Instance()) panel->Show();
+        if (auto* blur = BlurredOverlay::Instance()) platform::Forget(blur->Hide(), "BlurredOverlay.Hide");
+        _selectMethod->SetLayout(SelectMethods::Type::Vertical);
+        return;
     }
+    _engineeringView = new EngineeringView(_resultPreview);
+    HierarchyInsert(0, _engineeringView);
+    _topContainer->Style().SetDisplay(Display::None);
+    if (auto* overlay = MeasuringInformationView::Instance())
+        overlay->SwitchRepresentation(_engineeringView->MeasuringInformationRoot());
+    QPointer<MeasurementUI> self(this);
+    Schedule()
+        .Execute([self] {
+            if (!self || self->_currentViewType != ViewType::EV) return;
+            if (auto* s = MeasuringStandView::Instance()) s->DisableView();
+        })
+        ->StartingIn(DISABLE_STAND_DELAY_MS);
+    if (auto* panel = DeviceMeasurementDataUI::Instance()) panel->Hide();
+    if (auto* blur = BlurredOverlay::Instance()) {
+        const QString hash("Measurement");
+        platform::Forget(blur->Show(hash), "BlurredOverlay.Show");
+    }
+    _selectMethod->SetLayout(SelectMethods::Type::Horizontal);
 }
 
 platform::Task<void> MeasurementUI::FadeIn() {

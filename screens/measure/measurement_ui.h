@@ -10,6 +10,7 @@
 
 #include "platform/core/reactive.h"
 #include "platform/core/task.h"
+#include "screens/measure/engineering_view.h"
 #include "screens/measure/method_settings.h"
 #include "screens/measure/result_preview.h"
 #include "screens/measure/select_methods.h"
@@ -41,7 +42,7 @@ private:
 
 class MeasurementUI : public CustomElement {
 public:
-    enum class ViewType : int { ThreeD = 0, TwoD = 1 };
+    enum class ViewType : int { ThreeD = 0, TwoD = 1, EV = 2 };
 
     static constexpr const char* StyleResource = "MeasurementsUI";
     static constexpr const char* StyleRoot = "measurement-screen";
@@ -62,6 +63,7 @@ public:
     static constexpr int STOP_SWAP_IN_MS = 50;
     static constexpr int STOP_SWAP_OUT_MS = 400;
     static constexpr float STOP_HIDDEN_OFFSET_PX = 300;
+    static constexpr int DISABLE_STAND_DELAY_MS = 200;
 
     explicit MeasurementUI(const QString& styleRes = StyleResource);
     ~MeasurementUI() override;
@@ -89,6 +91,8 @@ public:
     SelectMethods* MethodRow() const { return _selectMethod; }
     SwitchItems* ViewSwitch() const { return _changeView; }
     ResultPreview* Preview() const { return _resultPreview; }
+    EngineeringView* Engineering() const { return _engineeringView; }
+    platform::ui::Element* TopContainer() const { return _topContainer; }
     ViewType CurrentView() const { return _currentViewType; }
     // The running step back or restart (its confirmation included), for tests.
     const platform::Task<void>& CurrentConfirmation() const { return _confirmation; }
@@ -118,6 +122,7 @@ private:
     ActionButton::ProgressBar* _measureProgress = nullptr;
     ResultPreview* _resultPreview = nullptr;
     QPointer<Measurements::MethodSettings> _methodSettings;
+    QPointer<EngineeringView> _engineeringView;
     std::vector<platform::Unsubscribe> _methodSettingsSubscriptions;
     ViewType _currentViewType = ViewType::ThreeD;
     std::vector<platform::Unsubscribe> _binds;

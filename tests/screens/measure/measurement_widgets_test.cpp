@@ -12,6 +12,9 @@
 #include "tests/screens/measure/measurement_fixture.h"
 #include "ui/kit/settings_slider.h"
 #include "ui/kit/switch.h"
+#include "ui/visuals/device_measurement_data_ui.h"
+#include "screens/measure/engineering_view.h"
+#include <numbers>
 
 using measure_test::MeasureFixture;
 using platform::ui::Display;
@@ -274,6 +277,122 @@ TEST_F(Widgets, TheOnlyPrimaryResultCannotGoWhileControlResultsExist) {
     Click(table->Control().Items.at(control.Id)->Q<platform::ui::Element>({}, "remove"));
     Answer(true);
     EXPECT_EQ(table->Control().Root->Style().GetDisplay(), Display::None);
+}
+
+}  // namespace
+
+namespace {
+
+// Samples of both units around the turn and the fitted sines, as a calculation leaves them.
+CompletedMeasurementData Calculated(int n, bool withDistance = false) {
+    auto soa = std::make_shared<BothUnitsMeasurementsSoA>();
+    soa->EstimatedLength = static_cast<int16_t>(n);
+    soa->Allocate();
+    ArvixOpticDevice aom{AoDeviceType::Aom};
+    ArvixOpticDevice aos{AoDeviceType::Aos};
+    for (int k = 0; k < n; ++k) {
+        const double angle = k * 300.0 / n;
+        const auto m = UnitMeasurement::FromDegrees(aom, angle, 0);
+        const auto s = UnitMeasurement::FromDegrees(aos, angle, 0);
+        const double rad = angle * std::numbers::pi / 180.0;
+        soa->AddMeasurementStep(m.Cos, s.Cos, m.Sin, s.Sin, 14.2 + 2 * std::cos(rad - 0.4), 13.9 - 1.5 * std::cos(rad + 0.2),
+                                MeasureStatus{}, MeasureStatus{}, 0, 0);
+    }
+    std::optional<MeasurementVector> distance;
+    if (withDistance) distance = MeasurementVector(0.8, 0.1, 0);
+    return CompletedMeasurementData({MeasurementVector(2, 0.4, 14.2), MeasurementVector(1.5, 3.34, 13.9)}, soa, aom, aos,
+                                    distance);
+}
+
+TEST_F(Widgets, TheEngineeringViewDrawsTheLastCalculationAndMarksPicks) {
+    Enter();
+    auto* ui = Controls();
+    Click(ui->MethodRow()->MethodButton(MeasurementMethodType::MirelAngle));
+    clock.Advance(1200);
+    ui->ViewSwitch()->SetValue(2);
+    ui->ChangeView(BasicAlignment::MeasurementUI::ViewType::EV);
+    auto* ev = ui->Engineering();
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(ui->ChildAt(0), ev);
+    EXPECT_EQ(ui->TopContainer()->Style().GetDisplay(), Display::None);
+    EXPECT_TRUE(ev->isAncestorOf(ui->Preview()));
+    EXPECT_EQ(overlay->ActiveRoot(), ev->MeasuringInformationRoot());
+    EXPECT_TRUE(ui->MethodRow()->ClassListContains(SelectMethods::StyleHorizontal));
+    // Nothing calculated yet: empty charts, placeholder headers.
+    EXPECT_EQ(ev->AomChart()->GetPointCount(0), 0);
+    EXPECT_EQ(ev->AosChart()->HeaderTable() != nullptr, true);
+    for (double a : {0.0, 60.0, 120.0, 180.0}) {
+        TurnTo(a);
+        MeasureHere();
+    }
+    ASSERT_TRUE(measurement.CompletedMeasurementData().HasData);
+    clock.Advance(200);
+    const auto& data = measurement.CompletedMeasurementData();
+    EXPECT_EQ(ev->AomChart()->GetPointCount(0), data.Measurements->CountM());
+    EXPECT_EQ(ev->PointList()->Rows().size(), static_cast<size_t>(data.Measurements->Count()));
+    EXPECT_EQ(ev->DistanceChart()->Parent() != nullptr, data.DistanceVector.has_value());
+    // A pick in the list puts a marker on the movable unit's chart only, on the sample.
+    Click(ev->PointList()->RowElementFor(1)->Q<platform::ui::Element>(MeasurementPointList::MCellName));
+    ASSERT_EQ(ev->AomChart()->SelectedPoints().size(), 1u);
+    EXPECT_TRUE(ev->AosChart()->SelectedPoints().empty());
+    const auto reading = *data.Measurements->GetUnitMeasurementsRef(data.Aom)->GetUnitMeasurement(1);
+    EXPECT_NEAR(ev->AomChart()->SelectedPoints()[0].Y, reading.LaserValue - data.Vectors.first.Shift, 1e-4);
+    // The pick is kept across the next calculation (the sample is still there) and marked again.
+    TurnTo(240);
+    MeasureHere();
+    clock.Advance(200);
+    EXPECT_EQ(ev->AomChart()->SelectedPoints().size(), 1u);
+    Picture("measure_engineering_view");
+
+    // Back to 3D: the preview, the captions and the vertical row come back.
+    ui->ChangeView(BasicAlignment::MeasurementUI::ViewType::ThreeD);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ui->Engineering(), nullptr);
+    EXPECT_EQ(ui->Preview()->Parent(), ui);
+    EXPECT_EQ(ui->TopContainer()->Style().GetDisplay(), Display::Flex);
+    EXPECT_FALSE(ui->MethodRow()->ClassListContains(SelectMethods::StyleHorizontal));
+    EXPECT_NE(overlay->ActiveRoot(), nullptr);
+}
+
+TEST_F(Widgets, AChartUpdateThatWaitsIsDroppedForANewerOne) {
+    auto* view = Host(new EngineeringView());
+    ASSERT_TRUE(view->IsBound());
+    // Two calculations within the chart's 70 ms wait: only the newer one is drawn.
+    view->UpdateMeasurementData(Calculated(40));
+    clock.Advance(30);
+    view->UpdateMeasurementData(Calculated(25, true));
+    clock.Advance(200);
+    EXPECT_EQ(view->AomChart()->GetPointCount(0), 25);
+    EXPECT_EQ(view->AosChart()->GetPointCount(0), 25);
+    // The newer one has a distance sine: its chart is shown with a range round its amplitude.
+    EXPECT_NE(view->DistanceChart()->Parent(), nullptr);
+    EXPECT_FLOAT_EQ(view->DistanceChart()->YMax(), 1.3f);
+    EXPECT_FLOAT_EQ(view->DistanceChart()->YMin(), -1.3f);
+    // Cleared: empty charts and list, no distance chart.
+    view->UpdateMeasurementData(CompletedMeasurementData{});
+    clock.Advance(200);
+    EXPECT_EQ(view->AomChart()->GetPointCount(0), 0);
+    EXPECT_TRUE(view->PointList()->Rows().empty());
+    // Above 300 samples the charts merge near points.
+    view->UpdateMeasurementData(Calculated(301));
+    EXPECT_TRUE(view->AomChart()->OptimizePoints());
+    view->UpdateMeasurementData(Calculated(300));
+    EXPECT_FALSE(view->AomChart()->OptimizePoints());
+}
+
+TEST_F(Widgets, TheUnitPanelOfADiscardedViewNoLongerFollowsTheUnits) {
+    auto* view = Host(new EngineeringView());
+    QPointer<DeviceMeasurementDataUI> unitPanel = view->UnitPanel();
+    ASSERT_TRUE(unitPanel->IsBound());
+    view->RemoveFromHierarchy();
+    EXPECT_FALSE(view->IsBound());  // out of the panel: no longer follows the calculation
+    delete view;
+    EXPECT_TRUE(unitPanel.isNull());
+    // The units go on turning; nothing updates the deleted widgets.
+    AOM().SetAngle(45);
+    AOS().SetAngle(45);
+    clock.Advance(300);
+    SUCCEED();
 }
 
 }  // namespace
