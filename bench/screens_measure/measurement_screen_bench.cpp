@@ -1,0 +1,75 @@
+// CPU time of one frame of the measurement screen in demo mode (simulated units) at 1280x800 while
+// the heads turn and the overlay animates: the frame loop's step (the measure query of the
+// simulated units, the screen's and the overlay's reactions, tweens) plus painting the whole UI
+// document. The 3D view is not part of this document; its render is measured in
+// bench_screens_setup_stand. Budget: a 60 Hz frame (16.7 ms); goal: at most 4 ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+#include <memory>
+
+#include "tests/screens/measure/measurement_fixture.h"
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "bench_screens_measure";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QApplication> app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return std::make_unique<QApplication>(argc, argv);
+    }();
+    return *app;
+}
+
+class Scene : public measure_test::MeasureFixture {
+public:
+    void TestBody() override {}
+};
+
+void BM_MeasurementScreenFrameDemo(benchmark::State& state) {
+    App();
+    auto scene = std::make_unique<Scene>();
+    scene->SetUp();
+    scene->devices.StartManualMode();
+    scene->Enter();
+    // 0: the clock method at its first position; 1: the sector ring with points measured.
+    const bool sectors = state.range(0) == 1;
+    if (sectors) {
+        scene->Click(scene->Controls()->MethodRow()->MethodButton(MeasurementMethodType::MirelSector));
+        scene->clock.Advance(1200);
+        for (double a : {100.0, 190.0}) {
+            scene->TurnTo(a);
+            scene->MeasureHere();
+        }
+    }
+    state.SetLabel(sectors ? "sector ring, two points" : "clock ring");
+    QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    auto* panel = scene->panel();
+    panel->LayoutNow();
+    float angle = sectors ? 190.0f : 250.0f;
+    int n = 0;
+    for (auto _ : state) {
+        // The demo heads sweep back and forth: indicators, ring cursor and validity follow.
+        angle += (n / 120) % 2 == 0 ? 0.5f : -0.5f;
+        scene->mocks.SetRotations(angle);
+        scene->AOM().SetAngle(angle);
+        scene->AOS().SetAngle(angle);
+        scene->clock.Tick();
+        QPainter painter(&frame);
+        panel->render(&painter);
+        painter.end();
+        ++n;
+    }
+    benchmark::DoNotOptimize(frame.constBits());
+    state.counters["budget_ms"] = 16.7;
+    state.counters["goal_ms"] = 4.0;
+    scene->TearDown();
+}
+BENCHMARK(BM_MeasurementScreenFrameDemo)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(0)->Arg(1);
+
+}  // namespace
