@@ -108,34 +108,35 @@ platform::Task<void> ResultsScreen::EnterState() {
     platform::Forget(HideStandLater(visit), "results stand");
 }
 
+ResultsUI::MachineView ResultsScreen::MachineViewOf(const ResultMeasurement& shown) {
+    auto* setup = MeasurementSetup::Instance();
+    auto* settings = Models::Settings::Instance();
+    auto* tolerances = Models::Tolerances::Instance();
+    if (!setup || !settings || !tolerances || !tolerances->SelectedTolerance())
+        return ResultsUI::MachineView::Err(std::make_shared<Libraries::Failure>("ResultsScreen", "no setup"));
+    const auto& tolerance = *tolerances->SelectedTolerance();
+    const ArvixOpticAlgorithms::AcceptableLimits limits{tolerance.AcceptableOffset, tolerance.AcceptableFissure()};
+    return ArvixOpticAlgorithms::CalculateMachineViewResult(shown.ToMeasurementResult(),
+                                                            setup->ToEquipmentParameters(settings->UnitType()), limits);
+}
+
+std::optional<std::vector<FootCorrections>> ResultsScreen::SelectedResultCorrections() {
+    auto* store = ResultsMeasurement::Instance();
+    if (!store || !store->SelectedResult()) return std::nullopt;
+    std::vector<FootCorrections> value;
+    Libraries::FailurePtr error;
+    if (!store->CurrentCorrections().TryPick(value, error)) return std::nullopt;
+    return value;
+}
+
 platform::Task<void> ResultsScreen::BuildContent(std::shared_ptr<int> visit) {
     auto* results = ResultsMeasurement::Instance();
     if (!results || !results->SelectedResult()) co_return;
     const ResultMeasurement result = *results->SelectedResult();
-    auto machineView = [](const ResultMeasurement& shown) -> ResultsUI::MachineView {
-        auto* setup = MeasurementSetup::Instance();
-        auto* settings = Models::Settings::Instance();
-        auto* tolerances = Models::Tolerances::Instance();
-        if (!setup || !settings || !tolerances || !tolerances->SelectedTolerance())
-            return ResultsUI::MachineView::Err(std::make_shared<Libraries::Failure>("ResultsScreen", "no setup"));
-        const auto& tolerance = *tolerances->SelectedTolerance();
-        ArvixOpticAlgorithms::AcceptableLimits limits{tolerance.AcceptableOffset, tolerance.AcceptableFissure()};
-        return ArvixOpticAlgorithms::CalculateMachineViewResult(shown.ToMeasurementResult(),
-                                                                setup->ToEquipmentParameters(settings->UnitType()),
-                                                                limits);
-    };
-    auto corrections = []() -> std::optional<std::vector<FootCorrections>> {
-        auto* store = ResultsMeasurement::Instance();
-        if (!store || !store->SelectedResult()) return std::nullopt;
-        std::vector<FootCorrections> value;
-        Libraries::FailurePtr error;
-        if (!store->CurrentCorrections().TryPick(value, error)) return std::nullopt;
-        return value;
-    };
     const auto* view = ViewSettings::Instance();
     const auto* settings = Models::Settings::Instance();
     const bool spacer = settings && settings->CouplingType() == Models::CouplingType::SpacerShaft;
-    QPointer<ResultsUI> content = new ResultsUI(result, machineView, corrections, view && view->IsTurnedAround(),
+    QPointer<ResultsUI> content = new ResultsUI(result, &ResultsScreen::MachineViewOf, &ResultsScreen::SelectedResultCorrections, view && view->IsTurnedAround(),
                                                 spacer, _liveButton, _virtualAlignmentButton, ResultsUI::StyleResource,
                                                 _refs.Pictures);
     _resultsUI = content;

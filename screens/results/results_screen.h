@@ -44,6 +44,10 @@ public:
     // information page.
     static DeviceLink::LCDConfig EntryDisplayRecord(const ResultMeasurement& result);
     static DeviceLink::LCDConfig ExitDisplayRecord() { return DeviceLink::LCDConfig{}; }
+    // The machine view of a result against the selected tolerance with the live setup.
+    static ResultsUI::MachineView MachineViewOf(const ResultMeasurement& shown);
+    // The corrections of the selected result; none without two locked feet or a selection.
+    static std::optional<std::vector<FootCorrections>> SelectedResultCorrections();
 
     ResultsUI* Content() const { return _resultsUI; }
     ActionButton* LiveButton() const { return _liveButton; }
