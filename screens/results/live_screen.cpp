@@ -197,7 +197,8 @@ platform::Task<void> LiveScreen::StartLive(std::shared_ptr<int> visit) {
     if (alive.expired()) co_return;
     std::shared_ptr<Command> command = _liveAlignmentCommand;
     while (_isLiveAlignment && _visit == visit) {
-        auto handedBack = co_await loop.AddOneTimeCallCommand(command);
+        auto pass = loop.AddOneTimeCallCommand(command);
+        auto handedBack = co_await pass;
         if (alive.expired()) {
             loop.ContinueMainCommandsExecution();
             co_return;
@@ -205,7 +206,8 @@ platform::Task<void> LiveScreen::StartLive(std::shared_ptr<int> visit) {
         if (!_isLiveAlignment || _visit != visit) break;
         DeviceLink::CommandsExecutionLoop::CommandPtr executed;
         if (handedBack.TryPick(executed) && executed) HandlePass(*executed);
-        co_await platform::NextFrame(LifeToken());
+        const platform::CancellationToken life = LifeToken();
+        co_await platform::NextFrame(life);
     }
     loop.ContinueMainCommandsExecution();
 }
@@ -292,9 +294,13 @@ platform::Task<void> LiveScreen::OpenReport() {
         const auto& texts = Internationalization::I18n::Current();
         const MeasurementResult live = *_lastLiveResult;
         const std::weak_ptr<const int> alive = AliveToken();
-        const bool yes = co_await ModalConfirm::Show(RootOf(_refs.ScreenContent), Q(texts.live.LiveToControl),
-                                                     {Q(texts.common.Yes), FlatButton::Color::Red},
-                                                     {Q(texts.common.No), FlatButton::Color::Green}, QString("buttons/Live"));
+        // Named, not temporaries of the awaited call: they must outlive the dialog's answer.
+        const QString message = Q(texts.live.LiveToControl);
+        const ModalConfirm::ButtonData yesButton{Q(texts.common.Yes), FlatButton::Color::Red};
+        const ModalConfirm::ButtonData noButton{Q(texts.common.No), FlatButton::Color::Green};
+        const ModalConfirm::Icon icon = QString("buttons/Live");
+        platform::Task<bool> question = ModalConfirm::Show(RootOf(_refs.ScreenContent), message, yesButton, noButton, icon);
+        const bool yes = co_await question;
         if (alive.expired()) co_return;
         auto* results = ResultsMeasurement::Instance();
         if (yes && results && results->SelectedResult() && _lastLiveResult) {

@@ -140,19 +140,21 @@ platform::Task<void> ResultsScreen::BuildContent(std::shared_ptr<int> visit) {
                                                 spacer, _liveButton, _virtualAlignmentButton, ResultsUI::StyleResource,
                                                 _refs.Pictures);
     _resultsUI = content;
-    co_await platform::NextFrame(LifeToken());
+    const platform::CancellationToken life = LifeToken();
+    co_await platform::NextFrame(life);
     if (!content) co_return;
     if (_visit != visit) {
         delete content.data();
         co_return;
     }
     if (_refs.ScreenContent) _refs.ScreenContent->HierarchyAdd(content);
-    co_await platform::Delay(ShowContentDelayMs, LifeToken());
+    co_await platform::Delay(ShowContentDelayMs, life);
     if (content && _visit == visit) platform::Forget(content->Show(), "results show");
 }
 
 platform::Task<void> ResultsScreen::HideStandLater(std::shared_ptr<int> visit) {
-    co_await platform::Delay(HideStandDelayMs, LifeToken());
+    const platform::CancellationToken life = LifeToken();
+    co_await platform::Delay(HideStandDelayMs, life);
     if (_visit == visit) SetStandVisible(false);
 }
 
