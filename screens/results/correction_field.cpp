@@ -30,6 +30,7 @@ Element* Arrows(bool down) {
 
 CorrectionField::CorrectionField(float value, std::optional<bool> locked) {
     AddToClassList("results-correction-field");
+    AddToClassList("correction-field");
     SetName("CorrectionField");
     _directionArrowsUp = Arrows(false);
     _directionArrowsDown = Arrows(true);

@@ -207,12 +207,15 @@ Element* ResultsUI::CreateStandCorrection(bool isVertical, float maxWidth, float
     FieldArray& storage = isVertical ? _correctionsFields.first : _correctionsFields.second;
     const int lengthS = std::min(LengthS(), int(storage.size()));
     Element* movable = CreateFieldsStandCorrection(storage, lengthS, int(storage.size()) - lengthS, locking);
+    // Each machine's fields under its own half of the picture.
+    movable->Style().SetLeft(Length::Percent(lengthS > 0 ? 55 : 0));
     Element* stationary = nullptr;
     if (locking) {
         stationary = CreateFieldsStandCorrection(storage, 0, lengthS, true);
         stationary->AddToClassList("results-corrections__fields--s");
-        stationary->Style().SetRight(Length::Auto());
-        stationary->Style().SetLeft(Length::Px(-60));
+        // Children are clipped to their parent here: the group stays inside the picture.
+        stationary->Style().SetRight(Length::Percent(55));
+        stationary->Style().SetLeft(Length::Px(0));
         _standS[isVertical ? 0 : 1] = picture->StandS();
     }
     for (Element* part : {picture->StandS(), picture->SpacerShaft(), picture->StandM()}) {
