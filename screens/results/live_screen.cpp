@@ -15,6 +15,8 @@
 #include "device/units/facade/two_unit_commands.h"
 #include "platform/core/awaitables.h"
 #include "screens/setup/screen_manager.h"
+#include "screens/setup/stand/heads_view.h"
+#include "ui/visuals/device_measurement_data_ui.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/modal_confirm.h"
 
@@ -129,6 +131,11 @@ platform::Task<void> LiveScreen::EnterState() {
         co_return;
     InitializeLiveAlignmentCommand(start);
     platform::Forget(StartLive(visit), "live loop");
+    if (auto* data = DeviceMeasurementDataUI::Instance()) data->Show();
+    const platform::CancellationToken life = LifeToken();
+    co_await platform::Delay(HeadsBindDelayMs, life);
+    if (_visit != visit) co_return;
+    if (auto* heads = HeadsView::Instance()) heads->BindRotationHeadsToDevices();
 }
 
 void LiveScreen::InitializeLiveAlignmentCommand(Mode start) {
@@ -327,6 +334,8 @@ void LiveScreen::ExitState() {
     _isLiveAlignment = false;
     _visit = std::make_shared<int>(0);
     _planeChange.reset();
+    if (auto* data = DeviceMeasurementDataUI::Instance()) data->Hide();
+    if (auto* heads = HeadsView::Instance()) heads->UnBindRotationHeadsToDevices();
     if (_liveUI) {
         _liveUI->Hide();
         QPointer<LiveUI> widget = _liveUI;

@@ -24,6 +24,7 @@ public:
 
     static constexpr int AngleQueryPeriodMs = 100;
     static constexpr int WidgetRemoveDelayMs = 500;
+    static constexpr int HeadsBindDelayMs = 300;
 
     struct References {
         platform::ui::Element* ScreenContent = nullptr;
