@@ -1,0 +1,70 @@
+#pragma once
+// Express mode: a short alignment job in which only the two distances between the units are
+// entered and the continuous method measures. While it is on, the setup slot of the screen
+// manager holds the express setup screen and every screen shows one pinned side bar (back,
+// results, report). It ends when the home screen is entered or when the user goes on into a
+// normal alignment; each run starts from a fresh service.
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/core/event.h"
+
+class ActionButton;
+
+namespace BasicAlignment {
+class Screen;
+class ScreenManager;
+}  // namespace BasicAlignment
+
+class ExpressService {
+public:
+    static constexpr int EnterAlignmentDelayMs = 100;
+
+    // The scene's screens express mode moves between; set once by the scene.
+    struct References {
+        BasicAlignment::ScreenManager* Manager = nullptr;
+        BasicAlignment::Screen* ExpressSetup = nullptr;
+        BasicAlignment::Screen* Measurement = nullptr;
+        BasicAlignment::Screen* Results = nullptr;
+        // The entry screens reached from the express setup screen (dimensions, coupling, speed,
+        // tolerances): their Back returns to the setup slot.
+        std::vector<BasicAlignment::Screen*> EntryScreens;
+        // The report page's shared button, with its own action.
+        std::function<ActionButton*()> ReportButton;
+    };
+
+    static void Configure(References references);
+    static ExpressService& Instance();
+    static bool IsEnabled();
+
+    ~ExpressService();
+
+    void Enable();
+    void Disable() { Disable(false); }
+    void Disable(bool enterAlignment);
+    void EnterAlignment() { Disable(true); }
+    std::vector<ActionButton*> CreateSidebar();
+    // Back: one step towards home along the express path.
+    void BackScreen();
+
+    bool IsActive() const { return _isActive; }
+    ActionButton* BackButton() const { return _backButton.get(); }
+    ActionButton* ResultsButton() const { return _resultsButton.get(); }
+    ActionButton* ReportButton() const { return _reportButton; }
+
+private:
+    ExpressService() = default;
+    void UpdateButtons();
+
+    static References& Refs();
+    static std::unique_ptr<ExpressService>& Current();
+
+    bool _isActive = false;
+    std::vector<std::function<void()>> _cleanupActions;
+    BasicAlignment::Screen* _rememberedSetupScreen = nullptr;
+    std::unique_ptr<ActionButton> _backButton;
+    std::unique_ptr<ActionButton> _resultsButton;
+    QPointer<ActionButton> _reportButton;
+};

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "alignment/measure/devices_rotation_validator.h"
+#include "alignment/measure/measurement.h"
+#include "alignment/models/results_measurement.h"
+#include "alignment/models/tolerances.h"
+#include "platform/qt/panel.h"
+#include "platform/qt/scene.h"
+#include "screens/results/express_service.h"
+#include "screens/results/express_setup_screen.h"
+#include "screens/setup/screen_manager.h"
+#include "tests/device/units/facade/units_fixture.h"
+#include "tests/ui/kit/kit_texts.h"
+#include "ui/kit/action_button.h"
+
+namespace {
+
+using BasicAlignment::Screen;
+using BasicAlignment::ScreenManager;
+
+class PlainScreen : public Screen {
+public:
+    using Screen::Screen;
+    void ExitState() override {}
+};
+
+class ExpressTest : public UnitsTest::UnitsFixture {
+public:
+    void SetUp() override {
+        ui_test::InstallEnglishTexts();
+        tolerances.Initialize();
+        validator.Initialize();
+        results.Initialize();
+        measurement.Initialize();
+        panel.resize(1280, 800);
+        panel.show();
+        content = new platform::ui::Element();
+        panel.Add(content);
+        scenes.Register("express", [this](platform::scene::Scene& scene) {
+            manager = &scene.CreateObject("ScreenManager").AddComponent<ScreenManager>();
+            home = &scene.CreateObject("Home").AddComponent<PlainScreen>(manager, AlignmentSteps::SETUP);
+            setupScreen = &scene.CreateObject("Setup").AddComponent<PlainScreen>(manager, AlignmentSteps::SETUP);
+            dims = &scene.CreateObject("Dims").AddComponent<PlainScreen>(manager, AlignmentSteps::SETUP);
+            measure = &scene.CreateObject("Measure").AddComponent<PlainScreen>(manager, AlignmentSteps::MEASURE);
+            resultsScreen = &scene.CreateObject("Results").AddComponent<PlainScreen>(manager, AlignmentSteps::RESULTS);
+            express = &scene.CreateObject("ExpressSetup")
+                           .AddComponent<ExpressSetupScreen>(manager, ExpressSetupScreen::References{content, measure});
+            manager->SetInitialState(home);
+            manager->SetSetupScreen(setupScreen);
+        });
+        scenes.LoadSceneNow("express");
+        ExpressService::Configure({manager, express, measure, resultsScreen, {dims}, [this] { return &report; }});
+        manager->SideBarChanged().Subscribe([this](const std::vector<ActionButton*>& b) { sideBar = b; });
+        manager->EnterInitialState();
+        StartLoopIfNeeded();
+    }
+    void StartLoopIfNeeded() { ASSERT_TRUE(clock.RunUntilTrue([this] { return loop.IsRunning(); }, 2000)); }
+    void TearDown() override {
+        if (ExpressService::IsEnabled()) ExpressService::Instance().Disable(false);
+        clock.Advance(100);
+        ExpressService::Configure({});
+        measurement.SetMethod(MeasurementMethodType::Oclock);
+        scenes.LoadSceneNow("express");
+    }
+    void Switch(Screen* s) {
+        Await(manager->SwitchState(s), 10000);
+        clock.Advance(1300);
+    }
+    void AddResult() {
+        ResultMeasurement r;
+        r.Id = "x";
+        r.Info = MeasurementInfo{};
+        results.AddResult(r);
+    }
+
+    Models::Tolerances tolerances;
+    DevicesRotationValidator validator;
+    ResultsMeasurement results;
+    Models::Measurement measurement;
+    platform::ui::Panel panel;
+    platform::ui::Element* content = nullptr;
+    platform::scene::SceneManager scenes;
+    ScreenManager* manager = nullptr;
+    PlainScreen* home = nullptr;
+    PlainScreen* setupScreen = nullptr;
+    PlainScreen* dims = nullptr;
+    PlainScreen* measure = nullptr;
+    PlainScreen* resultsScreen = nullptr;
+    ExpressSetupScreen* express = nullptr;
+    ActionButton report{[] {}, "report"};
+    std::vector<ActionButton*> sideBar;
+};
+
+TEST_F(ExpressTest, EnablingTakesTheSetupSlotPinsTheSideBarAndShortensTheJob) {
+    auto& service = ExpressService::Instance();
+    service.Enable();
+    EXPECT_TRUE(ExpressService::IsEnabled());
+    EXPECT_EQ(manager->SetupScreen(), express);
+    ASSERT_TRUE(manager->IsSidebarPinned());
+    ASSERT_EQ(sideBar.size(), 3u);
+    EXPECT_EQ(sideBar[0], service.BackButton());
+    EXPECT_EQ(sideBar[1], service.ResultsButton());
+    EXPECT_EQ(sideBar[2], &report);
+    EXPECT_EQ(setup.Dimensions().GetAvailableFields(),
+              (std::vector<DimensionsFields>{DimensionsFields::BetweenUnits, DimensionsFields::CouplingToAOM}));
+    EXPECT_EQ(measurement.CurrentMethod(), MeasurementMethodType::MirelSpin);
+    ActionButton* back = service.BackButton();
+    service.Enable();  // already on: nothing changes
+    EXPECT_EQ(service.BackButton(), back);
+
+    manager->SwitchSetupScreen();
+    clock.Advance(1300);
+    EXPECT_EQ(manager->CurrentState(), express);
+    ASSERT_NE(express->Continue(), nullptr);
+    EXPECT_TRUE(express->Continue()->IsShown());
+    EXPECT_EQ(measurement.CurrentMethod(), MeasurementMethodType::MirelSpin);
+}
+
+TEST_F(ExpressTest, GoingHomeEndsTheModeAndRestoresTheJob) {
+    const auto standardFields = setup.Dimensions().GetAvailableFields();
+    ExpressService::Instance().Enable();
+    manager->SwitchSetupScreen();
+    clock.Advance(1300);
+    manager->SwitchInitialScreen();
+    clock.Advance(1300);
+    EXPECT_FALSE(ExpressService::IsEnabled());
+    EXPECT_EQ(manager->CurrentState(), home);
+    EXPECT_EQ(manager->SetupScreen(), setupScreen);
+    EXPECT_FALSE(manager->IsSidebarPinned());
+    EXPECT_EQ(setup.Dimensions().GetAvailableFields(), standardFields);
+    EXPECT_EQ(measurement.CurrentMethod(), MeasurementMethodType::Oclock);
+    ExpressService::Instance().Disable(false);  // off: nothing happens
+    EXPECT_FALSE(ExpressService::IsEnabled());
+
+    ExpressService::Instance().Enable();  // a second run: a fresh service
+    EXPECT_TRUE(ExpressService::IsEnabled());
+    clock.Advance(20);
+    EXPECT_NE(ExpressService::Instance().BackButton(), nullptr);
+    EXPECT_EQ(sideBar.size(), 3u);
+}
+
+TEST_F(ExpressTest, EnteringAlignmentKeepsTheSideBarAndOpensTheNormalSetupScreen) {
+    ExpressService::Instance().Enable();
+    Switch(measure);
+    setup.Dimensions().SetFieldValue(DimensionsFields::BetweenUnits, 321.0f);
+    ExpressService::Instance().EnterAlignment();
+    EXPECT_FALSE(ExpressService::IsEnabled());
+    EXPECT_EQ(sideBar.size(), 3u) << "left until the setup screen publishes its own";
+    clock.Advance(50);
+    EXPECT_EQ(manager->CurrentState(), measure);
+    clock.Advance(1500);
+    EXPECT_EQ(manager->CurrentState(), setupScreen);
+    EXPECT_FLOAT_EQ(float(setup.Dimensions().GetField(DimensionsFields::BetweenUnits)), 321.0f);
+    EXPECT_EQ(measurement.CurrentMethod(), MeasurementMethodType::Oclock);
+}
+
+TEST_F(ExpressTest, TheButtonsFollowTheResults) {
+    auto& service = ExpressService::Instance();
+    service.Enable();
+    EXPECT_TRUE(service.BackButton()->Enabled());
+    EXPECT_FALSE(service.ResultsButton()->Enabled());
+    EXPECT_FALSE(report.Enabled());
+    AddResult();
+    clock.Advance(20);
+    EXPECT_TRUE(service.ResultsButton()->Enabled());
+    EXPECT_TRUE(report.Enabled());
+    results.RemoveResult("x", false);
+    clock.Advance(20);
+    EXPECT_FALSE(service.ResultsButton()->Enabled());
+    EXPECT_FALSE(report.Enabled());
+}
+
+TEST_F(ExpressTest, BackWalksTheExpressPathTowardsHome) {
+    auto& service = ExpressService::Instance();
+    service.Enable();
+    struct Step {
+        Screen* from;
+        Screen* to;
+    };
+    const Step steps[] = {{resultsScreen, measure}, {measure, express}, {dims, express}};
+    for (const auto& step : steps) {
+        Switch(step.from);
+        service.BackButton()->Clicked().Invoke();
+        clock.Advance(1300);
+        EXPECT_EQ(manager->CurrentState(), step.to);
+    }
+    Switch(setupScreen);  // not on the express path: Back does nothing
+    service.BackButton()->Clicked().Invoke();
+    clock.Advance(1300);
+    EXPECT_EQ(manager->CurrentState(), setupScreen);
+    Switch(express);
+    service.BackButton()->Clicked().Invoke();  // home, which ends the mode
+    clock.Advance(1300);
+    EXPECT_EQ(manager->CurrentState(), home);
+    EXPECT_FALSE(ExpressService::IsEnabled());
+}
+
+}  // namespace
