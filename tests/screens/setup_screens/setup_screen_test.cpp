@@ -44,9 +44,8 @@ TEST_F(SetupScreenTest, ReadinessFollowsTheFilledSetupAndTheLockedFeet) {
         Go(home);
         stand.Feet = row.feet;
         setup.ToggleCustomizationBaseBound(row.customisation);
-        for (auto field : setup.Dimensions().GetAvailableFields()) setup.Dimensions().SetFieldValue(field, 0.0f);
+        ClearAll();
         if (row.filled) FillAll();
-        setup.CheckAndSaveFilled();
         LockFeet(row.locked);
         Go(setupScreen);
         EXPECT_EQ(setupScreen->SoftFootButton() != nullptr, row.feet);

@@ -185,6 +185,12 @@ struct SetupScreensFixture : UnitsTest::UnitsFixture {
         for (auto field : setup.Dimensions().GetAvailableFields()) setup.Dimensions().SetFieldValue(field, 100.0f);
         setup.CheckAndSaveFilled();
     }
+    // Last field first: the distance between the units never drops below the coupling's.
+    void ClearAll() {
+        const auto fields = setup.Dimensions().GetAvailableFields();
+        for (auto it = fields.rbegin(); it != fields.rend(); ++it) setup.Dimensions().SetFieldValue(*it, 0.0f);
+        setup.CheckAndSaveFilled();
+    }
     void Type(const QString& keys) {
         for (QChar key : keys) pad->OnInputButtonPressed(QString(key));
     }
