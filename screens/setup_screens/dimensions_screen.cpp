@@ -73,7 +73,7 @@ DimensionsScreen::~DimensionsScreen() {
     for (auto& button : menu.Own) delete button.data();
     menu.Own.clear();
     menu.Rebuild();
-    delete QPointer<UpdateMirelDistanceBtn>(_updateMirelDistanceBtn).data();
+    delete _updateMirelDistanceBtn.data();
 }
 
 const std::vector<ActionButton*>& DimensionsScreen::SidebarMenu() {
@@ -124,8 +124,8 @@ void DimensionsScreen::ExitState() {
     _activeField.reset();
     _activeFieldName = DimensionsFields::BetweenUnits;
     if (_updateMirelDistanceBtn) {
-        auto* button = _updateMirelDistanceBtn;
-        _updateMirelDistanceBtn = nullptr;
+        auto* button = _updateMirelDistanceBtn.data();
+        _updateMirelDistanceBtn.clear();
         platform::Forget(RemoveDistanceButton(button), "distance button hide");
     }
 }

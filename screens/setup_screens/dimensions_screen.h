@@ -3,6 +3,7 @@
 // highlighted on the 3D stand, each confirmed value moves on to the next field, and once the last
 // field is confirmed with every dimension filled the walk returns to the setup slot. Also holds
 // the side-bar menu shared by the dimension, coupling, speed, tolerances and thermal screens.
+#include <QPointer>
 #include <vector>
 
 #include "alignment/models/dimensions.h"
@@ -10,7 +11,7 @@
 #include "screens/setup/screen.h"
 
 class ActionButton;
-class UpdateMirelDistanceBtn;
+#include "ui/kit/update_mirel_distance_btn.h"
 
 namespace BasicAlignment {
 
@@ -62,7 +63,7 @@ private:
     Screen* _tolerancesState = nullptr;
     Screen* _couplingState = nullptr;
     Screen* _rpmState = nullptr;
-    UpdateMirelDistanceBtn* _updateMirelDistanceBtn = nullptr;
+    QPointer<UpdateMirelDistanceBtn> _updateMirelDistanceBtn;
 };
 
 }  // namespace BasicAlignment

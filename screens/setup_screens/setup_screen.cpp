@@ -46,12 +46,8 @@ SetupScreen::SetupScreen(ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP
 
 SetupScreen::~SetupScreen() {
     if (_instance == this) _instance = nullptr;
-    for (QPointer<ActionButton> button : {QPointer<ActionButton>(_dimensionsButton),
-                                          QPointer<ActionButton>(_softFootButton),
-                                          QPointer<ActionButton>(_measureButton)}) {
-        delete button.data();
-    }
-    delete QPointer<BaseBoundSwitch>(_baseBoundSwitch).data();
+    for (auto* button : {_dimensionsButton.data(), _softFootButton.data(), _measureButton.data()}) delete button;
+    delete _baseBoundSwitch.data();
 }
 
 ActionButton* SetupScreen::TurnAroundButton() const { return _turnAround ? _turnAround->Button.data() : nullptr; }
@@ -68,8 +64,7 @@ void SetupScreen::MakeButtons() {
                 Text(texts.SoftFootBtn), ActionButton::Color::Blue, true, "soft-foot-btn", "SoftFoot");
         }
     } else if (_softFootButton) {
-        delete _softFootButton;
-        _softFootButton = nullptr;
+        delete _softFootButton.data();
     }
     if (!_dimensionsButton) {
         _dimensionsButton = new ActionButton(
@@ -119,7 +114,7 @@ platform::Task<void> SetupScreen::EnterState() {
         _baseBoundSwitch->Show();
     }
     _sidebarButtons.clear();
-    for (auto* button : {_dimensionsButton, _softFootButton, _measureButton, TurnAroundButton()}) {
+    for (auto* button : {_dimensionsButton.data(), _softFootButton.data(), _measureButton.data(), TurnAroundButton()}) {
         if (button) _sidebarButtons.push_back(button);
     }
     auto life = LifeToken();
@@ -141,7 +136,7 @@ platform::Task<void> SetupScreen::EnterState() {
 
 void SetupScreen::ExitState() {
     if (_baseBoundSwitch) {
-        auto* leaving = _baseBoundSwitch;
+        auto* leaving = _baseBoundSwitch.data();
         _baseBoundSwitch = nullptr;
         platform::Forget(RemoveSwitchAfterHide(leaving), "base-bound switch hide");
     }

@@ -4,13 +4,14 @@
 // switch when the stand has feet. Soft foot and measure are enabled once the setup is filled and,
 // with base-bound customisation on, exactly two feet are locked. Every entry puts both units'
 // displays back on their information page and asks for the distance while it is still 0.
+#include <QPointer>
 #include <memory>
 
 #include "alignment/measure_live/view_settings.h"
 #include "screens/setup/screen.h"
 
-class ActionButton;
-class BaseBoundSwitch;
+#include "screens/setup_screens/base_bound_switch.h"
+#include "ui/kit/action_button.h"
 
 namespace BasicAlignment {
 
@@ -55,11 +56,11 @@ private:
     DimensionsScreen* _dimensionsScreen = nullptr;
     Screen* _softFootScreen = nullptr;
     Screen* _measurementScreen = nullptr;
-    ActionButton* _dimensionsButton = nullptr;
-    ActionButton* _softFootButton = nullptr;
-    ActionButton* _measureButton = nullptr;
+    QPointer<ActionButton> _dimensionsButton;
+    QPointer<ActionButton> _softFootButton;
+    QPointer<ActionButton> _measureButton;
     std::unique_ptr<TurnAroundSlot> _turnAround;
-    BaseBoundSwitch* _baseBoundSwitch = nullptr;
+    QPointer<BaseBoundSwitch> _baseBoundSwitch;
 };
 
 }  // namespace BasicAlignment

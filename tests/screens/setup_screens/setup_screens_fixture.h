@@ -152,6 +152,7 @@ struct SetupScreensFixture : UnitsTest::UnitsFixture {
             rpm->SetTolerancesState(tolerancesScreen);
             manager->SetInitialState(home);
             manager->SetSetupScreen(setupScreen);
+            AddToScene(scene);
         });
         scenes.LoadSceneNow("setup");
         document->RootVisualElement()->resize(1280, 800);
@@ -172,6 +173,9 @@ struct SetupScreensFixture : UnitsTest::UnitsFixture {
         }
         SetupStand::Install(previousStand);
     }
+
+    // More screens of a test's own.
+    virtual void AddToScene(platform::scene::Scene&) {}
 
     // Switches and lets the entry and the switch lock run out.
     void Go(BasicAlignment::Screen* screen) {
