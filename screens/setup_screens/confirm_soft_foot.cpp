@@ -9,6 +9,8 @@
 
 ConfirmSoftFoot::ConfirmSoftFoot(std::function<void()> onConfirm, const QString& styleRes) {
     if (auto sheet = platform::ui::StyleSheet::Load(styleRes)) AddStyleSheet(sheet);
+    // The look of its confirm button.
+    if (auto sheet = platform::ui::StyleSheet::Load("ActionButton")) AddStyleSheet(sheet);
     SetPickingMode(platform::ui::PickingMode::Ignore);
     AddToClassList(StyleContainer);
     auto* inner = new platform::ui::Element();

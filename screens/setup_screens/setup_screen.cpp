@@ -86,7 +86,7 @@ void SetupScreen::MakeButtons() {
     auto* view = ViewSettings::Instance();
     if (view && !view->TurnAroundButton()) {
         auto* button = new ActionButton([this] { OnTurnAroundClicked(); }, Text(texts.TurnAroundBtn),
-                                        ActionButton::Color::Blue, true, {}, "Turn around");
+                                        ActionButton::Color::Blue, true, {}, "TurnAround");
         _turnAround = std::make_unique<TurnAroundSlot>(button);
         view->SetTurnAroundButton(_turnAround.get());
     }

@@ -119,6 +119,9 @@ struct SetupScreensFixture : UnitsTest::UnitsFixture {
         t.setup.sideBarSetup.CouplingBtn = "Coupling";
         t.setup.RpmNotPositiveMsg = "The speed must be above 0 rpm.";
         t.common.sideBarCommon.BackBtn = "Back";
+        t.common.BackBtn = "Back";
+        t.common.ContinueBtn = "Continue";
+        t.common.CancelBtn = "Cancel";
         t.settings.units.Mm = "mm";
         t.Rpm = "rpm";
     }

@@ -1,0 +1,95 @@
+// Pictures of the setup screens as they stand after their entry, written to $AO_GALLERY_DIR.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <cstdlib>
+
+#include "screens/setup_screens/base_bound_switch.h"
+#include "screens/setup_screens/confirm_soft_foot.h"
+#include "setup_screens_fixture.h"
+
+using namespace setup_screens_test;
+
+namespace {
+
+class ScreensPictures : public SetupScreensFixture {
+protected:
+    void SetUp() override {
+        SetupScreensFixture::SetUp();
+        document->RootVisualElement()->AddStyleSheet(
+            platform::ui::StyleSheet::FromText("#ui-document-root { background-color: #121212; }"));
+    }
+    QImage Shoot(const char* name) {
+        clock.Advance(1000);
+        auto* root = document->RootVisualElement();
+        root->LayoutNow();
+        QImage image = root->grab().toImage();
+        if (const char* dir = std::getenv("AO_GALLERY_DIR")) {
+            QDir().mkpath(dir);
+            image.save(QString("%1/%2.png").arg(dir, name));
+        }
+        return image;
+    }
+    QColor At(const QImage& image, platform::ui::Element* element) {
+        const QPoint centre = element->mapTo(document->RootVisualElement(), element->rect().center());
+        return image.pixelColor(centre);
+    }
+    static bool Near(QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) < 16 && std::abs(a.green() - b.green()) < 16 &&
+               std::abs(a.blue() - b.blue()) < 16;
+    }
+};
+
+TEST_F(ScreensPictures, SetupScreenWithTheBaseBoundSwitch) {
+    setup.ToggleCustomizationBaseBound(true);
+    Go(setupScreen);
+    auto* baseBound = setupScreen->Switch();
+    ASSERT_NE(baseBound, nullptr);
+    const QImage image = Shoot("setup-screen-base-bound");
+    // Feet 0 and 1 are locked by default, 2 and 3 free.
+    EXPECT_TRUE(Near(At(image, baseBound->AllFeet()[0]), QColor(0x53, 0x55, 0xEE))) << At(image, baseBound->AllFeet()[0]).name().toStdString();
+    EXPECT_TRUE(Near(At(image, baseBound->AllFeet()[3]), QColor(0x2B, 0x2B, 0x2B))) << At(image, baseBound->AllFeet()[3]).name().toStdString();
+}
+
+TEST_F(ScreensPictures, DimensionsScreenWithTheKeypad) {
+    Go(setupScreen);
+    setupScreen->DimensionsButton()->Clicked().Invoke();
+    Settle();
+    pad->OnInputButtonPressed("4");
+    pad->OnInputButtonPressed("2");
+    const QImage image = Shoot("dimensions-screen");
+    EXPECT_FALSE(image.isNull());
+    ASSERT_NE(pad->Pad()->Parent(), nullptr);
+}
+
+TEST_F(ScreensPictures, SpeedRefusal) {
+    Go(rpm);
+    Confirm("0");
+    Shoot("speed-refused");
+    EXPECT_EQ(manager->CurrentState(), rpm);
+}
+
+TEST_F(ScreensPictures, SoftFootConfirmPanel) {
+    auto* panel = new ConfirmSoftFoot([] {});
+    content->Add(panel);
+    panel->Show(10);
+    const QImage image = Shoot("soft-foot-confirm");
+    EXPECT_TRUE(panel->IsActive());
+    // The confirm button is the green one.
+    EXPECT_TRUE(Near(At(image, panel->ConfirmButton()), QColor(0x99, 0xFF, 0x5A)))
+        << At(image, panel->ConfirmButton()).name().toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Listing the tests (ctest's discovery) needs no X server.
+    bool listing = false;
+    for (int i = 1; i < argc; ++i) listing = listing || std::string(argv[i]) == "--gtest_list_tests";
+    setenv("QT_QPA_PLATFORM", listing ? "offscreen" : "xcb", 1);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
