@@ -8,6 +8,10 @@
 
 #include "screens/setup_screens/base_bound_switch.h"
 #include "screens/setup_screens/confirm_soft_foot.h"
+#include "screens/setup_screens/gost_tolerances.h"
+#include "screens/setup_screens/standard_tolerance_card.h"
+#include "screens/setup_screens/standard_tolerances.h"
+#include "screens/setup_screens/tolerances_screen.h"
 #include "setup_screens_fixture.h"
 
 using namespace setup_screens_test;
@@ -16,6 +20,10 @@ namespace {
 
 class ScreensPictures : public SetupScreensFixture {
 protected:
+    void AddToScene(platform::scene::Scene& scene) override {
+        tolerancesPanel = &scene.CreateObject("TolerancesPanel").AddComponent<TolerancesScreen>(manager);
+    }
+    TolerancesScreen* tolerancesPanel = nullptr;
     void SetUp() override {
         SetupScreensFixture::SetUp();
         document->RootVisualElement()->AddStyleSheet(
@@ -80,6 +88,25 @@ TEST_F(ScreensPictures, SoftFootConfirmPanel) {
     // The confirm button is the green one.
     EXPECT_TRUE(Near(At(image, panel->ConfirmButton()), QColor(0x99, 0xFF, 0x5A)))
         << At(image, panel->ConfirmButton()).name().toStdString();
+}
+
+TEST_F(ScreensPictures, TolerancesGostAndStandardTabs) {
+    tolerances.SelectToleranceType(Models::ToleranceType::GOST);
+    tolerances.SelectAccuracyGOST(ToleranceGOST::Accuracy::Standard);
+    Go(tolerancesPanel);
+    const QImage gost = Shoot("tolerances-gost");
+    auto* row = tolerancesPanel->Panel()->Gost()->Row(ToleranceGOST::Accuracy::Standard);
+    auto* cell = row->findChildren<platform::ui::Element*>().at(1);
+    EXPECT_TRUE(Near(At(gost, cell), QColor(0x53, 0x55, 0xEE))) << "the chosen level is marked";
+    tolerances.Add(Models::Tolerance("Pump", 1500.0f, 0.2f, 0.1f, 0.1f, 0.05f, "id-pump", 0, 0));
+    tolerances.SelectToleranceType(Models::ToleranceType::Standard);
+    const QImage standard = Shoot("tolerances-standard");
+    auto cards = tolerancesPanel->Panel()->StandardPanel()->OrderedCards();
+    ASSERT_FALSE(cards.empty());
+    // Built while the GOST tolerance was chosen: the list keeps its order, the band of the speed
+    // is highlighted in its place.
+    for (auto* card : cards) EXPECT_EQ(card->IsSelected(), card->Tolerance.MinRpm == 1000 && !card->IsPersonalized);
+    EXPECT_EQ(cards.front()->Title(), "Pump");
 }
 
 }  // namespace

@@ -123,6 +123,19 @@ struct SetupScreensFixture : UnitsTest::UnitsFixture {
         t.common.ContinueBtn = "Continue";
         t.common.CancelBtn = "Cancel";
         t.settings.units.Mm = "mm";
+        t.settings.units.Mils = "mils";
+        t.coupling.MetricFissureStandart = "mm/100 mm";
+        t.coupling.ImperialFissureStandart = "mils/1 in";
+        t.coupling.MetricFissureCustom = "mm/";
+        t.coupling.ImperialFissureCustom = "mils/";
+        t.tolerances.GostTab = "GOST";
+        t.tolerances.StandardTab = "Standard";
+        t.tolerances.GostName = "GOST";
+        t.tolerances.AccuracyLbl = "Accuracy";
+        t.tolerances.DeleteToleranceModalMsg = "Delete this tolerance?";
+        t.tolerances.addToleranceDialog.OffsetLbl = "Offset";
+        t.tolerances.addToleranceDialog.FissureLbl = "Angularity";
+        t.common.DeleteBtn = "Delete";
         t.Rpm = "rpm";
     }
 
