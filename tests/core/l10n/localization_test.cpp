@@ -54,7 +54,7 @@ TEST(Localization, TreeHasEveryTextEmptyAndEverySectionInOrder) {
     std::map<std::string, std::string> texts;
     std::vector<std::string> sections;
     CollectTexts(Libraries::Json::ToJson(tree), "", texts, sections);
-    EXPECT_EQ(texts.size(), 186u);
+    EXPECT_EQ(texts.size(), 187u);
     for (const auto& [key, text] : texts) EXPECT_EQ(text, "") << key;
 
     const std::vector<std::string> expected = {
