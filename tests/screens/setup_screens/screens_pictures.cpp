@@ -11,6 +11,7 @@
 #include "screens/setup_screens/gost_tolerances.h"
 #include "screens/setup_screens/standard_tolerance_card.h"
 #include "screens/setup_screens/standard_tolerances.h"
+#include "screens/setup_screens/thermal_growth_screen.h"
 #include "screens/setup_screens/tolerances_screen.h"
 #include "setup_screens_fixture.h"
 
@@ -22,7 +23,9 @@ class ScreensPictures : public SetupScreensFixture {
 protected:
     void AddToScene(platform::scene::Scene& scene) override {
         tolerancesPanel = &scene.CreateObject("TolerancesPanel").AddComponent<TolerancesScreen>(manager);
+        thermal = &scene.CreateObject("Thermal").AddComponent<ThermalGrowthScreen>(manager);
     }
+    ThermalGrowthScreen* thermal = nullptr;
     TolerancesScreen* tolerancesPanel = nullptr;
     void SetUp() override {
         SetupScreensFixture::SetUp();
@@ -107,6 +110,18 @@ TEST_F(ScreensPictures, TolerancesGostAndStandardTabs) {
     // is highlighted in its place.
     for (auto* card : cards) EXPECT_EQ(card->IsSelected(), card->Tolerance.MinRpm == 1000 && !card->IsPersonalized);
     EXPECT_EQ(cards.front()->Title(), "Pump");
+}
+
+TEST_F(ScreensPictures, ThermalGrowth) {
+    setup.ThermalGrowth().SetVerticalOffset(0.25);
+    setup.ThermalGrowth().SetHorizontalAngle(-0.05);
+    Go(thermal);
+    const QImage image = Shoot("thermal-growth");
+    auto* active = thermal->Panel()->ActiveField();
+    ASSERT_EQ(active, thermal->Panel()->Vertical().OffsetField);
+    // The active field's outline is the accent colour, just inside its edge.
+    const QPoint edge = active->mapTo(document->RootVisualElement(), QPoint(active->width() / 2, 1));
+    EXPECT_TRUE(Near(image.pixelColor(edge), QColor(0x53, 0x55, 0xEE))) << image.pixelColor(edge).name().toStdString();
 }
 
 }  // namespace
