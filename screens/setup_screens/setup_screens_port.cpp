@@ -64,3 +64,20 @@ void SetupScreensPort::HandleRpmTextValueChanged() {
 void SetupScreensPort::HandleCouplingTextValueChanged() {
     if (auto* screen = CouplingScreen::Instance()) screen->HandleCouplingTextValueChanged();
 }
+
+MeasuringStandView::TapRoutes SetupScreensTapRoutes() {
+    MeasuringStandView::TapRoutes routes;
+    routes.AcceptsTaps = [](const BasicAlignment::Screen* current) {
+        auto* dimensions = DimensionsScreen::Instance();
+        auto* manager = BasicAlignment::ScreenManager::Instance();
+        return current && ((manager && current == manager->SetupScreen()) || current == dimensions ||
+                           current == RpmScreen::Instance() || current == CouplingScreen::Instance());
+    };
+    routes.SelectField = [](DimensionsFields field) {
+        if (auto* screen = DimensionsScreen::Instance()) screen->SetActiveField(field);
+    };
+    routes.Dimensions = DimensionsScreen::Instance();
+    routes.Rpm = RpmScreen::Instance();
+    routes.Coupling = CouplingScreen::Instance();
+    return routes;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The setup screens as the keypad and the dimension tabs see them: the app installs this into
 // NumPadController and DimensionFieldTabsController.
+#include "screens/setup/stand/measuring_stand_view.h"
 #include "ui/kit/setup_screens.h"
 
 namespace BasicAlignment {
@@ -30,3 +31,8 @@ private:
     platform::Event<bool> _noEntered;
     platform::Event<DimensionsFields> _noFieldChanged;
 };
+
+// Where a tap on the 3D stand leads while the setup screen or one of the entry screens is current:
+// a dimension field to the dimensions screen with that field active, the speed and coupling labels
+// to their screens. The app hands it to MeasuringStandView::SetTapRoutes.
+MeasuringStandView::TapRoutes SetupScreensTapRoutes();

@@ -195,4 +195,21 @@ TEST_F(EntryScreensTest, SideBarMenuIsSharedAndLeadsWhereItSays) {
     EXPECT_EQ(manager->CurrentState(), setupScreen);
 }
 
+TEST_F(EntryScreensTest, TapRoutesLeadFromTheSetupAndEntryScreensOnly) {
+    const auto routes = SetupScreensTapRoutes();
+    EXPECT_EQ(routes.Dimensions, dimensions);
+    EXPECT_EQ(routes.Rpm, rpm);
+    EXPECT_EQ(routes.Coupling, coupling);
+    for (BasicAlignment::Screen* screen : {static_cast<BasicAlignment::Screen*>(setupScreen),
+                                           static_cast<BasicAlignment::Screen*>(dimensions),
+                                           static_cast<BasicAlignment::Screen*>(rpm),
+                                           static_cast<BasicAlignment::Screen*>(coupling)}) {
+        EXPECT_TRUE(routes.AcceptsTaps(screen));
+    }
+    EXPECT_FALSE(routes.AcceptsTaps(measurement));
+    EXPECT_FALSE(routes.AcceptsTaps(tolerancesScreen));
+    routes.SelectField(DimensionsFields::BetweenFeetM);
+    EXPECT_EQ(dimensions->ActiveFieldName(), DimensionsFields::BetweenFeetM);
+}
+
 }  // namespace
