@@ -85,7 +85,7 @@ SoftFootDto SoftFoot::ToDto() const {
     return dto;
 }
 
-void SoftFoot::SetFoot(int footIndex, float value) {
+void SoftFoot::SetFoot(int footIndex, std::optional<float> value) {
     auto feet = std::make_shared<FeetList>(*_feet.Peek());
     if (footIndex >= static_cast<int>(feet->size())) feet->resize(FEET_COUNT);
     (*feet)[footIndex] = value;
@@ -133,16 +133,19 @@ platform::Task<void> SoftFoot::MeasureSoftFoot(int footIndex, platform::Event<>*
     unsubscribe();
     if (alive.expired()) co_return;
 
+    // A check that brought no reading leaves the foot unmeasured: a 0 would read as a foot that
+    // sits flat.
     float value = 0.0f;
+    std::optional<float> reading;
     Libraries::FailurePtr error;
     if (!result.TryPick(value, error)) {
         Libraries::Log::Warning(LOG_CATEGORY, Libraries::Failure::ToFailureString(error, __LINE__, "MeasureSoftFoot"));
-        value = 0.0f;
     } else if (!std::isfinite(value)) {
-        Libraries::Log::Warning(LOG_CATEGORY, "The soft-foot reading is not a finite number; it is stored as 0.");
-        value = 0.0f;
+        Libraries::Log::Warning(LOG_CATEGORY, "The soft-foot reading is not a finite number; the foot stays unmeasured.");
+    } else {
+        reading = value;
     }
-    SetFoot(footIndex, value);
+    SetFoot(footIndex, reading);
 
     auto save = _repository.SaveAsync(ToDto());
     co_await save;

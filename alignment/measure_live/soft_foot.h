@@ -59,7 +59,7 @@ public:
 
 private:
     platform::Task<void> MeasureSoftFoot(int footIndex, platform::Event<>* stop);
-    void SetFoot(int footIndex, float value);
+    void SetFoot(int footIndex, std::optional<float> value);
     void LoadDataFromFile();
     SoftFootDto ToDto() const;
 

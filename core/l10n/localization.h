@@ -312,7 +312,8 @@ struct SideBarSetup {
 
 struct Setup {
     SideBarSetup sideBarSetup;
-    AO_FIELDS(sideBarSetup)
+    std::string RpmNotPositiveMsg;
+    AO_FIELDS(sideBarSetup, RpmNotPositiveMsg)
 };
 
 // Present so that documents may hold these sections; they have no texts.

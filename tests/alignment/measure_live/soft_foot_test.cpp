@@ -191,7 +191,7 @@ TEST_F(SoftFootModel, CompletedOnceFourReadingsArePresentAndNoFootIsActive) {
     EXPECT_EQ(SavedAs((std::vector<float>{0.01f, 0.02f, 0.03f, 0.04f})), (std::vector<float>{0.01f, 0.02f, 0.03f, 0.04f}));
 }
 
-TEST_F(SoftFootModel, AFailedRunLeavesZeroWhichReadsBackAsNotMeasured) {
+TEST_F(SoftFootModel, AFailedRunLeavesTheFootUnmeasured) {
     platform::Log::ScopedCapture log;
     {
         SoftFoot model;
@@ -201,7 +201,7 @@ TEST_F(SoftFootModel, AFailedRunLeavesZeroWhichReadsBackAsNotMeasured) {
         run.Calls[0]->Answer = Result(Libraries::MakeFailure("BluetoothService:ConnectionError", "lost",
                                                              Libraries::FailureType::Error));
         model.SetActiveFoot(std::nullopt);
-        EXPECT_EQ(Feet(model)[1], 0.0f);
+        EXPECT_EQ(Feet(model)[1], std::nullopt) << "never a reading of 0";
         
         EXPECT_EQ(SavedAs((std::vector<float>{0, 0, 0, 0})), (std::vector<float>{0, 0, 0, 0}));
         EXPECT_TRUE(log.Contains("lost"));
@@ -221,20 +221,20 @@ TEST_F(SoftFootModel, ValuesThatAreNotFiniteAreNeitherShownNorStored) {
     EXPECT_EQ(Feet(model)[0], 0.04f);
     run.Calls[0]->Answer = Result(std::numeric_limits<float>::quiet_NaN());
     model.SetActiveFoot(std::nullopt);
-    EXPECT_EQ(Feet(model)[0], 0.0f);
+    EXPECT_EQ(Feet(model)[0], std::nullopt);
     
     EXPECT_EQ(SavedAs((std::vector<float>{0, 0, 0, 0})), (std::vector<float>{0, 0, 0, 0}));
     EXPECT_TRUE(log.Contains("not a finite number"));
 }
 
-TEST_F(SoftFootModel, WithoutARunTheFootReadsZero) {
+TEST_F(SoftFootModel, WithoutARunTheFootStaysUnmeasured) {
     platform::Log::ScopedCapture log;
     auto previous = SoftFoot::SetSoftFootRun(nullptr);
     SoftFoot model;
     model.Initialize();
     model.SetActiveFoot(3);
     Settle();
-    EXPECT_EQ(Feet(model)[3], 0.0f);
+    EXPECT_EQ(Feet(model)[3], std::nullopt);
     EXPECT_EQ(SavedAs(std::vector<float>{0, 0, 0, 0}), (std::vector<float>{0, 0, 0, 0}));
     EXPECT_TRUE(log.Contains("No soft-foot run"));
     SoftFoot::SetSoftFootRun(std::move(previous));

@@ -64,7 +64,7 @@ TEST_F(SoftFootOverUnits, AFreshSetupWithoutDimensionsLeavesTheFootUnmeasured) {
     clock.Advance(2000);
     model.SetActiveFoot(std::nullopt);
     clock.Advance(3000);
-    EXPECT_EQ((*model.Feet())[0], 0.0f);
+    EXPECT_EQ((*model.Feet())[0], std::nullopt);
     EXPECT_TRUE(log.Contains("not a finite number"));
     SoftFoot reloaded;
     model.Destroy();

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include "alignment/measure/devices_rotation_validator.h"
+#include "alignment/measure_live/soft_foot.h"
+#include "screens/setup_screens/confirm_soft_foot.h"
+#include "screens/setup_screens/soft_foot_screen.h"
+#include "screens/setup_screens/soft_foot_stand.h"
+#include "setup_screens_fixture.h"
+
+using namespace setup_screens_test;
+using Models::SoftFoot;
+
+namespace {
+
+class RecordingFeet : public SoftFootStand {
+public:
+    std::array<bool, 4> Shown{};
+    std::optional<int> ActiveLabel;
+    std::array<std::string, 4> Values{"???", "???", "???", "???"};
+    std::optional<std::vector<std::optional<float>>> Plates;
+    bool Transparent = false;
+    bool Views = false;
+    Stand::PointerInput Input;
+    // Where each foot label lies on screen.
+    std::optional<int> Under;
+
+    void SetViewsActive(bool active) override { Views = active; }
+    void ShowLabel(int foot) override { Shown[foot] = true; }
+    void HideLabel(int foot) override { Shown[foot] = false; }
+    void SetLabelActive(int foot, bool active) override {
+        if (active) {
+            ActiveLabel = foot;
+        } else if (ActiveLabel == foot) {
+            ActiveLabel.reset();
+        }
+    }
+    void SetLabelValue(int foot, std::optional<float> reading) override {
+        Values[foot] = reading ? QString::number(static_cast<double>(*reading), 'f', 2).toStdString() : "???";
+    }
+    void SetTransparentMotor(bool transparent) override { Transparent = transparent; }
+    void ShowSoftFootCamera() override {}
+    void ShowInstallingPlates(const std::vector<std::optional<float>>& plates, float) override { Plates = plates; }
+    void HideInstallingPlates() override { Plates.reset(); }
+    Stand::PointerInput Pointer() const override { return Input; }
+    std::optional<int> FootAt(platform::scene3d::Vec2) const override { return Under; }
+};
+
+class NoView : public ValidateTargetDevicesRotation::View {
+public:
+    void BindHeadsToDevices() override {}
+    void UnBindHeadsToDevices() override {}
+    void SetTransparentMotor(bool) override {}
+    void SetMeasurementCameraPriority(int) override {}
+    void ShowPointerHeads() override {}
+    void HidePointerHeads() override {}
+};
+
+class SoftFootScreenTest : public SetupScreensFixture {
+protected:
+    void SetUp() override {
+        SetupScreensFixture::SetUp();
+        previousFeet = SoftFootStand::Install(&feet);
+        validator.Initialize();
+        model.Initialize();
+        setup.Dimensions().SetFieldValue(DimensionsFields::BetweenUnits, 400.0f);
+        setup.Dimensions().SetFieldValue(DimensionsFields::CouplingToAOM, 50.0f);
+        setup.Dimensions().SetFieldValue(DimensionsFields::CouplingToFirstFootM, 200.0f);
+        setup.Dimensions().SetFieldValue(DimensionsFields::BetweenFeetM, 400.0f);
+    }
+    void AddToScene(platform::scene::Scene& scene) override {
+        softFootScreen = &scene.CreateObject("SoftFootScreen").AddComponent<SoftFootScreen>(manager, &guard);
+        softFootScreen->SetSetupScreen(setupScreen);
+    }
+    void TearDown() override {
+        SetupScreensFixture::TearDown();
+        SoftFootStand::Install(previousFeet);
+    }
+    // One press on the 3D view this frame.
+    void Tap(int foot, bool overUi = false) {
+        feet.Under = foot;
+        feet.Input.PressedThisFrame = true;
+        feet.Input.OverUi = overUi;
+        clock.Advance(platform::FakeClock::FRAME_MS);
+        feet.Input.PressedThisFrame = false;
+        feet.Under.reset();
+    }
+    // Taps the foot, moves the movable unit's spot by `spread` mm while it is measured, confirms.
+    void MeasureFoot(int foot, double spread) {
+        Tap(foot);
+        ASSERT_EQ(model.ActiveFoot(), foot);
+        clock.Advance(1500);
+        aomUnit.State.LaserMm = -14.0 + spread;
+        clock.Advance(1500);
+        aomUnit.State.LaserMm = -14.0;
+        clock.Advance(SoftFootScreen::CONFIRM_DELAY_MS);
+        ASSERT_TRUE(softFootScreen->Confirm()->IsActive()) << "the confirm panel is up";
+        softFootScreen->Confirm()->ConfirmButton()->Clicked().Invoke();
+        ASSERT_TRUE(clock.RunUntilTrue([&] { return !model.ActiveFoot() && (*model.Feet())[foot].has_value(); }, 20000));
+    }
+
+    RecordingFeet feet;
+    SoftFootStand* previousFeet = nullptr;
+    DevicesRotationValidator validator;
+    SoftFoot model;
+    NoView noView;
+    ValidateTargetDevicesRotation guard{&noView};
+    SoftFootScreen* softFootScreen = nullptr;
+};
+
+TEST(SoftFootPlates, TheFirstLargestReadingOfAtLeastTheMinimumGetsThePlate) {
+    using L = SoftFoot::FeetList;
+    struct Row {
+        L feet;
+        L plates;
+    };
+    const Row rows[] = {
+        {{0.05f, 0.07f, 0.07f, 0.02f}, {std::nullopt, 0.07f, std::nullopt, std::nullopt}},
+        {{0.01f, 0.02f, 0.03f, 0.059f}, {std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+        {{std::nullopt, 0.06f, 0.2f, std::nullopt}, {std::nullopt, std::nullopt, 0.2f, std::nullopt}},
+        {{0.06f, std::nullopt, std::nullopt, std::nullopt}, {0.06f, std::nullopt, std::nullopt, std::nullopt}},
+    };
+    for (const auto& row : rows) EXPECT_EQ(SoftFootScreen::FindCorrectionPlates(row.feet), row.plates);
+}
+
+TEST_F(SoftFootScreenTest, FourFeetOverTheEmulatedUnitsEndWithThePlateAtTheLargestReading) {
+    LinkBoth();
+    aomUnit.State.LaserMm = -14.0;
+    Go(softFootScreen);
+    clock.Advance(SoftFootScreen::VIEWS_DELAY_MS + SoftFootScreen::LABELS_DELAY_MS + 100);
+    EXPECT_TRUE(feet.Views);
+    EXPECT_EQ(feet.Shown, (std::array<bool, 4>{true, true, true, true}));
+    EXPECT_TRUE(feet.Transparent);
+    const double spreads[] = {0.01, 0.30, 0.05, 0.02};
+    for (int foot = 0; foot < 4; ++foot) {
+        SCOPED_TRACE(foot);
+        MeasureFoot(foot, spreads[foot]);
+        EXPECT_EQ(feet.Shown, (std::array<bool, 4>{true, true, true, true})) << "all labels back";
+        EXPECT_FALSE(feet.ActiveLabel.has_value());
+        EXPECT_NE(feet.Values[foot], "???");
+    }
+    EXPECT_TRUE(model.Completed());
+    ASSERT_TRUE(feet.Plates.has_value());
+    EXPECT_EQ(*feet.Plates, SoftFootScreen::FindCorrectionPlates(*model.Feet()));
+    EXPECT_TRUE((*feet.Plates)[1].has_value()) << "the second foot moved the spot most";
+    EXPECT_GT(*(*model.Feet())[1], *(*model.Feet())[3]);
+
+    // Measuring a foot again hides the plate until it is confirmed.
+    Tap(2);
+    EXPECT_FALSE(feet.Plates.has_value());
+    softFootScreen->BackButton()->Clicked().Invoke();
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return model.Completed(); }, 20000));
+    EXPECT_TRUE(feet.Plates.has_value());
+}
+
+TEST_F(SoftFootScreenTest, FourFeetInDemoModeOverTheSimulatedUnits) {
+    devices.StartManualMode();
+    model.SetModelMode(Libraries::ModelMode::Demo);
+    Go(softFootScreen);
+    clock.Advance(1500);
+    for (int foot = 0; foot < 4; ++foot) {
+        SCOPED_TRACE(foot);
+        Tap(foot);
+        ASSERT_EQ(model.ActiveFoot(), foot);
+        clock.Advance(3000);
+        softFootScreen->Confirm()->ConfirmButton()->Clicked().Invoke();
+        ASSERT_TRUE(clock.RunUntilTrue([&] { return !model.ActiveFoot() && (*model.Feet())[foot].has_value(); }, 20000));
+    }
+    EXPECT_TRUE(model.Completed());
+    EXPECT_TRUE(feet.Plates.has_value());
+    devices.StopManualMode();
+}
+
+TEST_F(SoftFootScreenTest, TapsOverTheUiOrWhileAFootIsMeasuredAreIgnored) {
+    LinkBoth();
+    Go(softFootScreen);
+    clock.Advance(1500);
+    Tap(0, true);
+    EXPECT_FALSE(model.ActiveFoot().has_value()) << "a press on a panel is not a tap on a foot";
+    Tap(0);
+    ASSERT_EQ(model.ActiveFoot(), 0);
+    EXPECT_EQ(feet.ActiveLabel, 0);
+    EXPECT_EQ(feet.Shown, (std::array<bool, 4>{true, false, false, false}));
+    EXPECT_FALSE(feet.Transparent);
+    Tap(2);
+    EXPECT_EQ(model.ActiveFoot(), 0);
+}
+
+TEST_F(SoftFootScreenTest, BackStopsTheFootFirstAndThenLeavesAndLeavingStoresTheReading) {
+    LinkBoth();
+    aomUnit.State.LaserMm = -14.0;
+    Go(softFootScreen);
+    clock.Advance(1500);
+    Tap(3);
+    clock.Advance(1500);
+    aomUnit.State.LaserMm = -13.9;
+    clock.Advance(1500);
+    softFootScreen->BackButton()->Clicked().Invoke();
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return (*model.Feet())[3].value_or(0.0f) > 0.0f && !model.ActiveFoot(); },
+                                   20000));
+    Settle();
+    EXPECT_EQ(manager->CurrentState(), softFootScreen) << "the first Back only stops the foot";
+    softFootScreen->BackButton()->Clicked().Invoke();
+    Settle();
+    EXPECT_EQ(manager->CurrentState(), setupScreen);
+
+    Go(softFootScreen);
+    clock.Advance(1500);
+    aomUnit.State.LaserMm = -14.0;
+    Tap(1);
+    clock.Advance(1500);
+    aomUnit.State.LaserMm = -13.95;
+    clock.Advance(1500);
+    Go(setupScreen);
+    EXPECT_FALSE(model.ActiveFoot().has_value());
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return (*model.Feet())[1].value_or(0.0f) > 0.0f; }, 20000));
+    EXPECT_FALSE(guard.IsActivated());
+    EXPECT_EQ(feet.Shown, (std::array<bool, 4>{false, false, false, false}));
+}
+
+}  // namespace
