@@ -1,5 +1,7 @@
 #include "screens/results/express_service.h"
 
+#include "screens/setup/express_flag.h"
+
 #include <algorithm>
 
 #include "alignment/measure/measurement.h"
@@ -88,6 +90,7 @@ void ExpressService::UpdateButtons() {
 void ExpressService::Enable() {
     if (_isActive) return;
     _isActive = true;
+    ExpressFlag::SetEnabled(true);
     const auto& refs = Refs();
     if (refs.Manager) {
         _rememberedSetupScreen = refs.Manager->SetupScreen();
@@ -114,6 +117,7 @@ void ExpressService::Enable() {
 void ExpressService::Disable(bool enterAlignment) {
     if (!_isActive) return;
     _isActive = false;
+    ExpressFlag::SetEnabled(false);
     auto cleanups = std::move(_cleanupActions);
     _cleanupActions.clear();
     for (auto& cleanup : cleanups) cleanup();

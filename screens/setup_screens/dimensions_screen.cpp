@@ -6,7 +6,7 @@
 #include "core/l10n/i18n.h"
 #include "platform/core/awaitables.h"
 #include "screens/setup/screen_manager.h"
-#include "screens/setup_screens/express_flag.h"
+#include "screens/setup/express_flag.h"
 #include "screens/setup_screens/setup_stand.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/num_pad_controller.h"
@@ -102,7 +102,7 @@ platform::Task<void> DimensionsScreen::EnterState() {
     if (life.IsCancellationRequested()) co_return;
     IsEntered.Invoke(true);
     co_await platform::NextFrame(life);
-    if (!ExpressService::IsEnabled() && !_updateMirelDistanceBtn) {
+    if (!ExpressFlag::IsEnabled() && !_updateMirelDistanceBtn) {
         _updateMirelDistanceBtn = new UpdateMirelDistanceBtn(nullptr);
         if (auto* ctx = AlignmentCtx(); ctx && ctx->ScreenContentUI()) ctx->ScreenContentUI()->Add(_updateMirelDistanceBtn);
     }

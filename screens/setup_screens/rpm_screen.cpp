@@ -7,7 +7,7 @@
 #include "platform/core/awaitables.h"
 #include "screens/setup/screen_manager.h"
 #include "screens/setup_screens/dimensions_screen.h"
-#include "screens/setup_screens/express_flag.h"
+#include "screens/setup/express_flag.h"
 #include "screens/setup_screens/setup_stand.h"
 #include "ui/kit/keypad_layout.h"
 #include "ui/kit/modal_confirm.h"
@@ -78,7 +78,7 @@ void RpmScreen::HandleRpmTextValueChanged() {
     SetupStand::Current().SetRpmText(RpmText(setup->Rpm()));
     auto* ctx = AlignmentCtx();
     if (!ctx) return;
-    if (ExpressService::IsEnabled() || !_tolerancesState) {
+    if (ExpressFlag::IsEnabled() || !_tolerancesState) {
         ctx->SwitchSetupScreen();
     } else {
         _tolerancesState->SwitchScreen();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "screens/setup_screens/express_flag.h"
+#include "screens/setup/express_flag.h"
 #include "setup_screens_fixture.h"
 #include "ui/kit/modal_confirm.h"
 #include "platform/qt/text_element.h"
@@ -14,7 +14,7 @@ namespace {
 class EntryScreensTest : public SetupScreensFixture {
 protected:
     void TearDown() override {
-        ExpressService::SetEnabled(false);
+        ExpressFlag::SetEnabled(false);
         SetupScreensFixture::TearDown();
     }
     // From the setup screen's dimensions button, as the user starts the walk.
@@ -104,7 +104,7 @@ TEST_F(EntryScreensTest, DistanceButtonOnlyForTheFirstTwoFieldsAndNeverInExpress
     QPointer<UpdateMirelDistanceBtn> leaving(button);
     Go(home);
     EXPECT_TRUE(leaving.isNull()) << "removed after its hide";
-    ExpressService::SetEnabled(true);
+    ExpressFlag::SetEnabled(true);
     Go(dimensions);
     EXPECT_EQ(dimensions->DistanceButton(), nullptr);
 }
@@ -118,7 +118,7 @@ TEST_F(EntryScreensTest, SpeedConfirmLeadsToTheTolerancesOrInExpressModeBackToTh
     EXPECT_EQ(manager->CurrentState(), tolerancesScreen);
     EXPECT_EQ(stand.Cameras.back(), SetupStand::CameraType::RPM);
 
-    ExpressService::SetEnabled(true);
+    ExpressFlag::SetEnabled(true);
     Go(rpm);
     Confirm("750.5");
     Settle();

@@ -1,6 +1,6 @@
-#include "screens/setup_screens/express_flag.h"
+#include "screens/setup/express_flag.h"
 
-namespace ExpressService {
+namespace ExpressFlag {
 namespace {
 bool enabledFlag = false;
 }
@@ -8,4 +8,4 @@ bool enabledFlag = false;
 bool IsEnabled() { return enabledFlag; }
 void SetEnabled(bool enabled) { enabledFlag = enabled; }
 
-}  // namespace ExpressService
+}  // namespace ExpressFlag
