@@ -12,6 +12,7 @@
 #include "screens/setup_screens/base_bound_switch.h"
 #include "screens/setup_screens/dimensions_screen.h"
 #include "screens/setup_screens/setup_stand.h"
+#include "screens/setup/stand/turn_around_button.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/dimension_field_tabs_controller.h"
 
@@ -44,13 +45,26 @@ SetupScreen::SetupScreen(ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP
     if (!_instance) _instance = this;
 }
 
+namespace {
+// The stand's own turn-around button, when the 3D world installed one.
+::TurnAroundButton* InstalledTurnAround() {
+    auto* view = ViewSettings::Instance();
+    return view ? dynamic_cast<::TurnAroundButton*>(view->TurnAroundButton()) : nullptr;
+}
+}  // namespace
+
 SetupScreen::~SetupScreen() {
     if (_instance == this) _instance = nullptr;
+    if (auto* installed = InstalledTurnAround()) installed->SetOnToggled({});
     for (auto* button : {_dimensionsButton.data(), _softFootButton.data(), _measureButton.data()}) delete button;
     delete _baseBoundSwitch.data();
 }
 
-ActionButton* SetupScreen::TurnAroundButton() const { return _turnAround ? _turnAround->Button.data() : nullptr; }
+ActionButton* SetupScreen::TurnAroundButton() const {
+    if (_turnAround) return _turnAround->Button.data();
+    auto* installed = InstalledTurnAround();
+    return installed ? installed->Button() : nullptr;
+}
 
 void SetupScreen::MakeButtons() {
     auto& stand = SetupStand::Current();
@@ -84,6 +98,12 @@ void SetupScreen::MakeButtons() {
             Text(texts.MeasureBtn), ActionButton::Color::Blue, true, {}, "Measure");
     }
     auto* view = ViewSettings::Instance();
+    // The stand's button turns the scene; the base-bound switch follows it.
+    if (auto* installed = InstalledTurnAround()) {
+        installed->SetOnToggled([this](bool turned) {
+            if (_baseBoundSwitch) _baseBoundSwitch->TurnAround(turned);
+        });
+    }
     if (view && !view->TurnAroundButton()) {
         auto* button = new ActionButton([this] { OnTurnAroundClicked(); }, Text(texts.TurnAroundBtn),
                                         ActionButton::Color::Blue, true, {}, "TurnAround");
