@@ -9,7 +9,9 @@
 #include "alignment/models/tolerances.h"
 #include "alignment/models/agreement_model.h"
 #include "alignment/models/results_measurement.h"
-#include "app/setup_slot_screen.h"
+#include "alignment/measure/devices_rotation_validator.h"
+#include "alignment/measure/measurement.h"
+#include "alignment/measure_live/soft_foot.h"
 #include "core/l10n/i18n.h"
 #include "device/link/transport/connection_service.h"
 #include "device/units/facade/check_subscription_command.h"
@@ -19,6 +21,30 @@
 #include "platform/qt/qt_text_resources.h"
 #include "platform/qt/ui_document.h"
 #include "screens/home/home_screen.h"
+#include "screens/home/home_ui.h"
+#include "screens/measure/measurement_screen.h"
+#include "screens/report/report_host.h"
+#include "screens/report/stand_pictures.h"
+#include "screens/report/user_manual.h"
+#include "screens/report/web_app.h"
+#include "screens/results/express_service.h"
+#include "screens/results/express_setup_screen.h"
+#include "screens/results/live_screen.h"
+#include "screens/results/results_screen.h"
+#include "screens/setup_screens/coupling_screen.h"
+#include "screens/setup_screens/dimensions_screen.h"
+#include "screens/setup_screens/rpm_screen.h"
+#include "screens/setup_screens/setup_screen.h"
+#include "screens/setup_screens/setup_screens_port.h"
+#include "screens/setup_screens/soft_foot_screen.h"
+#include "screens/setup_screens/thermal_growth_screen.h"
+#include "screens/setup_screens/tolerances_screen.h"
+#include "screens/setup_screens/validate_target_devices_rotation.h"
+#include "ui/kit/dimension_field_tabs_controller.h"
+#include "ui/kit/num_pad_controller.h"
+#include "ui/visuals/charts_markup.h"
+#include "ui/visuals/measuring_information_view.h"
+#include "ui/visuals/rings_markup.h"
 #include "screens/setup/screen_manager.h"
 #include "screens/setup/stand/stand_world.h"
 #include "ui/intro/quillmark_video_preview.h"
@@ -39,6 +65,26 @@ QPointer<QWidget>& StandWindow() {
     static QPointer<QWidget> window;
     return window;
 }
+
+// Keeps a plain object for the scene's life.
+template <class T>
+class Owned : public platform::scene::Component {
+public:
+    explicit Owned(std::unique_ptr<T> value) : _value(std::move(value)) {}
+    T& Get() { return *_value; }
+
+private:
+    std::unique_ptr<T> _value;
+};
+
+ActionButton* ReportButton() {
+    auto* web = WebApp::Instance();
+    return web ? web->CreateReportButton() : nullptr;
+}
+
+void ShowReport() {
+    if (auto* web = WebApp::Instance()) web->ShowReport();
+}
 }  // namespace
 
 void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
@@ -58,11 +104,53 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         auto& homeObject = scene.CreateObject("HomeScreen");
         auto& home = homeObject.AddComponent<HomeScreen>(&screens, ui.RootVisualElement());
         InstallIntroVideo(homeObject, ui.RootVisualElement());
-        // The setup screen is not built yet: the slot holds a plain screen over the 3D stand.
-        auto& setup = scene.CreateObject("SetupScreen").AddComponent<SetupSlotScreen>(&screens);
+        // The setup chain.
+        auto& setup = scene.CreateObject("SetupScreen").AddComponent<BasicAlignment::SetupScreen>(&screens);
+        auto& dimensions = scene.CreateObject("DimensionsScreen").AddComponent<BasicAlignment::DimensionsScreen>(&screens);
+        auto& rpm = scene.CreateObject("RpmScreen").AddComponent<RpmScreen>(&screens);
+        auto& coupling = scene.CreateObject("CouplingScreen").AddComponent<CouplingScreen>(&screens);
+        auto& tolerances = scene.CreateObject("TolerancesScreen").AddComponent<TolerancesScreen>(&screens);
+        scene.CreateObject("ThermalGrowthScreen").AddComponent<ThermalGrowthScreen>(&screens);
+        auto& guard = scene.CreateObject("RotationGuard")
+                          .AddComponent<Owned<ValidateTargetDevicesRotation>>(std::make_unique<ValidateTargetDevicesRotation>());
+        auto& softFoot = scene.CreateObject("SoftFootScreen").AddComponent<SoftFootScreen>(&screens, &guard.Get());
+        // The measuring-information overlay has a layout document of its own, under the screens' one.
+        auto& overlayObject = scene.CreateObject("MeasuringInformation", false);
+        auto& overlayDocument =
+            overlayObject.AddComponent<platform::ui::UIDocument>(-1, QString(MeasuringInformationUI::TEMPLATE_PATH));
+        overlayObject.AddComponent<MeasuringInformationView>(&overlayDocument);
+        auto& measurement = scene.CreateObject("MeasurementScreen").AddComponent<BasicAlignment::MeasurementScreen>(&screens);
+        auto& results = scene.CreateObject("ResultsScreen")
+                            .AddComponent<ResultsScreen>(&screens, ResultsScreen::References{content, &measurement, nullptr,
+                                                                                              &ReportButton});
+        auto& live = scene.CreateObject("LiveScreen")
+                         .AddComponent<LiveScreen>(&screens, LiveScreen::References{content, &results, &measurement, &ShowReport});
+        results.SetLiveScreen(&live);
+        auto& expressSetup = scene.CreateObject("ExpressSetupScreen")
+                                 .AddComponent<ExpressSetupScreen>(&screens, ExpressSetupScreen::References{content, &measurement});
+        setup.SetDimensionsScreen(&dimensions);
+        setup.SetSoftFootScreen(&softFoot);
+        setup.SetMeasurementScreen(&measurement);
+        dimensions.SetRpmState(&rpm);
+        dimensions.SetCouplingState(&coupling);
+        dimensions.SetTolerancesState(&tolerances);
+        rpm.SetTolerancesState(&tolerances);
+        softFoot.SetSetupScreen(&setup);
+        measurement.SetSetupScreen(&setup);
+        measurement.SetResultsScreen(&results);
         screens.SetInitialState(&home);
         screens.SetSetupScreen(&setup);
+        ExpressService::Configure({&screens, &expressSetup, &measurement, &results,
+                                   {&dimensions, &coupling, &rpm, &tolerances}, &ReportButton});
+        AlignStepsContainer::SetStepTargets({[&setup] { setup.SwitchScreen(); },
+                                             [&measurement] { measurement.SwitchScreen(); },
+                                             [&results] { results.SwitchScreen(); }, [&live] { live.SwitchScreen(); },
+                                             &ShowReport});
+
         auto& controllers = scene.CreateObject("UIControllers");
+        auto& port = controllers.AddComponent<Owned<SetupScreensPort>>(std::make_unique<SetupScreensPort>(&screens));
+        controllers.AddComponent<NumPadController>(&port.Get(), content);
+        controllers.AddComponent<DimensionFieldTabsController>(&port.Get(), content);
         auto& settingsModal = InstallSettingsModalController(controllers, &ui);
         InstallSideBarController(controllers, &ui, &settingsModal);
         InstallAlignStepsController(controllers, &ui);
@@ -71,12 +159,17 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         // The unit model outlives the scene; the one a reload brings destroys itself.
         scene.CreateObject("Devices").AddComponent<ModelComponent>(std::make_unique<DeviceUnits::Devices>(), true);
         // The machine train in 3D under the UI panels; the screens drive it.
-        Stand::StandWorld::AddTo(scene, StandWindow());
+        auto& world = Stand::StandWorld::AddTo(scene, StandWindow());
+        if (auto* stand = MeasuringStandView::Instance()) stand->SetTapRoutes(SetupScreensTapRoutes());
+        Report::InstallStandPictures(world, screens);
         auto& models = scene.CreateObject("Models");
         models.AddComponent<ModelComponent>(std::make_unique<Models::Settings>());
         models.AddComponent<ModelComponent>(std::make_unique<MeasurementSetup>());
         models.AddComponent<ModelComponent>(std::make_unique<Models::Tolerances>());
         models.AddComponent<ModelComponent>(std::make_unique<ResultsMeasurement>());
+        models.AddComponent<ModelComponent>(std::make_unique<Models::SoftFoot>());
+        models.AddComponent<ModelComponent>(std::make_unique<DevicesRotationValidator>());
+        models.AddComponent<ModelComponent>(std::make_unique<Models::Measurement>());
         auto agreement = std::make_unique<AgreementModel>();
         agreement->SetTextResources(platform::QtTextResources());
         models.AddComponent<ModelComponent>(std::move(agreement));
@@ -85,6 +178,12 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
 
 void InstallAppServices(platform::AppHost* host, platform::scene::SceneManager& scenes) {
     RegisterKitMarkup();
+    RegisterRingsMarkup();
+    RegisterChartsMarkup();
+    HomeScreen::AppServices() = {[] { return ExpressService::IsEnabled(); },
+                                 [] { ExpressService::Instance().Disable(); }};
+    HomeUI::AppServices().EnableExpress = [] { ExpressService::Instance().Enable(); };
+    HomeUI::AppServices().ShowReport = &ShowReport;
     Internationalization::I18n::Install({
         [] { return QLocale::languageToString(QLocale::system().language()).toStdString(); },
         platform::QtTextResources(),
@@ -97,6 +196,10 @@ void InstallAppServices(platform::AppHost* host, platform::scene::SceneManager& 
     services = {};
     StandWindow() = host ? &host->Window() : nullptr;
     if (!host) return;
+    // The report and manual pages over the whole window; the manual's cache is looked at on every
+    // scene start.
+    Report::InstallReportHost(&host->Window(), host->DataFolder(), platform::AppHost::Version());
+    services.InitializeUserManual = [] { UserManual::Initialize(); };
     services.KeepScreenAwake = [host] { host->SetKeepScreenAwake(true); };
     services.SetTargetFrameRate = [host](int fps) { host->SetTargetFrameRate(fps); };
     services.SetVSyncCount = [host](int count) { host->SetVSyncCount(count); };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "ui/kit/modal_confirm.h"
 #include "alignment/math/measurement_result.h"
 #include "alignment/models/result_measurement.h"
 #include "device/units/facade/live_alignment_command.h"

@@ -36,6 +36,8 @@ public:
     ~ResultsScreen() override;
 
     static ResultsScreen* Instance();
+    // The live screen is made after this one (it refers back to it).
+    void SetLiveScreen(BasicAlignment::Screen* live) { _refs.LiveScreen = live; }
 
     platform::Task<void> EnterState() override;
     void ExitState() override;

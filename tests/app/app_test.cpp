@@ -5,7 +5,7 @@
 #include "alignment/models/agreement_model.h"
 #include "alignment/models/settings.h"
 #include "app/alignment_scene.h"
-#include "app/setup_slot_screen.h"
+#include "screens/setup_screens/setup_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_ui.h"
 #include "screens/setup/screen_manager.h"
@@ -57,7 +57,7 @@ struct AppFixture : ::testing::Test {
 
 TEST_F(AppFixture, AlignmentSceneStartsUpIntoTheHomeScreen) {
     ASSERT_NE(Bootstrap::Instance(), nullptr);
-    EXPECT_EQ(Bootstrap::Instance()->Models().size(), 6u);
+    EXPECT_EQ(Bootstrap::Instance()->Models().size(), 9u);
     EXPECT_NE(Models::Settings::Instance(), nullptr);
     EXPECT_NE(DeviceUnits::Devices::Instance(), nullptr);
     EXPECT_TRUE(Internationalization::I18n::IsInitialized());
@@ -67,7 +67,7 @@ TEST_F(AppFixture, AlignmentSceneStartsUpIntoTheHomeScreen) {
     EXPECT_EQ(IScreenFlow::Instance(), Manager());
     EXPECT_EQ(Manager()->CurrentState(), Screen());
     EXPECT_NE(Manager()->SetupScreen(), nullptr);
-    EXPECT_NE(dynamic_cast<SetupSlotScreen*>(Manager()->SetupScreen()), nullptr);
+    EXPECT_NE(dynamic_cast<BasicAlignment::SetupScreen*>(Manager()->SetupScreen()), nullptr);
     // The panel and the agreement sit in the UI root, the agreement above the panel.
     auto* root = Bootstrap::Instance()->UiRoot();
     auto* panel = Screen()->Panel();
@@ -119,7 +119,7 @@ TEST_F(AppFixture, ReloadKeepsTheOneUnitModel) {
     scenes.ReloadActiveScene();
     clock.Advance(100);
     EXPECT_EQ(DeviceUnits::Devices::Instance(), devices);
-    EXPECT_EQ(scenes.FindObjectsOfType<platform::scene::ModelComponent>().size(), 6u);
+    EXPECT_EQ(scenes.FindObjectsOfType<platform::scene::ModelComponent>().size(), 9u);
     ASSERT_NE(Screen(), nullptr);
     EXPECT_TRUE(clock.RunUntilTrue([this] { return Screen()->IsEntryDone(); }, 1000));
     ASSERT_NE(Screen()->Panel(), nullptr);

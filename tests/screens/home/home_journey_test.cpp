@@ -4,7 +4,7 @@
 #include <QScrollBar>
 
 #include "alignment/models/measurement_setup.h"
-#include "app/setup_slot_screen.h"
+#include "screens/setup_screens/setup_screen.h"
 #include "core/model/model_mode.h"
 #include "ui/intro/video_preview.h"
 #include "tests/screens/home/home_fixture.h"
@@ -18,8 +18,8 @@ using SubScreen = HomeUI::Screen;
 
 class HomeJourney : public HomeFixture {};
 
-SetupSlotScreen* SetupSlot(BasicAlignment::ScreenManager* manager) {
-    return dynamic_cast<SetupSlotScreen*>(manager->SetupScreen());
+BasicAlignment::SetupScreen* SetupSlot(BasicAlignment::ScreenManager* manager) {
+    return dynamic_cast<BasicAlignment::SetupScreen*>(manager->SetupScreen());
 }
 
 TEST_F(HomeJourney, AScanFindsBothUnitsAndContinueConnectsThem) {
@@ -68,7 +68,7 @@ TEST_F(HomeJourney, AScanFindsBothUnitsAndContinueConnectsThem) {
     EXPECT_EQ(panel->CurrentScreen(), SubScreen::SETTING);
     Press(panel->SettingsContinueButton());
     ASSERT_TRUE(clock.RunUntilTrue([&] { return Manager()->CurrentState() == Manager()->SetupScreen(); }, 2000));
-    ASSERT_TRUE(clock.RunUntilTrue([&] { return SetupSlot(Manager())->IsShown(); }, 2000));
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return Manager()->CurrentState() == SetupSlot(Manager()); }, 2000));
     ASSERT_TRUE(Models::Settings::Instance()->LastAlignmentDate().has_value());
     EXPECT_EQ(Models::Settings::Instance()->Mode(), Libraries::ModelMode::Normal);
     clock.Advance(1300);
@@ -194,10 +194,9 @@ TEST_F(HomeWithoutRadio, SaysNoAdapterWasFoundAndTheDemoJobRunsOnTheSimulatedUni
     EXPECT_FALSE(intro->Player()->IsPlaying());
     Press(panel->SettingsContinueButton());
     EXPECT_TRUE(intro->Player()->IsPlaying()) << "the intro plays as the job starts";
-    ASSERT_TRUE(clock.RunUntilTrue([&] { return SetupSlot(Manager())->IsShown(); }, 3000));
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return Manager()->CurrentState() == SetupSlot(Manager()); }, 3000));
     auto* devices = DeviceUnits::Devices::Instance();
     EXPECT_TRUE(devices->IsManual()) << "the simulated units answer";
-    EXPECT_EQ(SetupSlot(Manager())->JobLine()->Text(), "Demo");
     EXPECT_FALSE(settings->LastAlignmentDate().has_value()) << "a demo job stores no date";
     clock.Advance(1300);
 
@@ -326,7 +325,7 @@ TEST_F(HomeJourney, NewOrDemoPressedDuringASwitchWaitsForItAndStillStarts) {
     Press(Panel()->DemoButton());
     clock.Advance(500);
     Press(Panel()->SettingsContinueButton());
-    ASSERT_TRUE(clock.RunUntilTrue([&] { return SetupSlot(Manager())->IsShown(); }, 3000));
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return Manager()->CurrentState() == SetupSlot(Manager()); }, 3000));
     clock.Advance(1300);
     PressHome();
     ASSERT_TRUE(clock.RunUntilTrue([&] { return Manager()->CurrentState() == Home() && Panel(); }, 1000));
