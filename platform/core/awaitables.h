@@ -21,11 +21,12 @@ struct LoopWaitAwaiter {
     std::function<bool()> predicate;
     CancellationToken token;
     std::shared_ptr<std::exception_ptr> outcome = std::make_shared<std::exception_ptr>();
+    bool quiet = false;
 
     bool await_ready() const { return false; }
     void await_suspend(std::coroutine_handle<> h) {
         auto& loop = FrameLoop::Current();
-        Waiter w{kind, loop.NowMs() + delayMs, 0, 0, std::move(predicate), token, h, outcome};
+        Waiter w{kind, loop.NowMs() + delayMs, 0, 0, std::move(predicate), token, h, outcome, quiet};
         loop.AddWait(std::move(w));
     }
     void await_resume() const {
@@ -49,6 +50,15 @@ inline detail::LoopWaitAwaiter Delay(int64_t ms, CancellationToken token = {}) {
 // Use `if (!cond()) co_await WaitUntil(cond)` to go on at once when it already holds.
 inline detail::LoopWaitAwaiter WaitUntil(std::function<bool()> condition, CancellationToken token = {}) {
     return {detail::Waiter::Kind::Until, 0, std::move(condition), std::move(token)};
+}
+
+// Like WaitUntil, but the condition is only tested on the frames the loop ticks anyway: the wait
+// does not keep an idle loop awake. For conditions that only change through something that
+// wakes the loop itself (a post, a new wait, a queued piece of work that starts one). It never
+// ends in the frame it started in.
+inline detail::LoopWaitAwaiter WaitUntilWoken(std::function<bool()> condition, CancellationToken token = {}) {
+    return {detail::Waiter::Kind::Until, 0, std::move(condition), std::move(token), std::make_shared<std::exception_ptr>(),
+            true};
 }
 
 // Runs a coroutine lambda with its captures kept alive until it ends. Calling a capturing

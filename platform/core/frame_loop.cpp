@@ -14,21 +14,15 @@ FrameLoop*& CurrentLoop() {
 }
 }  // namespace
 
-bool detail::PostQueue::Push(std::function<void()> fn) {
-    {
-        std::lock_guard lock(mutex);
-        if (closed) return false;
-        items.push_back(std::move(fn));
-    }
-    cv.notify_all();
-    return true;
-}
+bool detail::PostQueue::Push(std::function<void()> fn) { return TryPush(fn); }
 
 bool detail::PostQueue::TryPush(std::function<void()>& fn) {
     {
         std::lock_guard lock(mutex);
         if (closed) return false;
         items.push_back(std::move(fn));
+        // Under the lock, so that a host removing its handler waits for a call under way.
+        if (wake) wake();
     }
     cv.notify_all();
     return true;
@@ -74,7 +68,19 @@ bool FrameLoop::WaitForPosted(std::chrono::milliseconds timeout) {
 }
 
 FrameLoop::Unsubscribe FrameLoop::OnFrame(std::function<void()> callback) {
-    auto entry = std::make_shared<FrameCallback>(FrameCallback{_nextCallbackId++, std::move(callback)});
+    auto entry = std::make_shared<FrameCallback>(FrameCallback{_nextCallbackId++, std::move(callback), false, true, {}});
+    WakeBetweenTicks();
+    return Subscribe(std::move(entry));
+}
+
+FrameLoop::Unsubscribe FrameLoop::OnFrame(std::function<void()> callback, std::function<bool()> keepAwake) {
+    auto entry = std::make_shared<FrameCallback>(
+        FrameCallback{_nextCallbackId++, std::move(callback), false, false, std::move(keepAwake)});
+    WakeBetweenTicks();
+    return Subscribe(std::move(entry));
+}
+
+FrameLoop::Unsubscribe FrameLoop::Subscribe(std::shared_ptr<FrameCallback> entry) {
     _frameCallbacks->push_back(entry);
     std::weak_ptr<std::vector<std::shared_ptr<FrameCallback>>> weakList = _frameCallbacks;
     std::weak_ptr<FrameCallback> weakEntry = entry;
@@ -87,13 +93,63 @@ FrameLoop::Unsubscribe FrameLoop::OnFrame(std::function<void()> callback) {
     };
 }
 
+TickDue FrameLoop::NextTick() const {
+    {
+        std::lock_guard lock(_posts->mutex);
+        if (!_posts->items.empty()) return TickDue::Now();
+    }
+    bool anyDelay = false;
+    int64_t earliest = 0;
+    for (const auto& w : _waiters) {
+        if (w.token.IsCancellationRequested()) return TickDue::Now();
+        switch (w.kind) {
+            case detail::Waiter::Kind::NextFrame: return TickDue::Now();
+            case detail::Waiter::Kind::Until:
+                if (!w.quiet) return TickDue::Now();
+                break;
+            case detail::Waiter::Kind::Delay:
+                if (!anyDelay || w.dueMs < earliest) earliest = w.dueMs;
+                anyDelay = true;
+                break;
+        }
+    }
+    for (const auto& cb : *_frameCallbacks) {
+        if (cb->removed) continue;
+        if (cb->alwaysAwake || (cb->keepAwake && cb->keepAwake())) return TickDue::Now();
+    }
+    return anyDelay ? TickDue::At(earliest) : TickDue::Never();
+}
+
+void FrameLoop::SetWakeHandler(std::function<void()> handler) {
+    std::lock_guard lock(_posts->mutex);
+    _posts->wake = std::move(handler);
+}
+
+void FrameLoop::Wake() {
+    std::lock_guard lock(_posts->mutex);
+    if (_posts->wake) _posts->wake();
+}
+
+void FrameLoop::WakeBetweenTicks() {
+    // After a tick the host asks NextTick anyway.
+    if (!_ticking) Wake();
+}
+
 void FrameLoop::AddWait(detail::Waiter w) {
     w.seq = _seq++;
     w.startFrame = _frame;
+    const bool quiet = w.quiet;
     _waiters.push_back(std::move(w));
+    if (!quiet) WakeBetweenTicks();
 }
 
 void FrameLoop::Tick(int64_t nowMs) {
+    struct Ticking {
+        bool& flag;
+        bool was;
+        explicit Ticking(bool& f) : flag(f), was(f) { flag = true; }
+        ~Ticking() { flag = was; }
+    } ticking(_ticking);
     _nowMs = std::max(_nowMs, nowMs);
     ++_frame;
 
@@ -126,6 +182,8 @@ void FrameLoop::Tick(int64_t nowMs) {
                 case detail::Waiter::Kind::NextFrame: due = w.startFrame < _frame; break;
                 case detail::Waiter::Kind::Delay: due = w.dueMs <= _nowMs && w.startFrame < _frame; break;
                 case detail::Waiter::Kind::Until:
+                    // A woken wait never ends in the frame it started in, even when started by a post.
+                    if (w.quiet && w.startFrame >= _frame) break;
                     try {
                         due = w.predicate();
                     } catch (...) {

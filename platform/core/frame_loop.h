@@ -13,6 +13,10 @@
 //      order the waits started;
 //   4. the per-frame callbacks (OnFrame), in subscription order.
 // Whatever a step starts (a new wait, a new post) is taken up by the next tick, not this one.
+//
+// The loop also answers when it next needs a tick (NextTick), so that a host can sleep while
+// nothing is due; the host installs a wake handler that hears of posts (from any thread) and of
+// new work started between ticks.
 #include <chrono>
 #include <condition_variable>
 #include <coroutine>
@@ -34,6 +38,8 @@ struct PostQueue {
     std::condition_variable cv;
     std::deque<std::function<void()>> items;
     bool closed = false;
+    // Called for every push, on the pushing thread, under the lock: it must not touch the queue.
+    std::function<void()> wake;
     bool Push(std::function<void()> fn);
     // Moves fn in only when the loop is still there; otherwise leaves it with the caller.
     bool TryPush(std::function<void()>& fn);
@@ -50,8 +56,22 @@ struct Waiter {
     std::coroutine_handle<> handle;
     // Set when the wait ends: cancelled, or the predicate threw.
     std::shared_ptr<std::exception_ptr> outcome;
+    // An Until wait that is only looked at on ticks that run anyway.
+    bool quiet = false;
 };
 }  // namespace detail
+
+// When a loop next needs a tick: now (on the next frame), at a time, or not until something new
+// is started.
+struct TickDue {
+    enum class Kind { Now, At, Never };
+    Kind kind = Kind::Never;
+    int64_t atMs = 0;
+    static TickDue Now() { return {Kind::Now, 0}; }
+    static TickDue At(int64_t ms) { return {Kind::At, ms}; }
+    static TickDue Never() { return {Kind::Never, 0}; }
+    bool operator==(const TickDue&) const = default;
+};
 
 class FrameLoop {
 public:
@@ -81,7 +101,21 @@ public:
     bool WaitForPosted(std::chrono::milliseconds timeout);
 
     using Unsubscribe = std::function<void()>;
+    // A per-frame callback that keeps the loop ticking every frame while it is subscribed.
     Unsubscribe OnFrame(std::function<void()> callback);
+    // A per-frame callback that runs on the frames the loop ticks anyway, and keeps it ticking
+    // only while keepAwake answers true (a null keepAwake never does). For work that does nothing
+    // while nothing has changed; whoever makes a change calls Wake.
+    Unsubscribe OnFrame(std::function<void()> callback, std::function<bool()> keepAwake);
+
+    // What the loop needs next; see TickDue.
+    TickDue NextTick() const;
+    // The host's handler for new work: called after each Post (on the posting thread), and on this
+    // thread for waits, subscriptions and Wake calls made between ticks. It runs under the post
+    // lock and must not call back into the loop. Null removes it.
+    void SetWakeHandler(std::function<void()> handler);
+    // Tells the host that something changed that a frame callback has to see.
+    void Wake();
 
     // Registration of waits (used by the awaitables).
     void AddWait(detail::Waiter w);
@@ -99,10 +133,15 @@ private:
         int id;
         std::function<void()> fn;
         bool removed = false;
+        bool alwaysAwake = true;
+        std::function<bool()> keepAwake;
     };
+    Unsubscribe Subscribe(std::shared_ptr<FrameCallback> entry);
+    void WakeBetweenTicks();
     std::shared_ptr<std::vector<std::shared_ptr<FrameCallback>>> _frameCallbacks;
     int _nextCallbackId = 0;
     bool _destroying = false;
+    bool _ticking = false;
 };
 
 // Installs a loop as current for the life of the guard (tests).

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QThread>
 
 #include "core/app_paths.h"
 #include "platform/core/log.h"
@@ -68,12 +69,27 @@ AppHost::AppHost() : _window(std::make_unique<QWidget>()) {
     _clock.start();
     _loop.SetStartTime(0);
     _timer.setTimerType(Qt::PreciseTimer);
-    connect(&_timer, &QTimer::timeout, this, [this] { _loop.Tick(_clock.elapsed()); });
+    connect(&_timer, &QTimer::timeout, this, [this] { RunFrame(); });
+    _loop.SetWakeHandler([this] {
+        if (QThread::currentThread() == thread()) {
+            WakeUp();
+        } else if (!_wakeQueued.exchange(true)) {
+            QMetaObject::invokeMethod(this, [this] {
+                _wakeQueued = false;
+                WakeUp();
+            }, Qt::QueuedConnection);
+        }
+    });
+    // Input and window changes may start work that a frame has to take up.
+    qApp->installEventFilter(this);
     SetTargetFrameRate(DEFAULT_FRAME_RATE);
     Log::Info(LOG, "version " + Version() + ", language " + SystemLanguage() + ", data folder " + data.toStdString());
 }
 
 AppHost::~AppHost() {
+    _quitting = true;
+    _loop.SetWakeHandler(nullptr);
+    qApp->removeEventFilter(this);
     _timer.stop();
     SetKeepScreenAwake(false);
     // Scenes go before the window and the loop they use.
@@ -96,8 +112,38 @@ std::string AppHost::SystemLanguage() { return QLocale::system().name().left(2).
 void AppHost::SetTargetFrameRate(int fps) {
     _fps = std::clamp(fps, 1, 240);
     // 60 fps is a 16 ms timer (the frame loop reads the real clock, so drift does not add up).
-    _timer.start(std::max(1, 1000 / _fps));
+    ApplyFramePlan({FrameTimerPlan::Kind::EveryFrame, FrameMs()});
 }
+
+void AppHost::RunFrame() {
+    _loop.Tick(_clock.elapsed());
+    if (_quitting) return;
+    ApplyFramePlan(PlanFrameTimer(_loop.NextTick(), _clock.elapsed(), FrameMs()));
+}
+
+FrameTimerPlan AppHost::FrameTimer() const {
+    if (!_timer.isActive()) return {FrameTimerPlan::Kind::Stop, 0};
+    return {_timer.isSingleShot() ? FrameTimerPlan::Kind::Once : FrameTimerPlan::Kind::EveryFrame, _timer.interval()};
+}
+
+void AppHost::ApplyFramePlan(FrameTimerPlan plan) {
+    if (_quitting) return;
+    switch (plan.kind) {
+        case FrameTimerPlan::Kind::EveryFrame:
+            // A running frame timer keeps its phase.
+            if (_timer.isActive() && !_timer.isSingleShot() && _timer.interval() == plan.intervalMs) return;
+            _timer.setSingleShot(false);
+            _timer.start(plan.intervalMs);
+            break;
+        case FrameTimerPlan::Kind::Once:
+            _timer.setSingleShot(true);
+            _timer.start(plan.intervalMs);
+            break;
+        case FrameTimerPlan::Kind::Stop: _timer.stop(); break;
+    }
+}
+
+void AppHost::WakeUp() { ApplyFramePlan({FrameTimerPlan::Kind::EveryFrame, FrameMs()}); }
 
 void AppHost::SetKeepScreenAwake(bool awake) {
     auto bus = QDBusConnection::sessionBus();
@@ -121,6 +167,7 @@ void AppHost::SetKeepScreenAwake(bool awake) {
 }
 
 void AppHost::Quit() {
+    _quitting = true;
     _timer.stop();
     QCoreApplication::quit();
 }
@@ -132,6 +179,30 @@ int AppHost::Run() {
 }
 
 bool AppHost::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverMove:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Show:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::WindowStateChange:
+        case QEvent::Expose: WakeUp(); break;
+        default: break;
+    }
     if (watched == _window.get()) {
         if (event->type() == QEvent::Close) {
             ++_closeRequests;

@@ -1,6 +1,7 @@
 #pragma once
 // The application host: the Qt application's one window, the frame loop ticked by a precise
-// timer (60 frames per second unless told otherwise), the scene manager, the UI surface the
+// timer (60 frames per second unless told otherwise, and not at all while nothing is due: the
+// timer sleeps until the next due delay, a post, input or new work), the scene manager, the UI surface the
 // documents show on, and the platform facts the app asks for (version, system language, data
 // folder). It needs a QApplication to exist.
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 
 #include "platform/core/event.h"
 #include "platform/core/frame_loop.h"
+#include "platform/core/frame_pacing.h"
 #include "platform/qt/scene.h"
 #include "platform/qt/ui_document.h"
 
@@ -49,6 +52,10 @@ public:
 
     void SetTargetFrameRate(int fps);
     int TargetFrameRate() const { return _fps; }
+    // Ticks the frame loop now and plans the next tick (the frame timer calls it).
+    void RunFrame();
+    // The frame timer as planned after the last frame or wake-up.
+    FrameTimerPlan FrameTimer() const;
     // Widgets draw without a swap chain: there is no vertical sync to switch; the value is kept.
     void SetVSyncCount(int count) { _vsync = count; }
     int VSyncCount() const { return _vsync; }
@@ -72,12 +79,18 @@ protected:
 
 private:
     void LayoutPanels();
+    int FrameMs() const { return std::max(1, 1000 / _fps); }
+    void ApplyFramePlan(FrameTimerPlan plan);
+    // New work between frames: tick from the next frame on (on the GUI thread).
+    void WakeUp();
 
     FrameLoop _loop;
     ScopedFrameLoop _current{_loop};
     std::unique_ptr<QWidget> _window;
     std::unique_ptr<scene::SceneManager> _scenes;
     QTimer _timer;
+    std::atomic<bool> _wakeQueued{false};
+    bool _quitting = false;
     QElapsedTimer _clock;
     std::filesystem::path _dataFolder;
     platform::Event<> _quitRequested;

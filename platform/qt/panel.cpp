@@ -25,12 +25,17 @@ Panel::~Panel() {
 
 void Panel::EnsureFrameSubscription() {
     if (_frameSubscription) return;
-    if (auto* loop = FrameLoop::TryCurrent()) _frameSubscription = loop->OnFrame([this] { LayoutNow(); });
+    // Lays out only when something changed: a clean panel does not keep the loop awake.
+    if (auto* loop = FrameLoop::TryCurrent()) _frameSubscription = loop->OnFrame([this] { LayoutNow(); }, [this] { return _dirty; });
 }
 
 void Panel::RequestLayout() {
+    const bool wasDirty = _dirty;
     _dirty = true;
     EnsureFrameSubscription();
+    if (!wasDirty) {
+        if (auto* loop = FrameLoop::TryCurrent()) loop->Wake();
+    }
 }
 
 void Panel::LayoutNow() {

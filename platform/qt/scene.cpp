@@ -60,6 +60,7 @@ void SceneObject::Wake() {
         Component* c = _components[i].get();
         if (c->_awoken || c->_destroyed) continue;
         c->_awoken = true;
+        if (auto* loop = FrameLoop::TryCurrent()) loop->Wake();
         c->Awake();
         if (c->_enabled && !c->_enabledCalled && !c->_destroyed && ActiveInHierarchy()) {
             c->_enabledCalled = true;
@@ -201,7 +202,21 @@ SceneObject* Scene::Find(const std::string& name) const {
 SceneManager::SceneManager() : _previous(CurrentManager()) {
     CurrentManager() = this;
     _active = std::make_unique<Scene>(*this, "");
-    if (auto* loop = FrameLoop::TryCurrent()) _frameSubscription = loop->OnFrame([this] { Tick(); });
+    // Components update on the frames that run anyway; the scene keeps the loop awake only for
+    // a load or a component still to start.
+    if (auto* loop = FrameLoop::TryCurrent()) _frameSubscription = loop->OnFrame([this] { Tick(); }, [this] { return NeedsFrame(); });
+}
+
+bool SceneManager::NeedsFrame() const {
+    if (!_pendingLoad.empty()) return true;
+    bool starting = false;
+    ForEachObject([&](SceneObject& o) {
+        if (starting || !o.ActiveInHierarchy()) return;
+        for (auto& c : o._components) {
+            if (c->_awoken && !c->_destroyed && !c->_started && c->IsActiveAndEnabled()) starting = true;
+        }
+    });
+    return starting;
 }
 
 SceneManager::~SceneManager() {
@@ -247,6 +262,7 @@ SceneObject& SceneManager::Instantiate(const std::string& templateName, SceneObj
 void SceneManager::LoadScene(const std::string& name) {
     if (!IsRegistered(name)) throw std::invalid_argument("Scene '" + name + "' is not registered");
     _pendingLoad = name;
+    if (auto* loop = FrameLoop::TryCurrent()) loop->Wake();
 }
 
 void SceneManager::LoadSceneNow(const std::string& name) {

@@ -186,6 +186,7 @@ public:
 
     // One frame: a pending load, Start of new components, Update, then the destroys asked for.
     void Tick();
+    bool NeedsFrame() const;
 
     platform::Event<const std::string&> SceneLoaded;
 

@@ -47,7 +47,9 @@ CameraRig::~CameraRig() {
 
 void CameraRig::AttachToFrameLoop() {
     if (_frameSubscription || !_loop) return;
-    _frameSubscription = _loop->OnFrame([this] { Update(); });
+    // Between changes the live camera's pose moves only on frames that run anyway (tweens, input,
+    // an orbit): only a blend, or a camera that should take over, keeps the loop awake.
+    _frameSubscription = _loop->OnFrame([this] { Update(); }, [this] { return _blending || PickLive() != _live; });
 }
 
 void CameraRig::SetDefaultBlend(CameraBlend blend) {

@@ -60,7 +60,8 @@ public:
     CameraRig(const CameraRig&) = delete;
     CameraRig& operator=(const CameraRig&) = delete;
 
-    // Runs Update on every frame of the current frame loop until the rig goes.
+    // Runs Update on every frame of the current frame loop until the rig goes (keeping an idle
+    // loop awake only while a blend runs or another camera should go live).
     void AttachToFrameLoop();
     // Picks the live camera, advances the blend and copies the pose to the main camera. Calling
     // it twice in one frame does no harm (the view calls it before it pushes a frame).

@@ -108,10 +108,37 @@ platform::Task<void> CommandsExecutionLoop::Execute() {
         _queuesSemaphore.Release();
         CommandsExecutionSemaphore.Release();
         co_await _executionLoopSemaphore.WaitAsync();
-        co_await platform::NextFrame();
+        if (StepWouldIdle()) {
+            // Nothing to step: a step each frame would do nothing, so the frame loop may sleep
+            // until something arrives. Checked on every frame that runs, the step starts on the
+            // same frame as it would have by stepping each frame.
+            int64_t lastIdleFrameMs = lastIterationTime;
+            co_await platform::WaitUntilWoken([this, &lastIdleFrameMs] {
+                if (!StepWouldIdle()) return true;
+                lastIdleFrameMs = Now();
+                return false;
+            });
+            // The steps skipped would have added the time up to the last idle frame and closed the
+            // cycle when every repeated command had run.
+            commandCycleTime += static_cast<int>(lastIdleFrameMs - lastIterationTime);
+            lastIterationTime = lastIdleFrameMs;
+            if (std::all_of(_mainCommands.begin(), _mainCommands.end(), [](const RepeatablePtr& c) { return c->IsExecuted(); })) {
+                commandCycleTime = 0;
+                for (auto& c : _mainCommands) c->Refresh();
+            }
+        } else {
+            co_await platform::NextFrame();
+        }
         oneTime.reset();
     }
     --_runningLoops;
+}
+
+bool CommandsExecutionLoop::StepWouldIdle() const {
+    const bool repeatedIdle = !_executeMainCommands || _lessFrequentCommandTime == 0;
+    // A stop or a pause waits for the step to hand its permits round.
+    const bool permitsWanted = _executionLoopSemaphore.WaitingCount() > 0 || CommandsExecutionSemaphore.CurrentCount() == 0;
+    return _isRunning && _oneTimeCommands.empty() && repeatedIdle && !permitsWanted;
 }
 
 platform::Task<void> CommandsExecutionLoop::ExecuteMainCommands(int commandCycleTime, int lessFrequentCommandTime) {
@@ -136,7 +163,17 @@ platform::Task<void> CommandsExecutionLoop::ExecuteMainCommands(int commandCycle
     }
 }
 
+void CommandsExecutionLoop::WakeFrames() {
+    if (auto* frames = platform::FrameLoop::TryCurrent()) frames->Wake();
+}
+
+void CommandsExecutionLoop::ContinueMainCommandsExecution() {
+    _executeMainCommands = true;
+    WakeFrames();
+}
+
 platform::Task<void> CommandsExecutionLoop::Stop() {
+    WakeFrames();
     co_await _executionLoopSemaphore.WaitAsync();
     _isRunning = false;
     _executionLoopSemaphore.Release();
@@ -148,6 +185,7 @@ platform::Task<Libraries::AOOption<CommandsExecutionLoop::CommandPtr>> CommandsE
     co_await _queuesSemaphore.WaitAsync();
     _oneTimeCommands.push_back(entry);
     _queuesSemaphore.Release();
+    WakeFrames();
 
     co_await platform::Delay(HAND_BACK_FIRST_WAIT_MS);
     co_await _queuesSemaphore.WaitAsync();
@@ -186,6 +224,7 @@ platform::Task<void> CommandsExecutionLoop::ReplaceMainCommandsWith(std::vector<
     _mainCommands = std::move(cmds);
     _lessFrequentCommandTime = LongestPeriod(_mainCommands);
     _queuesSemaphore.Release();
+    WakeFrames();
 }
 
 platform::Task<void> CommandsExecutionLoop::RunCommandPasses(CommandPtr command, PassHandler onPass,
@@ -210,7 +249,10 @@ platform::Task<void> CommandsExecutionLoop::RunCommandPasses(CommandPtr command,
     if (broken) std::rethrow_exception(broken);
 }
 
-platform::Task<void> CommandsExecutionLoop::PauseExecution() { co_await CommandsExecutionSemaphore.WaitAsync(); }
+platform::Task<void> CommandsExecutionLoop::PauseExecution() {
+    WakeFrames();
+    co_await CommandsExecutionSemaphore.WaitAsync();
+}
 
 void CommandsExecutionLoop::ContinueExecution() { CommandsExecutionSemaphore.Release(); }
 

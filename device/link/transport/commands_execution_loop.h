@@ -60,7 +60,7 @@ public:
     platform::Task<void> PauseExecution();
     void ContinueExecution();
     void PauseMainCommandsExecution() { _executeMainCommands = false; }
-    void ContinueMainCommandsExecution() { _executeMainCommands = true; }
+    void ContinueMainCommandsExecution();
 
     using PassRunOptions = DeviceLink::PassRunOptions;
     // A measurement run of one command, pass after pass, while the screen's repeated commands
@@ -91,6 +91,11 @@ private:
 
     platform::Task<void> ExecuteMainCommands(int commandCycleTime, int lessFrequentCommandTime);
     static int LongestPeriod(const std::vector<RepeatablePtr>& commands);
+    // Whether the next step would do nothing: no one-time command, no repeated one to run, and
+    // nobody waiting for the loop's permits.
+    bool StepWouldIdle() const;
+    // A sleeping loop looks at its work again on the next frame.
+    static void WakeFrames();
     int64_t Now() const;
     bool AnyLoopRunning() const { return _runningLoops > 0; }
     bool AllLoopsHalted() const { return _runningLoops > 0 && _haltedLoops >= _runningLoops; }

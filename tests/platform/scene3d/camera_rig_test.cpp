@@ -210,3 +210,19 @@ TEST_F(RigFixture, BrainEventsStartAndFinishOnceTheCameraArrives) {
     EXPECT_EQ(log, (std::vector<std::string>{"start C>A", "start A>B", "finish A>B"}));
     EXPECT_EQ(once, 1) << "a once-listener runs once";
 }
+
+TEST_F(RigFixture, TheRigKeepsTheFrameLoopAwakeOnlyForABlendOrACameraToTakeOver) {
+    using platform::TickDue;
+    EXPECT_EQ(clock.Loop().NextTick(), TickDue::Now()) << "a first camera to go live";
+    clock.Tick();
+    EXPECT_EQ(clock.Loop().NextTick(), TickDue::Never()) << "settled on C";
+    a->SetPriority(1);
+    EXPECT_EQ(clock.Loop().NextTick(), TickDue::Now()) << "A should take over";
+    clock.Tick();
+    EXPECT_TRUE(rig->IsBlending());
+    clock.Advance(500);
+    EXPECT_EQ(clock.Loop().NextTick(), TickDue::Now()) << "mid-blend";
+    clock.Advance(600);
+    EXPECT_FALSE(rig->IsBlending());
+    EXPECT_EQ(clock.Loop().NextTick(), TickDue::Never());
+}

@@ -671,3 +671,41 @@ TEST(CommandsExecutionLoopPasses, APassThatCouldNotRunEndsTheRunWithoutAHandler)
 }
 
 }  // namespace
+
+TEST_F(CommandsExecutionLoopTest, ALoopWithNothingToStepLetsTheFrameLoopSleepAndWakesForWork) {
+    auto running = loop.Execute();
+    clock.RunFrames(2);
+    EXPECT_EQ(clock.Loop().NextTick(), platform::TickDue::Never()) << "no command: no frame needed";
+
+    auto cmd = OneTime("woken");
+    auto call = loop.AddOneTimeCallCommand(cmd);
+    EXPECT_EQ(clock.Loop().NextTick().kind, platform::TickDue::Kind::At) << "only the hand-back delay";
+    const int64_t queuedAt = clock.NowMs();
+    clock.Tick();
+    ASSERT_EQ(log.Names, std::vector<std::string>{"woken"});
+    EXPECT_EQ(log.StartedAt[0], queuedAt + FakeClock::FRAME_MS) << "on the next frame, as when stepping each frame";
+    ASSERT_TRUE(clock.RunUntil(call, 2000));
+
+    // New repeated commands wake a sleeping host, and from the frame it ticks they step every frame.
+    clock.RunFrames(2);
+    ASSERT_EQ(clock.Loop().NextTick(), platform::TickDue::Never());
+    int wakes = 0;
+    clock.Loop().SetWakeHandler([&] { ++wakes; });
+    auto battery = Repeated("battery", 300);
+    Install({battery});
+    clock.Loop().SetWakeHandler(nullptr);
+    EXPECT_GE(wakes, 1);
+    clock.Tick();
+    EXPECT_EQ(clock.Loop().NextTick(), platform::TickDue::Now()) << "repeated commands step every frame";
+    clock.Advance(400);
+    EXPECT_GE(log.CountOf("battery"), 1);
+
+    // A stop reaches a sleeping loop.
+    Install({});
+    clock.RunFrames(2);
+    EXPECT_EQ(clock.Loop().NextTick(), platform::TickDue::Never());
+    auto stop = loop.Stop();
+    ASSERT_TRUE(clock.RunUntil(stop, 1000));
+    clock.RunFrames(3);
+    EXPECT_TRUE(running.IsCompleted());
+}
