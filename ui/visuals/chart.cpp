@@ -62,17 +62,11 @@ void Chart::SetXStep(float v) { SetFloat(_xStep, std::fabs(v), true); }
 void Chart::SetYStep(float v) { SetFloat(_yStep, std::fabs(v), true); }
 
 void Chart::SetXSuffix(const QString& v) {
-    const QString text = v.isNull() ? QString("") : v;
-    if (text == _xSuffix) return;
-    _xSuffix = text;
-    LabelsChanged();
+    if (ChartFrame::AssignText(_xSuffix, v)) LabelsChanged();
 }
 
 void Chart::SetYSuffix(const QString& v) {
-    const QString text = v.isNull() ? QString("") : v;
-    if (text == _ySuffix) return;
-    _ySuffix = text;
-    LabelsChanged();
+    if (ChartFrame::AssignText(_ySuffix, v)) LabelsChanged();
 }
 
 void Chart::SetXLabelMultiplier(float v) { SetFloat(_xLabelMultiplier, v, true); }

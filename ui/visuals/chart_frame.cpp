@@ -20,6 +20,13 @@ bool Approximately(float a, float b) {
     return std::fabs(a - b) < tolerance;
 }
 
+bool AssignText(QString& field, const QString& value) {
+    const QString text = value.isNull() ? QString("") : value;
+    if (text == field) return false;
+    field = text;
+    return true;
+}
+
 bool ColorsEqual(const QColor& a, const QColor& b) {
     const float dr = a.redF() - b.redF();
     const float dg = a.greenF() - b.greenF();

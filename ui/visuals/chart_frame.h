@@ -67,6 +67,8 @@ struct GridOptions {
 bool Approximately(float a, float b);
 // Squared distance of the four components below 1e-10.
 bool ColorsEqual(const QColor& a, const QColor& b);
+// Stores the text (a null text as ""); whether it changed.
+bool AssignText(QString& field, const QString& value);
 
 // Sorted bounds; a span below K_MIN_RANGE becomes 1 around the centre.
 Range GetSafeRange(float a, float b);

@@ -108,17 +108,11 @@ void Histogram::SetXStep(float v) { SetFloat(_xStep, std::fabs(v), true); }
 void Histogram::SetYStep(float v) { SetFloat(_yStep, std::fabs(v), true); }
 
 void Histogram::SetXSuffix(const QString& v) {
-    const QString text = v.isNull() ? QString("") : v;
-    if (text == _xSuffix) return;
-    _xSuffix = text;
-    LabelsChanged();
+    if (ChartFrame::AssignText(_xSuffix, v)) LabelsChanged();
 }
 
 void Histogram::SetYSuffix(const QString& v) {
-    const QString text = v.isNull() ? QString("") : v;
-    if (text == _ySuffix) return;
-    _ySuffix = text;
-    LabelsChanged();
+    if (ChartFrame::AssignText(_ySuffix, v)) LabelsChanged();
 }
 
 void Histogram::SetXLabelMultiplier(float v) { SetFloat(_xLabelMultiplier, v, true); }

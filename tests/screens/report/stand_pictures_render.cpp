@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/platform/qt/run_qt.h"
 #include "platform/core/awaitables.h"
 #include "platform/qt/view3d/scene_view.h"
 #include "screens/setup/stand/heads_view.h"
@@ -18,27 +19,10 @@
 
 namespace {
 
+using ui_test::ProcessUntil;
+using ui_test::RunQt;
+
 using Report::ReportImages;
-
-template <class Pred>
-bool ProcessUntil(Pred pred, int maxMs = 5000) {
-    if (pred()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (pred()) loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(maxMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return pred();
-}
-
-void RunQt(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 struct StandPicturesRender : ::testing::Test, stand_pictures_test::StandPicturesWorld {
     QWidget window;

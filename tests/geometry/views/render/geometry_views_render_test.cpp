@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "tests/platform/qt/run_qt.h"
 #include "geometry/views/result_visualizers_scene.h"
 #include "platform/qt/view3d/scene_view.h"
 #include "platform/scene3d/camera_rig.h"
@@ -23,11 +24,7 @@ namespace s3 = platform::scene3d;
 
 namespace {
 
-void RunQt(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using ui_test::RunQt;
 
 std::string Describe(QColor c) {
     return std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue());

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "tests/platform/qt/run_qt.h"
 #include "platform/core/fake_clock.h"
 #include "platform/qt/panel.h"
 #include "platform/qt/view3d/images.h"
@@ -27,28 +28,8 @@ using namespace platform::scene3d;
 
 namespace {
 
-// Runs Qt's event loop (the renderer's own timers, the X server's replies) until the condition
-// holds or maxMs pass; the thread blocks in the event loop, it does not sleep.
-template <class Pred>
-bool ProcessUntil(Pred pred, int maxMs = 5000) {
-    if (pred()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (pred()) loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(maxMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return pred();
-}
-
-// Lets Qt run for ms of real time (so that any update it was asked for is drawn).
-void RunQt(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using ui_test::ProcessUntil;
+using ui_test::RunQt;
 
 bool Near(QColor c, int r, int g, int b, int tol = 12) {
     return std::abs(c.red() - r) <= tol && std::abs(c.green() - g) <= tol && std::abs(c.blue() - b) <= tol;

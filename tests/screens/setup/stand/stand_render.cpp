@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "tests/platform/qt/run_qt.h"
 #include "alignment/measure/devices_rotation_validator.h"
 #include "device/units/devices.h"
 #include "platform/core/awaitables.h"
@@ -30,25 +31,8 @@ using Type = MeasuringStandView::Cameras::Type;
 
 namespace {
 
-template <class Pred>
-bool ProcessUntil(Pred pred, int maxMs = 5000) {
-    if (pred()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (pred()) loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(maxMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return pred();
-}
-
-void RunQt(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using ui_test::ProcessUntil;
+using ui_test::RunQt;
 
 class PlainScreen : public BasicAlignment::Screen {
 public:
