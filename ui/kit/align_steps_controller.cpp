@@ -28,9 +28,14 @@ void AlignStepsController::Initialize() {
 
 platform::Task<void> AlignStepsController::BindLater() {
     auto alive = _alive;
-    co_await platform::Delay(BIND_DELAY_MS);
-    if (!*alive) co_return;
-    _stepsContainer = _root ? _root->Q<AlignStepsContainer>() : nullptr;
+    // The top bar builds its step bar a frame after the unit model exists, which may be later
+    // than the first delay when start-up is slow: look again a few times before giving up.
+    for (int attempt = 0; attempt < BIND_ATTEMPTS; ++attempt) {
+        co_await platform::Delay(BIND_DELAY_MS);
+        if (!*alive) co_return;
+        _stepsContainer = _root ? _root->Q<AlignStepsContainer>() : nullptr;
+        if (_stepsContainer) break;
+    }
     if (_stepsContainer) _stepsContainer->BindModel();
     else Libraries::Log::Warning("ui.kit.steps", "No step bar under the UI root");
 }

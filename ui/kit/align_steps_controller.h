@@ -12,6 +12,7 @@
 class AlignStepsController : public UIController {
 public:
     static constexpr int BIND_DELAY_MS = 100;
+    static constexpr int BIND_ATTEMPTS = 30;
 
     explicit AlignStepsController(platform::ui::UIDocument* ui);
     explicit AlignStepsController(platform::ui::Element* root);

@@ -244,6 +244,22 @@ TEST_F(TopBarFixture, TheControllerMarksEntriesOnceTheStepBarExistsAndBindsAfter
     EXPECT_EQ(Enabled(bar), (std::vector<bool>{true, false, true, true, true}));
 }
 
+TEST_F(TopBarFixture, AStepBarBuiltAfterTheFirstBindingDelayIsStillBound) {
+    Libraries::ScopedDataFolder folder;
+    ResultsMeasurement results;
+    results.Initialize();
+    AlignStepsController controller(&panel);
+    controller.Initialize();
+    // A slow start: the top bar's step bar arrives after the controller first looked.
+    clock.Advance(AlignStepsController::BIND_DELAY_MS + 60);
+    EXPECT_EQ(controller.StepsContainer(), nullptr);
+    auto* bar = Make<AlignStepsContainer>();
+    EXPECT_FALSE(bar->IsBound());
+    clock.Advance(AlignStepsController::BIND_DELAY_MS + 16);
+    EXPECT_TRUE(bar->IsBound());
+    EXPECT_EQ(controller.StepsContainer(), bar);
+}
+
 class StepBarOverUnits : public UnitsTest::UnitsFixture {
 public:
     void SetUp() override {
