@@ -134,10 +134,13 @@ void Standard::OnCardRemoveRequested(const Tolerance& tolerance) {
 platform::Task<void> Standard::RemoveAfterConfirm(Tolerance tolerance) {
     QPointer<Standard> self(this);
     const auto& i18n = Internationalization::I18n::Current();
-    const bool confirmed = co_await ModalConfirm::Show(
-        GetPanel(), QString::fromStdString(i18n.tolerances.DeleteToleranceModalMsg),
-        {QString::fromStdString(i18n.common.DeleteBtn), FlatButton::Color::Red},
-        {QString::fromStdString(i18n.common.CancelBtn), FlatButton::Color::Gray}, QString("common/delete-basket-icon"));
+    // Named arguments: g++ 12 destroys temporaries inside a co_await expression twice.
+    const QString message = QString::fromStdString(i18n.tolerances.DeleteToleranceModalMsg);
+    const ModalConfirm::ButtonData confirm{QString::fromStdString(i18n.common.DeleteBtn), FlatButton::Color::Red};
+    const ModalConfirm::ButtonData cancel{QString::fromStdString(i18n.common.CancelBtn), FlatButton::Color::Gray};
+    const ModalConfirm::Icon icon = QString("common/delete-basket-icon");
+    auto shown = ModalConfirm::Show(GetPanel(), message, confirm, cancel, icon);
+    const bool confirmed = co_await shown;
     if (!confirmed) co_return;
     if (auto* model = Tolerances::Instance()) model->Remove(tolerance.Id);
 }
