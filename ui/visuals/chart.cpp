@@ -42,68 +42,13 @@ void Chart::LabelsChanged() {
     Repaint();
 }
 
-void Chart::SetFloat(float& field, float v, bool labels) {
-    if (ChartFrame::Approximately(field, v)) return;
-    field = v;
-    if (labels) {
-        LabelsChanged();
-    } else {
-        Repaint();
-    }
-}
-
 // ---- properties ----
 
-void Chart::SetXMin(float v) { SetFloat(_xMin, v, true); }
-void Chart::SetXMax(float v) { SetFloat(_xMax, v, true); }
-void Chart::SetYMin(float v) { SetFloat(_yMin, v, true); }
-void Chart::SetYMax(float v) { SetFloat(_yMax, v, true); }
-void Chart::SetXStep(float v) { SetFloat(_xStep, std::fabs(v), true); }
-void Chart::SetYStep(float v) { SetFloat(_yStep, std::fabs(v), true); }
-
-void Chart::SetXSuffix(const QString& v) {
-    if (ChartFrame::AssignText(_xSuffix, v)) LabelsChanged();
-}
-
-void Chart::SetYSuffix(const QString& v) {
-    if (ChartFrame::AssignText(_ySuffix, v)) LabelsChanged();
-}
-
-void Chart::SetXLabelMultiplier(float v) { SetFloat(_xLabelMultiplier, v, true); }
-void Chart::SetYLabelMultiplier(float v) { SetFloat(_yLabelMultiplier, v, true); }
-
-namespace {
-// Flags that only change the drawing, or the labels as well.
-bool ChangeFlag(bool& field, bool v) {
-    if (field == v) return false;
-    field = v;
-    return true;
-}
-}  // namespace
-
-void Chart::SetSineXInDegrees(bool v) {
-    if (ChangeFlag(_sineXInDegrees, v)) Repaint();
-}
-
-void Chart::SetGridColor(const QColor& v) {
-    if (ChartFrame::ColorsEqual(_gridColor, v)) return;
-    _gridColor = v;
-    Repaint();
-}
-
-void Chart::SetLabelColor(const QColor& v) {
-    if (ChartFrame::ColorsEqual(_labelColor, v)) return;
-    _labelColor = v;
-    LabelsChanged();
-}
+void Chart::SetSineXInDegrees(bool v) { SetFlag(_sineXInDegrees, v, false); }
 
 void Chart::SetLineWidth(float v) { SetFloat(_lineWidth, std::max(v, 0.5f), false); }
-void Chart::SetGridLineWidth(float v) { SetFloat(_gridLineWidth, std::max(v, 0.1f), false); }
-// Kept for the markup; the chart draws no axis line.
-void Chart::SetAxisLineWidth(float v) { SetFloat(_axisLineWidth, std::max(v, 0.1f), false); }
 void Chart::SetPointSize(float v) { SetFloat(_pointSize, std::max(v, 0.0f), false); }
 void Chart::SetPointMergeDistance(float v) { SetFloat(_pointMergeDistance, std::max(v, 0.0f), false); }
-void Chart::SetAnimationDuration(float seconds) { _animationDuration = std::max(seconds, 0.0f); }
 
 void Chart::SetSineSampleCount(int v) {
     v = std::max(v, 2);
@@ -112,51 +57,10 @@ void Chart::SetSineSampleCount(int v) {
     Repaint();
 }
 
-void Chart::SetPaddingLeft(float v) { SetFloat(_paddingLeft, std::max(v, 0.0f), true); }
-void Chart::SetPaddingRight(float v) { SetFloat(_paddingRight, std::max(v, 0.0f), true); }
-void Chart::SetPaddingTop(float v) { SetFloat(_paddingTop, std::max(v, 0.0f), true); }
-void Chart::SetPaddingBottom(float v) { SetFloat(_paddingBottom, std::max(v, 0.0f), true); }
-
-void Chart::SetSmoothLines(bool v) {
-    if (ChangeFlag(_smoothLines, v)) Repaint();
-}
-void Chart::SetShowLines(bool v) {
-    if (ChangeFlag(_showLines, v)) Repaint();
-}
-void Chart::SetShowPoints(bool v) {
-    if (ChangeFlag(_showPoints, v)) Repaint();
-}
-void Chart::SetOptimizePoints(bool v) {
-    if (ChangeFlag(_optimizePoints, v)) Repaint();
-}
-void Chart::SetShowXLabels(bool v) {
-    if (ChangeFlag(_showXLabels, v)) LabelsChanged();
-}
-void Chart::SetShowYLabels(bool v) {
-    if (ChangeFlag(_showYLabels, v)) LabelsChanged();
-}
-void Chart::SetDisableLastXLabel(bool v) {
-    if (ChangeFlag(_disableLastXLabel, v)) LabelsChanged();
-}
-void Chart::SetLabelsInside(bool v) {
-    if (ChangeFlag(_labelsInside, v)) LabelsChanged();
-}
-void Chart::SetExpandX(bool v) {
-    if (ChangeFlag(_expandX, v)) LabelsChanged();
-}
-void Chart::SetGridBorder(bool v) {
-    if (ChangeFlag(_gridBorder, v)) LabelsChanged();
-}
-void Chart::SetUsePadding(bool v) {
-    if (ChangeFlag(_usePadding, v)) LabelsChanged();
-}
-
-void Chart::SetFixedHorizontalGridLines(int v) {
-    v = std::max(v, 0);
-    if (v == _fixedHorizontalGridLines) return;
-    _fixedHorizontalGridLines = v;
-    Repaint();
-}
+void Chart::SetSmoothLines(bool v) { SetFlag(_smoothLines, v, false); }
+void Chart::SetShowLines(bool v) { SetFlag(_showLines, v, false); }
+void Chart::SetShowPoints(bool v) { SetFlag(_showPoints, v, false); }
+void Chart::SetOptimizePoints(bool v) { SetFlag(_optimizePoints, v, false); }
 
 // ---- header table ----
 
@@ -385,46 +289,16 @@ void Chart::DrawYAxisLabels(const LabelUpdateData& data) {
 // ---- markup ----
 
 void Chart::ApplyMarkup(Chart& c, const platform::ui::MarkupAttributes& a) {
-    const auto colour = [&](const char* name) -> std::optional<QColor> {
-        if (auto text = a.String(name)) return ChartFrame::TryParseColorToken(*text);
-        return std::nullopt;
-    };
-    if (auto v = a.Float("x-min")) c.SetXMin(*v);
-    if (auto v = a.Float("x-max")) c.SetXMax(*v);
-    if (auto v = a.Float("y-min")) c.SetYMin(*v);
-    if (auto v = a.Float("y-max")) c.SetYMax(*v);
-    if (auto v = a.Float("x-step")) c.SetXStep(*v);
-    if (auto v = a.Float("y-step")) c.SetYStep(*v);
-    if (auto v = a.String("x-suffix")) c.SetXSuffix(*v);
-    if (auto v = a.String("y-suffix")) c.SetYSuffix(*v);
-    if (auto v = a.Float("x-label-multiplier")) c.SetXLabelMultiplier(*v);
-    if (auto v = a.Float("y-label-multiplier")) c.SetYLabelMultiplier(*v);
+    ApplyAxesMarkup(c, a);
     if (auto v = a.Bool("sine-x-in-degrees")) c.SetSineXInDegrees(*v);
-    if (auto v = colour("grid-color")) c.SetGridColor(*v);
-    if (auto v = colour("label-color")) c.SetLabelColor(*v);
     if (auto v = a.Float("line-width")) c.SetLineWidth(*v);
-    if (auto v = a.Float("grid-line-width")) c.SetGridLineWidth(*v);
-    if (auto v = a.Float("axis-line-width")) c.SetAxisLineWidth(*v);
     if (auto v = a.Float("point-size")) c.SetPointSize(*v);
     if (auto v = a.Float("point-merge-distance")) c.SetPointMergeDistance(*v);
-    if (auto v = a.Float("animation-duration")) c.SetAnimationDuration(*v);
     if (auto v = a.Int("sine-sample-count")) c.SetSineSampleCount(*v);
-    if (auto v = a.Float("padding-left")) c.SetPaddingLeft(*v);
-    if (auto v = a.Float("padding-right")) c.SetPaddingRight(*v);
-    if (auto v = a.Float("padding-top")) c.SetPaddingTop(*v);
-    if (auto v = a.Float("padding-bottom")) c.SetPaddingBottom(*v);
     if (auto v = a.Bool("smooth-lines")) c.SetSmoothLines(*v);
     if (auto v = a.Bool("show-lines")) c.SetShowLines(*v);
     if (auto v = a.Bool("show-points")) c.SetShowPoints(*v);
     if (auto v = a.Bool("optimize-points")) c.SetOptimizePoints(*v);
-    if (auto v = a.Bool("show-x-labels")) c.SetShowXLabels(*v);
-    if (auto v = a.Bool("disable-last-x-label")) c.SetDisableLastXLabel(*v);
-    if (auto v = a.Bool("show-y-labels")) c.SetShowYLabels(*v);
-    if (auto v = a.Bool("labels-inside")) c.SetLabelsInside(*v);
-    if (auto v = a.Bool("expand-x")) c.SetExpandX(*v);
-    if (auto v = a.Bool("grid-border")) c.SetGridBorder(*v);
-    if (auto v = a.Bool("use-padding")) c.SetUsePadding(*v);
-    if (auto v = a.Int("fixed-horizontal-grid-lines")) c.SetFixedHorizontalGridLines(*v);
     if (auto v = a.String("label-headers")) c.SetLabelHeaders(*v);
     if (auto v = a.String("line-colors")) c.SetLineColors(*v);
 }

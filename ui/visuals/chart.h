@@ -17,6 +17,7 @@
 #include "platform/qt/element_scheduler.h"
 #include "platform/qt/text_element.h"
 #include "ui/kit/custom_element.h"
+#include "ui/visuals/chart_axes.h"
 #include "ui/visuals/chart_dot_stamp.h"
 #include "ui/visuals/chart_frame.h"
 #include "ui/visuals/chart_stroke_layer.h"
@@ -28,7 +29,9 @@ class MarkupAttributes;
 class Painter2D;
 }  // namespace platform::ui
 
-class Chart : public CustomElement {
+class Chart : public CustomElement, public ChartAxes<Chart> {
+    friend class ChartAxes<Chart>;
+
 public:
     static constexpr const char* STYLE_RESOURCE = "Chart";
     static constexpr float K_MIN_RANGE = ChartFrame::K_MIN_RANGE;
@@ -92,56 +95,18 @@ public:
     ~Chart() override;
 
     // ---- axes ----
-    float XMin() const { return _xMin; }
-    void SetXMin(float v);
-    float XMax() const { return _xMax; }
-    void SetXMax(float v);
-    float YMin() const { return _yMin; }
-    void SetYMin(float v);
-    float YMax() const { return _yMax; }
-    void SetYMax(float v);
-    float XStep() const { return _xStep; }
-    void SetXStep(float v);
-    float YStep() const { return _yStep; }
-    void SetYStep(float v);
-    const QString& XSuffix() const { return _xSuffix; }
-    void SetXSuffix(const QString& v);
-    const QString& YSuffix() const { return _ySuffix; }
-    void SetYSuffix(const QString& v);
-    float XLabelMultiplier() const { return _xLabelMultiplier; }
-    void SetXLabelMultiplier(float v);
-    float YLabelMultiplier() const { return _yLabelMultiplier; }
-    void SetYLabelMultiplier(float v);
     bool SineXInDegrees() const { return _sineXInDegrees; }
     void SetSineXInDegrees(bool v);
 
     // ---- looks ----
-    const QColor& GridColor() const { return _gridColor; }
-    void SetGridColor(const QColor& v);
-    const QColor& LabelColor() const { return _labelColor; }
-    void SetLabelColor(const QColor& v);
     float LineWidth() const { return _lineWidth; }
     void SetLineWidth(float v);
-    float GridLineWidth() const { return _gridLineWidth; }
-    void SetGridLineWidth(float v);
-    float AxisLineWidth() const { return _axisLineWidth; }
-    void SetAxisLineWidth(float v);
     float PointSize() const { return _pointSize; }
     void SetPointSize(float v);
     float PointMergeDistance() const { return _pointMergeDistance; }
     void SetPointMergeDistance(float v);
-    float AnimationDuration() const { return _animationDuration; }
-    void SetAnimationDuration(float seconds);
     int SineSampleCount() const { return _sineSampleCount; }
     void SetSineSampleCount(int v);
-    float PaddingLeft() const { return _paddingLeft; }
-    void SetPaddingLeft(float v);
-    float PaddingRight() const { return _paddingRight; }
-    void SetPaddingRight(float v);
-    float PaddingTop() const { return _paddingTop; }
-    void SetPaddingTop(float v);
-    float PaddingBottom() const { return _paddingBottom; }
-    void SetPaddingBottom(float v);
     bool SmoothLines() const { return _smoothLines; }
     void SetSmoothLines(bool v);
     bool ShowLines() const { return _showLines; }
@@ -150,22 +115,6 @@ public:
     void SetShowPoints(bool v);
     bool OptimizePoints() const { return _optimizePoints; }
     void SetOptimizePoints(bool v);
-    bool ShowXLabels() const { return _showXLabels; }
-    void SetShowXLabels(bool v);
-    bool ShowYLabels() const { return _showYLabels; }
-    void SetShowYLabels(bool v);
-    bool DisableLastXLabel() const { return _disableLastXLabel; }
-    void SetDisableLastXLabel(bool v);
-    bool LabelsInside() const { return _labelsInside; }
-    void SetLabelsInside(bool v);
-    bool ExpandX() const { return _expandX; }
-    void SetExpandX(bool v);
-    bool GridBorder() const { return _gridBorder; }
-    void SetGridBorder(bool v);
-    bool UsePadding() const { return _usePadding; }
-    void SetUsePadding(bool v);
-    int FixedHorizontalGridLines() const { return _fixedHorizontalGridLines; }
-    void SetFixedHorizontalGridLines(int v);
 
     // ---- header table and line colours ----
     const QString& LabelHeaders() const { return _LabelHeadersRaw; }
@@ -278,32 +227,14 @@ private:
     void PauseAnimationScheduler();
     static double Now();
 
-    void SetFloat(float& field, float v, bool labels);
 
-    float _xMin = 0, _xMax = 360, _yMin = -1, _yMax = 1;
-    float _xStep = 30, _yStep = 0.5f;
-    QString _xSuffix, _ySuffix;
-    float _xLabelMultiplier = 1, _yLabelMultiplier = 1;
     bool _sineXInDegrees = false;
-    QColor _gridColor = QColor::fromRgbF(1, 1, 1, 0.25f);
-    QColor _labelColor = QColor::fromRgbF(1, 1, 1, 0.7f);
     float _lineWidth = 2.5f;
-    float _gridLineWidth = 1.0f;
-    float _axisLineWidth = 1.5f;
     float _pointSize = 6.0f;
     float _pointMergeDistance = 0.0f;
-    float _animationDuration = 0.35f;
     int _sineSampleCount = 256;
-    float _paddingLeft = 36, _paddingRight = 8, _paddingTop = 8, _paddingBottom = 18;
     bool _smoothLines = true, _showLines = true, _showPoints = true;
     bool _optimizePoints = false;
-    bool _showXLabels = true, _showYLabels = true;
-    bool _disableLastXLabel = false;
-    bool _labelsInside = true;
-    bool _expandX = true;
-    bool _gridBorder = false;
-    bool _usePadding = false;
-    int _fixedHorizontalGridLines = 0;
 
     // Series in the order their indices were first used.
     std::vector<std::unique_ptr<PointSeries>> _series;

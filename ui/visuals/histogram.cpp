@@ -33,6 +33,9 @@ Histogram::Histogram() : CustomElement(STYLE_RESOURCE) {
     AddToClassList(StyleChart);
     AddToClassList(StyleHistogram);
     Style().SetFlexGrow(1);
+    // The histogram's labels sit outside the plot, and only the y axis is labelled.
+    _showXLabels = false;
+    _labelsInside = false;
     _layout = ElementTools::CreateElement({StyleLayout});
     _layout->SetPickingMode(platform::ui::PickingMode::Ignore);
     _yAxis = ElementTools::CreateElement({StyleYAxis});
@@ -78,63 +81,9 @@ void Histogram::LabelsChanged() {
     Repaint();
 }
 
-void Histogram::SetFloat(float& field, float v, bool labels) {
-    if (ChartFrame::Approximately(field, v)) return;
-    field = v;
-    if (labels) {
-        LabelsChanged();
-    } else {
-        Repaint();
-    }
-}
-
-void Histogram::SetFlag(bool& field, bool v, bool labels) {
-    if (field == v) return;
-    field = v;
-    if (labels) {
-        LabelsChanged();
-    } else {
-        Repaint();
-    }
-}
-
 // ---- properties ----
 
-void Histogram::SetXMin(float v) { SetFloat(_xMin, v, true); }
-void Histogram::SetXMax(float v) { SetFloat(_xMax, v, true); }
-void Histogram::SetYMin(float v) { SetFloat(_yMin, v, true); }
-void Histogram::SetYMax(float v) { SetFloat(_yMax, v, true); }
-void Histogram::SetXStep(float v) { SetFloat(_xStep, std::fabs(v), true); }
-void Histogram::SetYStep(float v) { SetFloat(_yStep, std::fabs(v), true); }
-
-void Histogram::SetXSuffix(const QString& v) {
-    if (ChartFrame::AssignText(_xSuffix, v)) LabelsChanged();
-}
-
-void Histogram::SetYSuffix(const QString& v) {
-    if (ChartFrame::AssignText(_ySuffix, v)) LabelsChanged();
-}
-
-void Histogram::SetXLabelMultiplier(float v) { SetFloat(_xLabelMultiplier, v, true); }
-void Histogram::SetYLabelMultiplier(float v) { SetFloat(_yLabelMultiplier, v, true); }
-
-void Histogram::SetGridColor(const QColor& v) {
-    if (ChartFrame::ColorsEqual(_gridColor, v)) return;
-    _gridColor = v;
-    Repaint();
-}
-
-void Histogram::SetLabelColor(const QColor& v) {
-    if (ChartFrame::ColorsEqual(_labelColor, v)) return;
-    _labelColor = v;
-    LabelsChanged();
-}
-
-void Histogram::SetBarColor(const QColor& v) {
-    if (ChartFrame::ColorsEqual(_barColor, v)) return;
-    _barColor = v;
-    Repaint();
-}
+void Histogram::SetBarColor(const QColor& v) { SetColor(_barColor, v, false); }
 
 void Histogram::SetBarMaxValue(uint16_t v) {
     if (v == _barMaxValue) return;
@@ -142,14 +91,8 @@ void Histogram::SetBarMaxValue(uint16_t v) {
     Repaint();
 }
 
-void Histogram::SetBarOverMaxColor(const QColor& v) {
-    if (ChartFrame::ColorsEqual(_barOverMaxColor, v)) return;
-    _barOverMaxColor = v;
-    Repaint();
-}
+void Histogram::SetBarOverMaxColor(const QColor& v) { SetColor(_barOverMaxColor, v, false); }
 
-void Histogram::SetGridLineWidth(float v) { SetFloat(_gridLineWidth, std::max(v, 0.1f), false); }
-void Histogram::SetAxisLineWidth(float v) { SetFloat(_axisLineWidth, std::max(v, 0.1f), false); }
 void Histogram::SetBarGap(float v) { SetFloat(_barGap, std::max(v, 0.0f), false); }
 
 void Histogram::SetBarWidthPx(float v) {
@@ -160,8 +103,6 @@ void Histogram::SetBarWidthPx(float v) {
     LabelsChanged();
 }
 
-void Histogram::SetAnimationDuration(float seconds) { _animationDuration = std::max(seconds, 0.0f); }
-
 void Histogram::SetFixedYAxisWidth(float v) {
     v = std::max(v, 0.0f);
     if (ChartFrame::Approximately(_fixedYAxisWidth, v)) return;
@@ -170,33 +111,15 @@ void Histogram::SetFixedYAxisWidth(float v) {
     LabelsChanged();
 }
 
-void Histogram::SetPaddingLeft(float v) { SetFloat(_paddingLeft, std::max(v, 0.0f), true); }
-void Histogram::SetPaddingRight(float v) { SetFloat(_paddingRight, std::max(v, 0.0f), true); }
-void Histogram::SetPaddingTop(float v) { SetFloat(_paddingTop, std::max(v, 0.0f), true); }
-void Histogram::SetPaddingBottom(float v) { SetFloat(_paddingBottom, std::max(v, 0.0f), true); }
 void Histogram::SetShowXGrid(bool v) { SetFlag(_showXGrid, v, false); }
 void Histogram::SetShowYGrid(bool v) { SetFlag(_showYGrid, v, false); }
 void Histogram::SetShowAxis(bool v) { SetFlag(_showAxis, v, false); }
-void Histogram::SetShowXLabels(bool v) { SetFlag(_showXLabels, v, true); }
-void Histogram::SetDisableLastXLabel(bool v) { SetFlag(_disableLastXLabel, v, true); }
 
 void Histogram::SetShowYLabels(bool v) {
     if (v == _showYLabels) return;
     _showYLabels = v;
     UpdateLayoutState();
     LabelsChanged();
-}
-
-void Histogram::SetLabelsInside(bool v) { SetFlag(_labelsInside, v, true); }
-void Histogram::SetExpandX(bool v) { SetFlag(_expandX, v, true); }
-void Histogram::SetGridBorder(bool v) { SetFlag(_gridBorder, v, true); }
-void Histogram::SetUsePadding(bool v) { SetFlag(_usePadding, v, true); }
-
-void Histogram::SetFixedHorizontalGridLines(int v) {
-    v = std::max(v, 0);
-    if (v == _fixedHorizontalGridLines) return;
-    _fixedHorizontalGridLines = v;
-    Repaint();
 }
 
 void Histogram::OnGeometryChanged(const platform::ui::GeometryChangedEvent& e) {
@@ -640,46 +563,16 @@ void Histogram::DrawYAxisLabels(const LabelUpdateData& data) {
 // ---- markup ----
 
 void Histogram::ApplyMarkup(Histogram& h, const platform::ui::MarkupAttributes& a) {
-    const auto colour = [&](const char* name) -> std::optional<QColor> {
-        if (auto text = a.String(name)) return ChartFrame::TryParseColorToken(*text);
-        return std::nullopt;
-    };
-    if (auto v = a.Float("x-min")) h.SetXMin(*v);
-    if (auto v = a.Float("x-max")) h.SetXMax(*v);
-    if (auto v = a.Float("y-min")) h.SetYMin(*v);
-    if (auto v = a.Float("y-max")) h.SetYMax(*v);
-    if (auto v = a.Float("x-step")) h.SetXStep(*v);
-    if (auto v = a.Float("y-step")) h.SetYStep(*v);
-    if (auto v = a.String("x-suffix")) h.SetXSuffix(*v);
-    if (auto v = a.String("y-suffix")) h.SetYSuffix(*v);
-    if (auto v = a.Float("x-label-multiplier")) h.SetXLabelMultiplier(*v);
-    if (auto v = a.Float("y-label-multiplier")) h.SetYLabelMultiplier(*v);
-    if (auto v = colour("grid-color")) h.SetGridColor(*v);
-    if (auto v = colour("label-color")) h.SetLabelColor(*v);
-    if (auto v = colour("bar-color")) h.SetBarColor(*v);
+    ApplyAxesMarkup(h, a);
+    if (auto v = MarkupColor(a, "bar-color")) h.SetBarColor(*v);
     if (auto v = a.UInt("bar-max-value")) h.SetBarMaxValue(static_cast<uint16_t>(std::min(*v, 65535u)));
-    if (auto v = colour("bar-over-max-color")) h.SetBarOverMaxColor(*v);
-    if (auto v = a.Float("grid-line-width")) h.SetGridLineWidth(*v);
-    if (auto v = a.Float("axis-line-width")) h.SetAxisLineWidth(*v);
+    if (auto v = MarkupColor(a, "bar-over-max-color")) h.SetBarOverMaxColor(*v);
     if (auto v = a.Float("bar-gap")) h.SetBarGap(*v);
     if (auto v = a.Float("bar-width-px")) h.SetBarWidthPx(*v);
-    if (auto v = a.Float("animation-duration")) h.SetAnimationDuration(*v);
     if (auto v = a.Float("fixed-y-axis-width")) h.SetFixedYAxisWidth(*v);
-    if (auto v = a.Float("padding-left")) h.SetPaddingLeft(*v);
-    if (auto v = a.Float("padding-right")) h.SetPaddingRight(*v);
-    if (auto v = a.Float("padding-top")) h.SetPaddingTop(*v);
-    if (auto v = a.Float("padding-bottom")) h.SetPaddingBottom(*v);
     if (auto v = a.Bool("show-x-grid")) h.SetShowXGrid(*v);
     if (auto v = a.Bool("show-y-grid")) h.SetShowYGrid(*v);
     if (auto v = a.Bool("show-axis")) h.SetShowAxis(*v);
-    if (auto v = a.Bool("show-x-labels")) h.SetShowXLabels(*v);
-    if (auto v = a.Bool("disable-last-x-label")) h.SetDisableLastXLabel(*v);
-    if (auto v = a.Bool("show-y-labels")) h.SetShowYLabels(*v);
-    if (auto v = a.Bool("labels-inside")) h.SetLabelsInside(*v);
-    if (auto v = a.Bool("expand-x")) h.SetExpandX(*v);
-    if (auto v = a.Bool("grid-border")) h.SetGridBorder(*v);
-    if (auto v = a.Bool("use-padding")) h.SetUsePadding(*v);
-    if (auto v = a.Int("fixed-horizontal-grid-lines")) h.SetFixedHorizontalGridLines(*v);
 }
 
 void Histogram::RegisterMarkup() { platform::ui::Markup::Register<Histogram>("AdcHistogram", &Histogram::ApplyMarkup); }

@@ -13,6 +13,7 @@
 #include "platform/qt/scroll_view.h"
 #include "platform/qt/text_element.h"
 #include "ui/kit/custom_element.h"
+#include "ui/visuals/chart_axes.h"
 #include "ui/visuals/chart_frame.h"
 #include "ui/visuals/chart_stroke_layer.h"
 
@@ -21,7 +22,9 @@ class MarkupAttributes;
 class Painter2D;
 }  // namespace platform::ui
 
-class Histogram : public CustomElement {
+class Histogram : public CustomElement, public ChartAxes<Histogram> {
+    friend class ChartAxes<Histogram>;
+
 public:
     static constexpr const char* STYLE_RESOURCE = "Chart";
     static constexpr float K_MIN_RANGE = ChartFrame::K_MIN_RANGE;
@@ -56,78 +59,26 @@ public:
     Histogram();
     ~Histogram() override;
 
-    float XMin() const { return _xMin; }
-    void SetXMin(float v);
-    float XMax() const { return _xMax; }
-    void SetXMax(float v);
-    float YMin() const { return _yMin; }
-    void SetYMin(float v);
-    float YMax() const { return _yMax; }
-    void SetYMax(float v);
-    float XStep() const { return _xStep; }
-    void SetXStep(float v);
-    float YStep() const { return _yStep; }
-    void SetYStep(float v);
-    const QString& XSuffix() const { return _xSuffix; }
-    void SetXSuffix(const QString& v);
-    const QString& YSuffix() const { return _ySuffix; }
-    void SetYSuffix(const QString& v);
-    float XLabelMultiplier() const { return _xLabelMultiplier; }
-    void SetXLabelMultiplier(float v);
-    float YLabelMultiplier() const { return _yLabelMultiplier; }
-    void SetYLabelMultiplier(float v);
-    const QColor& GridColor() const { return _gridColor; }
-    void SetGridColor(const QColor& v);
-    const QColor& LabelColor() const { return _labelColor; }
-    void SetLabelColor(const QColor& v);
     const QColor& BarColor() const { return _barColor; }
     void SetBarColor(const QColor& v);
     uint16_t BarMaxValue() const { return _barMaxValue; }
     void SetBarMaxValue(uint16_t v);
     const QColor& BarOverMaxColor() const { return _barOverMaxColor; }
     void SetBarOverMaxColor(const QColor& v);
-    float GridLineWidth() const { return _gridLineWidth; }
-    void SetGridLineWidth(float v);
-    float AxisLineWidth() const { return _axisLineWidth; }
-    void SetAxisLineWidth(float v);
     float BarGap() const { return _barGap; }
     void SetBarGap(float v);
     float BarWidthPx() const { return _barWidthPx; }
     void SetBarWidthPx(float v);
-    float AnimationDuration() const { return _animationDuration; }
-    void SetAnimationDuration(float seconds);
     float FixedYAxisWidth() const { return _fixedYAxisWidth; }
     void SetFixedYAxisWidth(float v);
-    float PaddingLeft() const { return _paddingLeft; }
-    void SetPaddingLeft(float v);
-    float PaddingRight() const { return _paddingRight; }
-    void SetPaddingRight(float v);
-    float PaddingTop() const { return _paddingTop; }
-    void SetPaddingTop(float v);
-    float PaddingBottom() const { return _paddingBottom; }
-    void SetPaddingBottom(float v);
     bool ShowXGrid() const { return _showXGrid; }
     void SetShowXGrid(bool v);
     bool ShowYGrid() const { return _showYGrid; }
     void SetShowYGrid(bool v);
     bool ShowAxis() const { return _showAxis; }
     void SetShowAxis(bool v);
-    bool ShowXLabels() const { return _showXLabels; }
-    void SetShowXLabels(bool v);
-    bool DisableLastXLabel() const { return _disableLastXLabel; }
-    void SetDisableLastXLabel(bool v);
     bool ShowYLabels() const { return _showYLabels; }
     void SetShowYLabels(bool v);
-    bool LabelsInside() const { return _labelsInside; }
-    void SetLabelsInside(bool v);
-    bool ExpandX() const { return _expandX; }
-    void SetExpandX(bool v);
-    bool GridBorder() const { return _gridBorder; }
-    void SetGridBorder(bool v);
-    bool UsePadding() const { return _usePadding; }
-    void SetUsePadding(bool v);
-    int FixedHorizontalGridLines() const { return _fixedHorizontalGridLines; }
-    void SetFixedHorizontalGridLines(int v);
     platform::ui::ScrollView* ScrollView() const { return _scrollView; }
 
     // An empty list clears; with animate the bars move from their current heights.
@@ -165,8 +116,6 @@ private:
 
     void Repaint();
     void LabelsChanged();
-    void SetFloat(float& field, float v, bool labels);
-    void SetFlag(bool& field, bool v, bool labels);
     void OnGeometryChanged(const platform::ui::GeometryChangedEvent& e);
     void UpdateContentWidth();
     void UpdateLayoutState();
@@ -198,26 +147,13 @@ private:
     void DrawYAxisLabels(const LabelUpdateData& data);
     platform::ui::Label* CreateLabel(const QString& text, bool xAxis);
 
-    float _xMin = 0, _xMax = 360, _yMin = -1, _yMax = 1;
-    float _xStep = 30, _yStep = 0.5f;
-    QString _xSuffix, _ySuffix;
-    float _xLabelMultiplier = 1, _yLabelMultiplier = 1;
-    QColor _gridColor = QColor::fromRgbF(1, 1, 1, 0.25f);
-    QColor _labelColor = QColor::fromRgbF(1, 1, 1, 0.7f);
     QColor _barColor = QColor::fromRgbF(1, 1, 1, 1);
     uint16_t _barMaxValue = 0;
     QColor _barOverMaxColor = QColor::fromRgbF(1, 0, 0, 1);
-    float _gridLineWidth = 1;
-    float _axisLineWidth = 1.5f;
     float _barGap = 0;
     float _barWidthPx = 0;
-    float _animationDuration = 0.35f;
     float _fixedYAxisWidth = 0;
-    float _paddingLeft = 36, _paddingRight = 8, _paddingTop = 8, _paddingBottom = 18;
     bool _showXGrid = false, _showYGrid = true, _showAxis = true;
-    bool _showXLabels = false, _disableLastXLabel = false, _showYLabels = true;
-    bool _labelsInside = false, _expandX = true, _gridBorder = false, _usePadding = false;
-    int _fixedHorizontalGridLines = 0;
 
     std::vector<float> _values;
     std::vector<float> _animationFromValues;
