@@ -27,6 +27,22 @@ platform::Unsubscribe ElementTools::SetLoopAnimationRotation(Element* element, b
     return [item] { item->Pause(); };
 }
 
+platform::ui::ScheduledItemPtr ElementTools::StartIconTurns(Element* icon, float angle, float scaleMultiplier,
+                                                            int periodMs) {
+    QPointer<Element> target(icon);
+    auto item = icon->Schedule().Execute([target, angle, scaleMultiplier] {
+        if (!target) return;
+        target->Style().SetRotate(target->Style().Rotate().value_or(0.0f) + angle);
+        if (scaleMultiplier != 0.0f) {
+            const auto scale = target->Style().GetScale().value_or(platform::ui::Scale{1, 1});
+            const float next = scale.X < 1.0f ? scaleMultiplier : 0.85f;
+            target->Style().SetScale({next, next});
+        }
+    });
+    item->Every(periodMs);
+    return item;
+}
+
 platform::Task<void> ElementTools::WaitForTransitionEnd(Element* element) {
     platform::TaskCompletionSource<void> done;
     auto undo = std::make_shared<platform::Unsubscribe>();

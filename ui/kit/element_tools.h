@@ -10,6 +10,7 @@
 #include "platform/core/event.h"
 #include "platform/core/task.h"
 #include "platform/qt/element.h"
+#include "platform/qt/element_scheduler.h"
 #include "platform/qt/text_element.h"
 #include "platform/qt/text_field.h"
 
@@ -21,6 +22,11 @@ public:
     // inline rotation by -360 degrees (the sheet's rotate transition animates it) and, unless
     // disableScale, pulses the inline scale between 0.88 and 1.05. The action pauses it.
     static platform::Unsubscribe SetLoopAnimationRotation(platform::ui::Element* element, bool disableScale = false);
+    // An icon's turns: every periodMs the inline rotation grows by angle (the sheet's transition
+    // animates it) and, with a scaleMultiplier, the scale pulses between it and 0.85. The caller
+    // pauses the returned item and resets the scale.
+    static platform::ui::ScheduledItemPtr StartIconTurns(platform::ui::Element* icon, float angle,
+                                                         float scaleMultiplier, int periodMs);
     // Completes at the next end of a transition on the element itself (not on a descendant).
     static platform::Task<void> WaitForTransitionEnd(platform::ui::Element* element);
     // The placeholder is the field's value while the field is empty and unfocused.

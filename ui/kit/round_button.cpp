@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "platform/core/awaitables.h"
 #include "platform/qt/resources.h"
+#include "ui/kit/element_tools.h"
 
 namespace {
 constexpr const char* LOG = "ui.kit.round_button";
@@ -95,17 +96,7 @@ platform::Task<void> RoundButton::StartRotation(bool once, float angle, float sc
     if (_rotation) co_return;
     const auto durations = _icon->Resolved().TransitionDurationsMs();
     const int period = durations.empty() ? 0 : durations.front();
-    QPointer<platform::ui::Element> icon(_icon);
-    _rotation = _icon->Schedule().Execute([icon, angle, scaleMultiplier] {
-        if (!icon) return;
-        icon->Style().SetRotate(icon->Style().Rotate().value_or(0.0f) + angle);
-        if (scaleMultiplier != 0.0f) {
-            const auto scale = icon->Style().GetScale().value_or(platform::ui::Scale{1, 1});
-            const float next = scale.X < 1.0f ? scaleMultiplier : 0.85f;
-            icon->Style().SetScale({next, next});
-        }
-    });
-    _rotation->Every(period - 100);
+    _rotation = ElementTools::StartIconTurns(_icon, angle, scaleMultiplier, period - 100);
     _icon->AddToClassList(StyleButtonIconRotation);
     if (!once) co_return;
     QPointer<RoundButton> self(this);

@@ -238,15 +238,6 @@ void Chart::UpdateLabels() {
     if (_showYLabels) DrawYAxisLabels(_labelsUpdateData);
 }
 
-Label* Chart::CreateLabel(const QString& text, bool xAxis) {
-    auto* label = new Label(text);
-    label->SetEnableRichText(false);
-    label->SetPickingMode(platform::ui::PickingMode::Ignore);
-    label->AddToClassList(xAxis ? StyleLabelX : StyleLabelY);
-    label->Style().SetColor(_labelColor);
-    return label;
-}
-
 void Chart::DrawXAxisLabels(const LabelUpdateData& data) {
     if (!(_xStep > 0)) return;
     const float s = std::fabs(_xStep);
@@ -258,7 +249,8 @@ void Chart::DrawXAxisLabels(const LabelUpdateData& data) {
     for (int i = 0; i <= lastIndex; ++i) {
         if (i == lastIndex && _disableLastXLabel) continue;
         const float v = it->First + static_cast<float>(i) * s;
-        Label* label = CreateLabel(ChartFrame::FormatValue(v * _xLabelMultiplier, s * _xLabelMultiplier, _xSuffix), true);
+        const QString text = ChartFrame::FormatValue(v * _xLabelMultiplier, s * _xLabelMultiplier, _xSuffix);
+        Label* label = ChartFrame::CreateAxisLabel(text, true, _labelColor);
         const float x = ChartFrame::ValueToX(v, data.PlotRect, data.XRange);
         const bool edge = i == lastIndex && !_gridBorder;
         ChartFrame::ApplyPlacement(*label, ChartFrame::XLabelPlacement(x, edge, data.PlotRect, data.Insets, _labelsInside));
@@ -276,7 +268,8 @@ void Chart::DrawYAxisLabels(const LabelUpdateData& data) {
     const int lastIndex = static_cast<int>(last);
     for (int i = 0; i <= lastIndex; ++i) {
         const float v = it->First + static_cast<float>(i) * s;
-        Label* label = CreateLabel(ChartFrame::FormatValue(v * _yLabelMultiplier, s * _yLabelMultiplier, _ySuffix), false);
+        const QString text = ChartFrame::FormatValue(v * _yLabelMultiplier, s * _yLabelMultiplier, _ySuffix);
+        Label* label = ChartFrame::CreateAxisLabel(text, false, _labelColor);
         const float y = ChartFrame::ValueToY(v, data.PlotRect, data.YRange);
         const bool edge = i == 0 && !_gridBorder;
         const bool top = i == lastIndex;

@@ -41,8 +41,8 @@ public:
 
     static constexpr const char* StyleChart = "chart";
     static constexpr const char* StyleLabelsContainer = "chart__labels-container";
-    static constexpr const char* StyleLabelX = "chart__label--x";
-    static constexpr const char* StyleLabelY = "chart__label--y";
+    static constexpr const char* StyleLabelX = ChartFrame::StyleLabelX;
+    static constexpr const char* StyleLabelY = ChartFrame::StyleLabelY;
 
     using Range = ChartFrame::Range;
     using LabelInsets = ChartFrame::LabelInsets;
@@ -189,7 +189,6 @@ private:
     void UpdateLabels();
     void DrawXAxisLabels(const LabelUpdateData& data);
     void DrawYAxisLabels(const LabelUpdateData& data);
-    platform::ui::Label* CreateLabel(const QString& text, bool xAxis);
     void EnsureLabel();
     void RemoveLabel();
     static QStringList ParseLabelHeaders(const QString& text);

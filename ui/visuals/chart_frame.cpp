@@ -8,6 +8,7 @@
 
 #include "core/utils/color_utils.h"
 #include "platform/qt/element.h"
+#include "platform/qt/text_element.h"
 
 namespace ChartFrame {
 
@@ -229,6 +230,15 @@ void ApplyPlacement(platform::ui::Element& label, const LabelPlacement& placemen
     style.SetTop(Length::Px(placement.Top));
     style.SetTranslate({Length::Percent(placement.TranslateX), Length::Percent(placement.TranslateY)});
     style.SetTextAlign(placement.Align);
+}
+
+platform::ui::Label* CreateAxisLabel(const QString& text, bool xAxis, const QColor& color) {
+    auto* label = new platform::ui::Label(text);
+    label->SetEnableRichText(false);
+    label->SetPickingMode(platform::ui::PickingMode::Ignore);
+    label->AddToClassList(xAxis ? StyleLabelX : StyleLabelY);
+    label->Style().SetColor(color);
+    return label;
 }
 
 }  // namespace ChartFrame

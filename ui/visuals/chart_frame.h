@@ -11,11 +11,14 @@
 
 namespace platform::ui {
 class Element;
+class Label;
 }
 
 namespace ChartFrame {
 
 constexpr float K_MIN_RANGE = 1e-4f;
+constexpr const char* StyleLabelX = "chart__label--x";
+constexpr const char* StyleLabelY = "chart__label--y";
 
 struct Range {
     float Min = 0;
@@ -112,5 +115,7 @@ LabelPlacement XLabelPlacement(float x, bool edge, const QRectF& plot, const Lab
 LabelPlacement YLabelPlacement(float y, bool edge, bool top, const QRectF& plot, const LabelInsets& insets,
                                bool labelsInside);
 void ApplyPlacement(platform::ui::Element& label, const LabelPlacement& placement);
+// A plain-text, unpickable axis label in the label colour, classed for its axis.
+platform::ui::Label* CreateAxisLabel(const QString& text, bool xAxis, const QColor& color);
 
 }  // namespace ChartFrame

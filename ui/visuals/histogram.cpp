@@ -494,15 +494,6 @@ void Histogram::UpdateLabels() {
     if (_showYLabels) DrawYAxisLabels(_labelsUpdateData);
 }
 
-Label* Histogram::CreateLabel(const QString& text, bool xAxis) {
-    auto* label = new Label(text);
-    label->SetEnableRichText(false);
-    label->SetPickingMode(platform::ui::PickingMode::Ignore);
-    label->AddToClassList(xAxis ? StyleLabelX : StyleLabelY);
-    label->Style().SetColor(_labelColor);
-    return label;
-}
-
 void Histogram::DrawXAxisLabels(const LabelUpdateData& data) {
     GridIteration it;
     if (!(_xStep > 0) || !TryGetGridIteration(data.XRange.Min, data.XRange.Max, _xStep, it)) return;
@@ -512,7 +503,8 @@ void Histogram::DrawXAxisLabels(const LabelUpdateData& data) {
         const bool last = i == it.Count - 1;
         if (last && _disableLastXLabel) return;
         const float v = it.Start + static_cast<float>(i) * s;
-        Label* label = CreateLabel(ChartFrame::FormatValue(v * _xLabelMultiplier, s * _xLabelMultiplier, _xSuffix), true);
+        const QString text = ChartFrame::FormatValue(v * _xLabelMultiplier, s * _xLabelMultiplier, _xSuffix);
+        Label* label = ChartFrame::CreateAxisLabel(text, true, _labelColor);
         const float x = ChartFrame::ValueToX(v, data.PlotRect, data.XRange);
         ChartFrame::ApplyPlacement(*label, ChartFrame::XLabelPlacement(x, last && !_gridBorder, data.PlotRect, data.Insets,
                                                                        _labelsInside));
@@ -540,7 +532,8 @@ void Histogram::DrawYAxisLabels(const LabelUpdateData& data) {
     const int stride = GetAdaptiveStride(it.Count, static_cast<float>(rect.height()), K_MIN_Y_LABEL_SPACING);
     ForEachStrided(it.Count, stride, [&](int i) {
         const float v = it.Start + static_cast<float>(i) * s;
-        Label* label = CreateLabel(ChartFrame::FormatValue(v * _yLabelMultiplier, s * _yLabelMultiplier, _ySuffix), false);
+        const QString text = ChartFrame::FormatValue(v * _yLabelMultiplier, s * _yLabelMultiplier, _ySuffix);
+        Label* label = ChartFrame::CreateAxisLabel(text, false, _labelColor);
         const float y = ChartFrame::ValueToY(v, rect, data.YRange);
         if (fixed) {
             auto& style = label->Style();

@@ -42,8 +42,8 @@ public:
     static constexpr const char* StyleScroll = "histogram__scroll";
     static constexpr const char* StylePlot = "histogram__plot";
     static constexpr const char* StyleLabelsContainer = "chart__labels-container";
-    static constexpr const char* StyleLabelX = "chart__label--x";
-    static constexpr const char* StyleLabelY = "chart__label--y";
+    static constexpr const char* StyleLabelX = ChartFrame::StyleLabelX;
+    static constexpr const char* StyleLabelY = ChartFrame::StyleLabelY;
 
     using Range = ChartFrame::Range;
     using LabelInsets = ChartFrame::LabelInsets;
@@ -145,7 +145,6 @@ private:
     void UpdateLabels();
     void DrawXAxisLabels(const LabelUpdateData& data);
     void DrawYAxisLabels(const LabelUpdateData& data);
-    platform::ui::Label* CreateLabel(const QString& text, bool xAxis);
 
     QColor _barColor = QColor::fromRgbF(1, 1, 1, 1);
     uint16_t _barMaxValue = 0;
