@@ -141,6 +141,9 @@ public:
     platform::scene3d::Sprite VerticalSpriteM{":/images/stand/vertical-m.svg", 800, 400};
     platform::scene3d::Sprite HorizontalSpriteS{":/images/stand/horizontal-s.svg", 800, 400};
     platform::scene3d::Sprite HorizontalSpriteM{":/images/stand/horizontal-m.svg", 800, 400};
+    // Where the shaft axis crosses those pictures, in percent of their height from the top.
+    float VerticalAxisAnchor = 55.0f;
+    float HorizontalAxisAnchor = 50.0f;
     // Side and top pictures of the spacer shaft, there while the stand shows one.
     std::optional<platform::scene3d::Sprite> VerticalSpacerShaftSprite;
     std::optional<platform::scene3d::Sprite> HorizontalSpacerShaftSprite;

@@ -5,6 +5,8 @@
 #include "screens/setup_screens/confirm_soft_foot.h"
 #include "screens/setup_screens/soft_foot_screen.h"
 #include "screens/setup_screens/soft_foot_stand.h"
+#include "screens/setup/stand/stand_feet.h"
+#include "screens/setup/stand/stand_world.h"
 #include "setup_screens_fixture.h"
 
 using namespace setup_screens_test;
@@ -215,6 +217,89 @@ TEST_F(SoftFootScreenTest, BackStopsTheFootFirstAndThenLeavesAndLeavingStoresThe
     ASSERT_TRUE(clock.RunUntilTrue([&] { return (*model.Feet())[1].value_or(0.0f) > 0.0f; }, 20000));
     EXPECT_FALSE(guard.IsActivated());
     EXPECT_EQ(feet.Shown, (std::array<bool, 4>{false, false, false, false}));
+}
+
+// Over the scene's own 3D stand: its bolts and shim plates.
+class SoftFootOnTheStandTest : public SoftFootScreenTest {
+protected:
+    void SetUp() override {
+        SoftFootScreenTest::SetUp();
+        SoftFootStand::Install(nullptr);
+    }
+    void AddToScene(platform::scene::Scene& scene) override {
+        SoftFootScreenTest::AddToScene(scene);
+        world = &Stand::StandWorld::AddTo(scene, nullptr);
+    }
+    // Picks a foot as a tap on its label does and moves the spot by `spread` mm meanwhile.
+    void MeasureFootOnStand(int foot, double spread) {
+        model.SetActiveFoot(foot);
+        clock.Advance(1500);
+        aomUnit.State.LaserMm = -14.0 + spread;
+        clock.Advance(1500);
+        aomUnit.State.LaserMm = -14.0;
+        clock.Advance(SoftFootScreen::CONFIRM_DELAY_MS);
+        softFootScreen->Confirm()->ConfirmButton()->Clicked().Invoke();
+        ASSERT_TRUE(clock.RunUntilTrue([&] { return !model.ActiveFoot() && (*model.Feet())[foot].has_value(); }, 20000));
+    }
+    std::vector<bool> PlatesShown() {
+        std::vector<bool> shown;
+        for (int i = 0; i < 4; ++i) shown.push_back(feet().Plate(i)->Parts().Root->ActiveSelf());
+        return shown;
+    }
+    MeasuringStandView::Feet& feet() { return world->Stand()->FeetsControl(); }
+    Stand::StandWorld* world = nullptr;
+};
+
+TEST_F(SoftFootOnTheStandTest, TheStandPresentsThePlateAtTheLargestFootAndHidesItWhileAFootIsMeasuredAgain) {
+    ASSERT_TRUE(feet().IsAvailable());
+    LinkBoth();
+    aomUnit.State.LaserMm = -14.0;
+    Go(softFootScreen);
+    clock.Advance(1500);
+    const double spreads[] = {0.01, 0.02, 0.30, 0.05};
+    for (int foot = 0; foot < 4; ++foot) {
+        SCOPED_TRACE(foot);
+        MeasureFootOnStand(foot, spreads[foot]);
+        if (foot < 3) {
+            EXPECT_FALSE(feet().IsPlateInstalling()) << "no plate before every foot is known";
+        }
+    }
+    ASSERT_TRUE(model.Completed());
+    EXPECT_TRUE(feet().IsPlateInstalling());
+    // 2 s after completion the motor turns see-through, the bolt comes loose, then the plate.
+    clock.Advance(1900);
+    EXPECT_EQ(PlatesShown(), (std::vector<bool>{false, false, false, false}));
+    clock.Advance(100 + MeasuringStandView::Feet::BEFORE_BOLTS_MS + MeasuringStandView::Feet::BEFORE_PLATES_MS + 100);
+    EXPECT_TRUE(world->Stand()->IsTransparentMotor());
+    EXPECT_EQ(PlatesShown(), (std::vector<bool>{false, false, true, false}));
+    const auto& plate = feet().Plate(2)->Parts();
+    EXPECT_EQ(plate.Value->Text(), PlateCorrection::FormatValue(*(*model.Feet())[2]));
+    EXPECT_FALSE(plate.Field->ActiveSelf()) << "no dimension field on the plate";
+    EXPECT_GT(feet().Bolt(2)->LocalPosition().y, 0.01f) << "its bolt is loose";
+    EXPECT_EQ(feet().Bolt(0)->LocalPosition().y, 0.0f);
+
+    // Measuring a foot again takes the plate away; its bolt loops once the label has moved.
+    model.SetActiveFoot(0);
+    clock.Advance(100);
+    EXPECT_FALSE(feet().IsPlateInstalling());
+    clock.Advance(PlateCorrection::GROW_MS);
+    EXPECT_EQ(PlatesShown(), (std::vector<bool>{false, false, false, false}));
+    clock.Advance(1100 + MeasuringStandView::Feet::BOLT_MS);
+    EXPECT_TRUE(feet().IsLooping(0));
+    aomUnit.State.LaserMm = -14.0 + 0.5;
+    clock.Advance(1500);
+    aomUnit.State.LaserMm = -14.0;
+    softFootScreen->Confirm()->ConfirmButton()->Clicked().Invoke();
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return model.Completed(); }, 20000));
+    EXPECT_FALSE(feet().IsLooping(0)) << "the loop stops with the foot";
+    clock.Advance(2000 + MeasuringStandView::Feet::BEFORE_BOLTS_MS + MeasuringStandView::Feet::BEFORE_PLATES_MS + 200);
+    EXPECT_EQ(PlatesShown(), (std::vector<bool>{true, false, false, false})) << "recomputed: the first foot now";
+
+    // Leaving takes the presentation down.
+    Go(setupScreen);
+    EXPECT_FALSE(feet().IsPlateInstalling());
+    clock.Advance(PlateCorrection::GROW_MS);
+    EXPECT_EQ(PlatesShown(), (std::vector<bool>{false, false, false, false}));
 }
 
 }  // namespace
