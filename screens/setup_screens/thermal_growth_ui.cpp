@@ -65,6 +65,10 @@ ThermalGrowthUI::ThermalGrowthUI() {
     HierarchyAdd(_horizontal.Root);
     _digitalPad = new DigitalPad([this](float value) { OnPadValueConfirmed(value); }, "NumPadStyle");
     _digitalPad->AddToClassList(StyleClasses::Pad);
+    // The pad's own sheet lays a self-contained pad out in place; here it sits at the right edge.
+    _digitalPad->Style().SetPosition(platform::ui::Position::Absolute);
+    _digitalPad->Style().SetRight(Length::Px(24));
+    _digitalPad->Style().SetBottom(Length::Px(24));
     _digitalPad->RemoveFromClassList(StyleClasses::KeypadEnabled);
     HierarchyAdd(_digitalPad);
     ApplyHiddenStyle();
@@ -248,6 +252,10 @@ void ThermalGrowthUI::BuildStand(AxisSection& section) {
             line->Style().SetTop(Length::Percent(MeasuringStandDisplacementUI::DefaultVerticalLineTopPercent));
         }
     }
+    // The running line is placed in percent of the picture's height: exactly the machines' box.
+    if (auto* s = picture->StandS(); s && s->Style().Height()) picture->Style().SetHeight(*s->Style().Height());
+    picture->Style().SetPaddingTop(Length::Px(0));
+    picture->Style().SetPaddingBottom(Length::Px(0));
     picture->HierarchyAdd(running);
     if (picture->StandM()) picture->StandM()->HierarchyAdd(offline);
     else picture->HierarchyAdd(offline);

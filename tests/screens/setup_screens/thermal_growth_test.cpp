@@ -133,6 +133,12 @@ TEST_F(ThermalGrowthPicturesTest, EachPlaneShowsTheStandsPicturesWithItsAxisLine
             EXPECT_EQ(line->Style().Top()->Value, anchor);
         }
         EXPECT_EQ(Tilt(*section), 0.0f) << "no growth, no tilt";
+        // Both lines cross the machines at the shaft's height.
+        document->RootVisualElement()->LayoutNow();
+        auto* machineS = section->Stand->StandS();
+        const int shaft = machineS->mapTo(section->Stand, QPoint(0, 0)).y() + int(machineS->height() * anchor / 100.0f);
+        EXPECT_NEAR(running->mapTo(section->Stand, QPoint(0, 0)).y(), shaft, 1);
+        EXPECT_NEAR(offline->mapTo(section->Stand, QPoint(0, 0)).y(), shaft, 1);
     }
 }
 
