@@ -56,7 +56,8 @@ ThermalGrowthUI::ThermalGrowthUI() {
     AddToClassList("results");
     AddToClassList("screen-content");
     AddToClassList(StyleClasses::Root);
-    SetPickingMode(platform::ui::PickingMode::Ignore);
+    // The panel keeps the pointer: an element that ignores it hides its children (the fields and
+    // the keypad) from the window's hit test. Nothing on this screen is tapped in 3D.
     if (auto* setup = MeasurementSetup::Instance()) _thermalGrowth = &setup->ThermalGrowth();
     _vertical = MakeSection(AxisType::Vertical);
     _horizontal = MakeSection(AxisType::Horizontal);

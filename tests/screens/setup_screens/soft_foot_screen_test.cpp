@@ -238,7 +238,7 @@ protected:
         clock.Advance(1500);
         aomUnit.State.LaserMm = -14.0;
         clock.Advance(SoftFootScreen::CONFIRM_DELAY_MS);
-        softFootScreen->Confirm()->ConfirmButton()->Clicked().Invoke();
+        ClickOnWindow(softFootScreen->Confirm()->ConfirmButton()->InnerButton());
         ASSERT_TRUE(clock.RunUntilTrue([&] { return !model.ActiveFoot() && (*model.Feet())[foot].has_value(); }, 20000));
     }
     void TearDown() override {
