@@ -115,12 +115,13 @@ protected:
     }
     void MeasureFoot(int foot, double spread) {
         // As a tap on the foot's label does.
+        // Nothing is drawn meanwhile: only the pictures need Qt to draw.
         model.SetActiveFoot(foot);
-        Draw(1500);
+        clock.Advance(1500);
         aomUnit.State.LaserMm = -14.0 + spread;
-        Draw(1500);
+        clock.Advance(1500);
         aomUnit.State.LaserMm = -14.0;
-        Draw(SoftFootScreen::CONFIRM_DELAY_MS);
+        clock.Advance(SoftFootScreen::CONFIRM_DELAY_MS);
         softFootScreen->Confirm()->ConfirmButton()->Clicked().Invoke();
         for (int t = 0; t < 20000 && (model.ActiveFoot() || !(*model.Feet())[foot]); t += 16) clock.Tick();
         ASSERT_FALSE(model.ActiveFoot().has_value());
@@ -165,9 +166,10 @@ TEST_F(ScreensOverTheStand, SoftFootWhileAFootIsMeasuredAndWithThePlateAtTheEnd)
     Draw(2500);
     Shoot("soft-foot-over-stand");
     model.SetActiveFoot(1);
-    Draw(3000);
+    clock.Advance(3000);
     aomUnit.State.LaserMm = -13.9;
-    Draw(SoftFootScreen::CONFIRM_DELAY_MS);
+    clock.Advance(SoftFootScreen::CONFIRM_DELAY_MS);
+    Draw(300);
     const QImage measuring = Shoot("soft-foot-measuring-over-stand");
     ASSERT_TRUE(softFootScreen->Confirm()->IsActive());
     auto* confirm = softFootScreen->Confirm()->ConfirmButton();
@@ -185,8 +187,8 @@ TEST_F(ScreensOverTheStand, SoftFootWhileAFootIsMeasuredAndWithThePlateAtTheEnd)
     ASSERT_TRUE(model.Completed());
     auto& feet = world->Stand()->FeetsControl();
     EXPECT_TRUE(feet.IsPlateInstalling());
-    Draw(2000 + MeasuringStandView::Feet::BEFORE_BOLTS_MS + MeasuringStandView::Feet::BEFORE_PLATES_MS +
-         PlateCorrection::GROW_MS + 500);
+    clock.Advance(2000 + MeasuringStandView::Feet::BEFORE_BOLTS_MS + MeasuringStandView::Feet::BEFORE_PLATES_MS +
+                  PlateCorrection::GROW_MS + 200);
     Shoot("soft-foot-plate-over-stand");
     EXPECT_TRUE(feet.Plate(1)->Parts().Root->ActiveSelf()) << "the plate at the foot that moved the spot most";
     for (int i : {0, 2, 3}) EXPECT_FALSE(feet.Plate(i)->Parts().Root->ActiveSelf());
