@@ -79,7 +79,12 @@ public:
     void HideInstallingPlates() override {
         if (auto* view = MeasuringStandView::FindInstance()) view->FeetsControl().HideInstallingPlates();
     }
-    Stand::PointerInput Pointer() const override { return _pointer ? _pointer() : Stand::PointerInput{}; }
+    // The stand view's pointer unless another one was given.
+    Stand::PointerInput Pointer() const override {
+        if (_pointer) return _pointer();
+        auto* view = MeasuringStandView::FindInstance();
+        return view ? view->Pointer() : Stand::PointerInput{};
+    }
     std::optional<int> FootAt(platform::scene3d::Vec2 position) const override {
         auto* view = MeasuringStandView::FindInstance();
         if (!view) return std::nullopt;

@@ -56,7 +56,8 @@ ThermalGrowthUI::ThermalGrowthUI() {
     AddToClassList("results");
     AddToClassList("screen-content");
     AddToClassList(StyleClasses::Root);
-    SetPickingMode(platform::ui::PickingMode::Ignore);
+    // The panel keeps the pointer: an element that ignores it hides its children (the fields and
+    // the keypad) from the window's hit test. Nothing on this screen is tapped in 3D.
     if (auto* setup = MeasurementSetup::Instance()) _thermalGrowth = &setup->ThermalGrowth();
     _vertical = MakeSection(AxisType::Vertical);
     _horizontal = MakeSection(AxisType::Horizontal);
@@ -65,6 +66,10 @@ ThermalGrowthUI::ThermalGrowthUI() {
     HierarchyAdd(_horizontal.Root);
     _digitalPad = new DigitalPad([this](float value) { OnPadValueConfirmed(value); }, "NumPadStyle");
     _digitalPad->AddToClassList(StyleClasses::Pad);
+    // The pad's own sheet lays a self-contained pad out in place; here it sits at the right edge.
+    _digitalPad->Style().SetPosition(platform::ui::Position::Absolute);
+    _digitalPad->Style().SetRight(Length::Px(24));
+    _digitalPad->Style().SetBottom(Length::Px(24));
     _digitalPad->RemoveFromClassList(StyleClasses::KeypadEnabled);
     HierarchyAdd(_digitalPad);
     ApplyHiddenStyle();
@@ -248,6 +253,10 @@ void ThermalGrowthUI::BuildStand(AxisSection& section) {
             line->Style().SetTop(Length::Percent(MeasuringStandDisplacementUI::DefaultVerticalLineTopPercent));
         }
     }
+    // The running line is placed in percent of the picture's height: exactly the machines' box.
+    if (auto* s = picture->StandS(); s && s->Style().Height()) picture->Style().SetHeight(*s->Style().Height());
+    picture->Style().SetPaddingTop(Length::Px(0));
+    picture->Style().SetPaddingBottom(Length::Px(0));
     picture->HierarchyAdd(running);
     if (picture->StandM()) picture->StandM()->HierarchyAdd(offline);
     else picture->HierarchyAdd(offline);

@@ -125,6 +125,7 @@ public:
 
     // The pointer of this frame.
     void SetInput(std::function<Stand::PointerInput()> pointer) { _pointer = std::move(pointer); }
+    Stand::PointerInput Pointer() const { return _pointer ? _pointer() : Stand::PointerInput{}; }
     void SetTapRoutes(TapRoutes routes) { _tapRoutes = std::move(routes); }
     // The dimension field of a tapped node, or none.
     Modules::DimensionField* FieldOf(const platform::scene3d::Node* node) const;

@@ -238,8 +238,27 @@ protected:
         clock.Advance(1500);
         aomUnit.State.LaserMm = -14.0;
         clock.Advance(SoftFootScreen::CONFIRM_DELAY_MS);
-        softFootScreen->Confirm()->ConfirmButton()->Clicked().Invoke();
+        ClickOnWindow(softFootScreen->Confirm()->ConfirmButton()->InnerButton());
         ASSERT_TRUE(clock.RunUntilTrue([&] { return !model.ActiveFoot() && (*model.Feet())[foot].has_value(); }, 20000));
+    }
+    void TearDown() override {
+        SoftFootStand::SetScenePointer(nullptr);
+        SoftFootScreenTest::TearDown();
+    }
+    // A press on the 3D view at a label's place on screen, through the main camera.
+    void TapLabel(int foot) {
+        auto& scene = world->Scene3d();
+        world->Rig().Update();
+        const auto at = scene.MainCamera()->WorldToScreenPoint(world->Stand()->Content().FootLabels[foot]->WorldPosition(),
+                                                               scene.ViewportSize());
+        Stand::PointerInput press;
+        press.PressedThisFrame = true;
+        press.Pressed = true;
+        press.Position = {at.x, at.y};
+        SoftFootStand::SetScenePointer([press] { return press; });
+        clock.Advance(platform::FakeClock::FRAME_MS);
+        SoftFootStand::SetScenePointer([] { return Stand::PointerInput{}; });
+        clock.Advance(platform::FakeClock::FRAME_MS);
     }
     std::vector<bool> PlatesShown() {
         std::vector<bool> shown;
@@ -300,6 +319,30 @@ TEST_F(SoftFootOnTheStandTest, TheStandPresentsThePlateAtTheLargestFootAndHidesI
     EXPECT_FALSE(feet().IsPlateInstalling());
     clock.Advance(PlateCorrection::GROW_MS);
     EXPECT_EQ(PlatesShown(), (std::vector<bool>{false, false, false, false}));
+}
+
+TEST_F(SoftFootOnTheStandTest, EachFootHasALabelThatATapOnTheViewPicks) {
+    auto& labels = world->Stand()->Content().FootLabels;
+    ASSERT_EQ(labels.size(), 4u);
+    for (int foot = 0; foot < 4; ++foot) {
+        EXPECT_EQ(labels[foot]->Name().front(), char('0' + foot)) << "the name begins with the foot's index";
+        // Each label stands over its foot's bolt.
+        const auto label = labels[foot]->WorldPosition();
+        const auto bolt = world->Stand()->FeetsControl().Bolt(foot)->WorldPosition();
+        EXPECT_NEAR(label.x, bolt.x, 0.01f);
+        EXPECT_NEAR(label.z, bolt.z, 0.01f);
+        EXPECT_GT(label.y, bolt.y);
+    }
+    LinkBoth();
+    Go(softFootScreen);
+    clock.Advance(SoftFootScreen::VIEWS_DELAY_MS + SoftFootScreen::LABELS_DELAY_MS + 1500);
+    for (auto* label : labels) EXPECT_TRUE(label->ActiveSelf());
+    ASSERT_NE(labels[2]->GetTextLabel(), nullptr);
+    EXPECT_EQ(labels[2]->GetTextLabel()->Text(), "???");
+    TapLabel(2);
+    ASSERT_EQ(model.ActiveFoot(), 2);
+    for (int foot : {0, 1, 3}) EXPECT_FALSE(labels[foot]->ActiveSelf()) << "the other labels make way";
+    EXPECT_EQ(labels[2]->GetTextLabel()->Text(), "0.00") << "the first reading of the new check";
 }
 
 }  // namespace

@@ -26,17 +26,17 @@ protected:
     // Types a text on the panel's keypad and confirms it.
     void Enter(ThermalGrowthUI* panel, const QString& text) {
         auto* pad = panel->Pad();
-        Click(pad->Q("Cancel"));
+        ClickOnWindow(pad->Q("Cancel"));
         for (QChar c : text) {
             if (c == '-') {
-                Click(pad->Q("Sign"));
+                ClickOnWindow(pad->Q("Sign"));
             } else if (c == '.') {
-                Click(pad->Q("Point"));
+                ClickOnWindow(pad->Q("Point"));
             } else {
-                Click(pad->Q(QString("Num") + c));
+                ClickOnWindow(pad->Q(QString("Num") + c));
             }
         }
-        Click(pad->Q("Confirm"));
+        ClickOnWindow(pad->Q("Confirm"));
     }
     static QString Text(ResultField* field) { return field->Text(); }
     ThermalGrowthScreen* thermal = nullptr;
@@ -66,7 +66,7 @@ TEST_F(ThermalGrowthTest, EntriesAreRoundedInDoublePrecisionAndShownWithTheirSig
         EXPECT_EQ(panel->ActiveField(), panel->Vertical().OffsetField) << "stays selected";
     }
 
-    Click(panel->Horizontal().AngleField);
+    ClickOnWindow(panel->Horizontal().AngleField);
     EXPECT_EQ(panel->Pad()->UnitsLabel->Text(), "mm/100 mm");
     Enter(panel, "0.05");
     EXPECT_EQ(setup.ThermalGrowth().HorizontalAngle(), 0.05);
@@ -133,6 +133,12 @@ TEST_F(ThermalGrowthPicturesTest, EachPlaneShowsTheStandsPicturesWithItsAxisLine
             EXPECT_EQ(line->Style().Top()->Value, anchor);
         }
         EXPECT_EQ(Tilt(*section), 0.0f) << "no growth, no tilt";
+        // Both lines cross the machines at the shaft's height.
+        document->RootVisualElement()->LayoutNow();
+        auto* machineS = section->Stand->StandS();
+        const int shaft = machineS->mapTo(section->Stand, QPoint(0, 0)).y() + int(machineS->height() * anchor / 100.0f);
+        EXPECT_NEAR(running->mapTo(section->Stand, QPoint(0, 0)).y(), shaft, 1);
+        EXPECT_NEAR(offline->mapTo(section->Stand, QPoint(0, 0)).y(), shaft, 1);
     }
 }
 

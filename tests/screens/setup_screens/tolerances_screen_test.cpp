@@ -41,7 +41,7 @@ TEST_F(TolerancesScreenTest, TheModelsTypePicksTheTabAndAHeadClickChangesIt) {
     EXPECT_TRUE(Displayed(panel->GostTab().second));
     EXPECT_FALSE(Displayed(panel->StandardTab().second));
     EXPECT_TRUE(panel->GostTab().first->ClassListContains(TolerancesUI::StyleHeadActive));
-    Click(panel->StandardTab().first);
+    ClickOnWindow(panel->StandardTab().first);
     EXPECT_EQ(tolerances.SelectedToleranceType(), Models::ToleranceType::Standard);
     EXPECT_FALSE(Displayed(panel->GostTab().second));
     EXPECT_TRUE(Displayed(panel->StandardTab().second));
@@ -75,12 +75,12 @@ TEST_F(TolerancesScreenTest, GostRowsShowTheLimitsOfEachLevelAndARowClickSelects
                 EXPECT_EQ(limits.first, limits.second) << "both columns are the angularity";
             }
         }
-        Click(gost->Row(A::High));
+        ClickOnWindow(gost->Row(A::High));
         EXPECT_EQ(tolerances.SelectedAccuracyGOST(), A::High);
         EXPECT_EQ(Lit(gost->HeaderStars()), 3);
         EXPECT_TRUE(gost->Row(A::High)->ClassListContains(GOST::StyleRowActive));
         EXPECT_EQ(Lit(gost->RowStars(A::High)), 3);
-        Click(gost->Row(A::Minimal));
+        ClickOnWindow(gost->Row(A::Minimal));
         EXPECT_EQ(Lit(gost->HeaderStars()), 1);
         EXPECT_FALSE(gost->Row(A::High)->ClassListContains(GOST::StyleRowActive));
         EXPECT_EQ(Lit(gost->RowStars(A::High)), 0);
