@@ -19,6 +19,7 @@
 #include "geometry/screens/geometry_scene.h"
 #include "geometry/screens/geometry_screen_manager.h"
 #include "geometry/screens/geometry_views_layer.h"
+#include "platform/core/awaitables.h"
 #include "platform/qt/app_host.h"
 #include "platform/qt/model_component.h"
 #include "platform/qt/qt_text_resources.h"
@@ -88,6 +89,19 @@ ActionButton* ReportButton() {
 void ShowReport() {
     if (auto* web = WebApp::Instance()) web->ShowReport();
 }
+
+// Whether the current frame loop has shown its first frame (true without a loop).
+bool FirstFrameShown() {
+    auto* loop = platform::FrameLoop::TryCurrent();
+    return !loop || loop->FirstFrameShown();
+}
+
+// Asking the desktop to keep the screen on is a round trip on its message bus: it waits until the
+// first picture is on screen.
+platform::Task<void> KeepScreenAwakeAfterFirstFrame(QPointer<platform::AppHost> host) {
+    if (!FirstFrameShown()) co_await platform::AfterFirstFrame();
+    if (host) host->SetKeepScreenAwake(true);
+}
 }  // namespace
 
 void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
@@ -106,7 +120,8 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         auto& screens = scene.CreateObject("ScreenManager").AddComponent<BasicAlignment::ScreenManager>(&ui);
         auto& homeObject = scene.CreateObject("HomeScreen");
         auto& home = homeObject.AddComponent<HomeScreen>(&screens, ui.RootVisualElement());
-        InstallIntroVideo(homeObject, ui.RootVisualElement());
+        // The clip's player is not part of the first picture.
+        InstallIntroVideo(homeObject, ui.RootVisualElement()).SetInstallAfterFirstFrame(true);
         // The setup chain.
         auto& setup = scene.CreateObject("SetupScreen").AddComponent<BasicAlignment::SetupScreen>(&screens);
         auto& dimensions = scene.CreateObject("DimensionsScreen").AddComponent<BasicAlignment::DimensionsScreen>(&screens);
@@ -161,8 +176,9 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
 
         // The unit model outlives the scene; the one a reload brings destroys itself.
         scene.CreateObject("Devices").AddComponent<ModelComponent>(std::make_unique<DeviceUnits::Devices>(), true);
-        // The machine train in 3D under the UI panels; the screens drive it.
-        auto& world = Stand::StandWorld::AddTo(scene, StandWindow());
+        // The machine train in 3D under the UI panels; the screens drive it. The home screen's
+        // first picture has no 3D in it (the stand is hidden there), so the view starts after it.
+        auto& world = Stand::StandWorld::AddTo(scene, StandWindow(), Stand::StandWorld::ViewStart::AfterFirstFrame);
         if (auto* stand = MeasuringStandView::Instance()) stand->SetTapRoutes(SetupScreensTapRoutes());
         Report::InstallStandPictures(world, screens);
         auto& models = scene.CreateObject("Models");
@@ -210,7 +226,9 @@ void InstallAppServices(platform::AppHost* host, platform::scene::SceneManager& 
     // scene start.
     Report::InstallReportHost(&host->Window(), host->DataFolder(), platform::AppHost::Version());
     services.InitializeUserManual = [] { UserManual::Initialize(); };
-    services.KeepScreenAwake = [host] { host->SetKeepScreenAwake(true); };
+    services.KeepScreenAwake = [host] {
+        platform::Forget(KeepScreenAwakeAfterFirstFrame(QPointer<platform::AppHost>(host)), "screen keep-awake");
+    };
     services.SetTargetFrameRate = [host](int fps) { host->SetTargetFrameRate(fps); };
     services.SetVSyncCount = [host](int count) { host->SetVSyncCount(count); };
     services.QuitRequested = &host->QuitRequested();

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cstdio>
 
 #include "app/alignment_scene.h"
 #include "device/link/transport/connection_service.h"
@@ -17,5 +18,13 @@ int main(int argc, char** argv) {
     InstallAppServices(&host, host.Scenes());
     RegisterAlignmentScene(host.Scenes());
     host.Scenes().LoadSceneNow(ALIGNMENT_SCENE);
+    // Start-up measurements: say when the first picture is on screen, then end.
+    if (qEnvironmentVariableIsSet("AO_QUIT_AFTER_FIRST_FRAME")) {
+        host.FirstFrameShown().Subscribe([&host] {
+            std::puts("first-frame");
+            std::fflush(stdout);
+            host.Quit();
+        });
+    }
     return host.Run();
 }

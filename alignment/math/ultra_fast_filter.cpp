@@ -2,12 +2,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace ArvixOpticAlgorithms {
 namespace {
 
 // The median of three ordered values, by comparisons.
 double MiddleOfThree(double a, double b, double c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+
+// sum / k rounded to the nearest integer, halves to even, for k of 1, 2 or 3, in integers. It is
+// what rounding the double quotient gives: halves are exact in a double, and a third never lies
+// close enough to an integer or a half for the quotient's rounding to cross one (|sum| < 2^50).
+int64_t RoundedQuotient(int64_t sum, int k) {
+    if (k == 1) return sum;
+    if (k == 2) {
+        const int64_t below = sum >> 1;  // floor(sum / 2)
+        // An odd sum lies halfway: the even one of below and below + 1.
+        return below + ((sum & 1) & (below & 1));
+    }
+    // Thirds: floor, then up when the remainder is 2 (a fraction of 2/3).
+    int64_t q = sum / 3, r = sum % 3;
+    if (r < 0) {
+        r += 3;
+        --q;
+    }
+    return q + (r == 2);
+}
 
 }  // namespace
 
@@ -35,23 +55,23 @@ std::pair<double, Libraries::AOOption<UnitMeasurement>> UltraFastFilter::AddNewP
     const UnitMeasurement* window[WINDOW_SIZE] = {&_window[static_cast<size_t>(_oldest)],
                                                   &_window[static_cast<size_t>(second)],
                                                   &_window[static_cast<size_t>(third)]};
-    double median = MiddleOfThree(window[0]->LaserValue, window[1]->LaserValue, window[2]->LaserValue);
-    double mad = MiddleOfThree(std::fabs(window[0]->LaserValue - median), std::fabs(window[1]->LaserValue - median),
-                               std::fabs(window[2]->LaserValue - median));
-    double limit = std::max(_threshold, OUTLIER_FACTOR * mad);
+    const double x0 = window[0]->LaserValue, x1 = window[1]->LaserValue, x2 = window[2]->LaserValue;
+    const double median = MiddleOfThree(x0, x1, x2);
+    const double d0 = std::fabs(x0 - median), d1 = std::fabs(x1 - median), d2 = std::fabs(x2 - median);
+    const double mad = MiddleOfThree(d0, d1, d2);
+    const double limit = std::max(_threshold, OUTLIER_FACTOR * mad);
 
-    int k = 0;
-    double sumCos = 0, sumSin = 0, sumLaser = 0;
-    for (const UnitMeasurement* entry : window) {
-        const UnitMeasurement& p = *entry;
-        if (std::fabs(p.LaserValue - median) > limit) continue;
-        ++k;
-        sumCos += p.Cos;
-        sumSin += p.Sin;
-        sumLaser += p.LaserValue;
-    }
-    UnitMeasurement filtered{static_cast<int32_t>(RoundHalfToEven(sumCos / k)),
-                             static_cast<int32_t>(RoundHalfToEven(sumSin / k)), sumLaser / k};
+    // Without branches: a reading left out adds +0.0, which changes no sum that starts at +0.0 in
+    // round-to-nearest (such a sum is never -0.0), so the additions give the same bits.
+    const bool s0 = d0 <= limit, s1 = d1 <= limit, s2 = d2 <= limit;
+    const int k = int{s0} + int{s1} + int{s2};  // the median itself always survives
+    const double sumLaser = ((0.0 + (s0 ? x0 : 0.0)) + (s1 ? x1 : 0.0)) + (s2 ? x2 : 0.0);
+    const int64_t sumCos = (s0 ? int64_t{window[0]->Cos} : 0) + (s1 ? int64_t{window[1]->Cos} : 0) +
+                           (s2 ? int64_t{window[2]->Cos} : 0);
+    const int64_t sumSin = (s0 ? int64_t{window[0]->Sin} : 0) + (s1 ? int64_t{window[1]->Sin} : 0) +
+                           (s2 ? int64_t{window[2]->Sin} : 0);
+    UnitMeasurement filtered{static_cast<int32_t>(RoundedQuotient(sumCos, k)), static_cast<int32_t>(RoundedQuotient(sumSin, k)),
+                             sumLaser / k};
     double convergence = std::min(1.0, _threshold / std::max(mad, _threshold));
     return {convergence, Option::Some(filtered)};
 }

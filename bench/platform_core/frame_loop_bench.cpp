@@ -1,6 +1,7 @@
 // Per-frame cost of the loop with many pending delays and many live reactions.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -66,18 +67,29 @@ static void BM_ThousandReactionsRun(benchmark::State& state) {
     benchmark::DoNotOptimize(sink);
 
     std::vector<std::function<void()>> plain(N, [&] { sink += frame; });
+    // Rounds of each side taken in turn and the medians compared: other work on the machine
+    // slows both alike.
     auto nanosecondsPerPass = [&](auto pass) {
-        const int passes = 2000;
+        const int passes = 200;
         const auto start = std::chrono::steady_clock::now();
         for (int p = 0; p < passes; ++p) pass();
         return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / passes;
     };
-    const double reactions = nanosecondsPerPass([&] { value.Set(++frame); });
-    const double calls = nanosecondsPerPass([&] {
-        ++frame;
-        for (auto& call : plain) call();
-    });
+    std::vector<double> reactions, calls;
+    for (int round = 0; round < 25; ++round) {
+        reactions.push_back(nanosecondsPerPass([&] { value.Set(++frame); }));
+        calls.push_back(nanosecondsPerPass([&] {
+            ++frame;
+            for (auto& call : plain) call();
+        }));
+    }
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
     benchmark::DoNotOptimize(sink);
-    state.counters["ratio_to_plain_calls"] = reactions / calls;
+    state.counters["reaction_pass_ns"] = median(reactions);
+    state.counters["plain_calls_ns"] = median(calls);
+    state.counters["ratio_to_plain_calls"] = state.counters["reaction_pass_ns"] / state.counters["plain_calls_ns"];
 }
 BENCHMARK(BM_ThousandReactionsRun);

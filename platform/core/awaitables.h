@@ -61,6 +61,13 @@ inline detail::LoopWaitAwaiter WaitUntilWoken(std::function<bool()> condition, C
             true};
 }
 
+// Resumes on the first frame after the first one was shown (never in the frame it started in):
+// for start-up work that the first picture does not need.
+inline detail::LoopWaitAwaiter AfterFirstFrame(CancellationToken token = {}) {
+    FrameLoop* loop = &FrameLoop::Current();
+    return WaitUntilWoken([loop] { return loop->FirstFrameShown(); }, std::move(token));
+}
+
 // Runs a coroutine lambda with its captures kept alive until it ends. Calling a capturing
 // coroutine lambda in place (`[&]() -> Task<void> {...}()`) leaves the coroutine pointing at a
 // destroyed closure; Spawn([&]() -> Task<void> {...}) copies the closure into its own frame.

@@ -221,6 +221,13 @@ void FrameLoop::Tick(int64_t nowMs) {
             Log::Error("platform.core.frameloop", std::string("frame callback threw: ") + e.what());
         }
     }
+    ++_ticksEnded;
+}
+
+void FrameLoop::FrameShown() {
+    if (_frameShown) return;
+    _frameShown = true;
+    Wake();
 }
 
 }  // namespace platform

@@ -117,6 +117,12 @@ public:
     // Tells the host that something changed that a frame callback has to see.
     void Wake();
 
+    // Whether a first frame has been shown. A host that draws says so with FrameShown() (and
+    // wakes the loop); a loop without one (the fake clock) counts a tick that has ended as shown.
+    bool FirstFrameShown() const { return _hostShowsFrames ? _frameShown : _ticksEnded > 0; }
+    void SetHostShowsFrames(bool shows) { _hostShowsFrames = shows; }
+    void FrameShown();
+
     // Registration of waits (used by the awaitables).
     void AddWait(detail::Waiter w);
     size_t PendingWaits() const { return _waiters.size(); }
@@ -142,6 +148,9 @@ private:
     int _nextCallbackId = 0;
     bool _destroying = false;
     bool _ticking = false;
+    bool _hostShowsFrames = false;
+    bool _frameShown = false;
+    uint64_t _ticksEnded = 0;
 };
 
 // Installs a loop as current for the life of the guard (tests).

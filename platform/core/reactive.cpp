@@ -49,24 +49,19 @@ struct Entry {
 struct PendingList {
     std::vector<Entry> entries;
     size_t head = 0;
-    PendingList() { entries.reserve(1024); }
     bool empty() const { return head == entries.size(); }
     void clear() {
         entries.clear();
         head = 0;
     }
 };
-PendingList& Pending() {
-    static PendingList pending;
-    return pending;
-}
-void Schedule(ReactionNode* node) {
-    auto& p = Pending();
-    const Entry entry{node->Order(), node};
-    if (p.empty()) p.clear();
-    if (p.entries.empty() || entry.order > p.entries.back().order) {
-        p.entries.push_back(entry);
-    } else if (p.head > 0 && entry.order < p.entries[p.head].order) {
+// Constant-initialised: reached without a guard on every wake.
+constinit PendingList g_pending;
+PendingList& Pending() { return g_pending; }
+[[gnu::noinline]] void ScheduleOutOfOrder(uint64_t order, ReactionNode* node) {
+    auto& p = g_pending;
+    const Entry entry{order, node};
+    if (p.head > 0 && entry.order < p.entries[p.head].order) {
         p.entries[--p.head] = entry;
     } else {
         auto at = std::upper_bound(p.entries.begin() + static_cast<std::ptrdiff_t>(p.head), p.entries.end(), entry.order,
@@ -74,8 +69,19 @@ void Schedule(ReactionNode* node) {
         p.entries.insert(at, entry);
     }
 }
+inline void Schedule(ReactionNode* node) {
+    auto& p = g_pending;
+    // By value all the way: an entry built in memory and copied whole stalls the store.
+    const uint64_t order = node->Order();
+    if (p.empty()) p.clear();
+    if (p.entries.empty() || order > p.entries.back().order) {
+        p.entries.push_back(Entry{order, node});
+    } else {
+        ScheduleOutOfOrder(order, node);
+    }
+}
 ReactionNode* TakeFirst() {
-    auto& p = Pending();
+    auto& p = g_pending;
     return p.entries[p.head++].node;
 }
 // Rare: a scheduled reaction disposed or destroyed before its turn.
@@ -88,82 +94,174 @@ void Unschedule(ReactionNode* node) {
 constexpr int MAX_REACTION_RUNS_PER_PASS = 100000;
 }  // namespace
 
-Derivation*& CurrentDerivation() {
-    static Derivation* current = nullptr;
-    return current;
-}
+Derivation*& CurrentDerivation() { return detail::g_currentDerivation; }
 
 Source::~Source() {
-    for (auto* obs : _observers) {
-        std::erase_if(obs->_deps, [this](const Derivation::Dep& d) { return d.source == this; });
-        std::erase_if(obs->_collecting, [this](const Derivation::Dep& d) { return d.source == this; });
-    }
-}
-
-void Source::ReportRead() {
-    auto* d = CurrentDerivation();
-    if (!d || !d->_tracking) return;
-    for (auto& dep : d->_collecting) {
-        if (dep.source == this) return;
-    }
-    d->_collecting.push_back({this, _version});
+    for (auto* obs : _observers) obs->Forget(this);
 }
 
 void Source::ReportChanged() {
     ++_version;
-    MarkStale(this);
+    NotifyChanged(this);
 }
 
-void MarkStale(Source* source) {
+inline void ReactionNode::Wake(bool certain) {
+    if (_disposed) return;
+    _stale = true;
+    _certainlyChanged = _certainlyChanged || certain;
+    if (_scheduled) return;
+    _scheduled = true;
+    Schedule(this);
+}
+
+// The source's own value changed: a reaction that read it has to run, so it is told so.
+void NotifyChanged(Source* source) {
     // Marking stale only schedules, it never changes this list; the index keeps it safe anyway.
     auto& observers = source->_observers;
-    for (size_t i = 0; i < observers.size(); ++i) observers[i]->OnStale();
+    for (size_t i = 0; i < observers.size(); ++i) {
+        Derivation* d = observers[i];
+        if (d->_isReaction) {
+            static_cast<ReactionNode*>(d)->Wake(true);
+        } else {
+            d->OnStale();
+        }
+    }
+}
+
+// A computed source may have changed: its readers check when they are about to run.
+void MarkStale(Source* source) {
+    auto& observers = source->_observers;
+    for (size_t i = 0; i < observers.size(); ++i) {
+        Derivation* d = observers[i];
+        if (d->_isReaction) {
+            static_cast<ReactionNode*>(d)->Wake(false);
+        } else {
+            d->OnStale();
+        }
+    }
 }
 
 Derivation::Derivation() : _order(g_nextOrder++) {}
 
-Derivation::~Derivation() { ClearDependencies(); }
+Derivation::~Derivation() {
+    ClearDependencies();
+    delete _collecting;  // only when destroyed during its own run
+}
 
 void Derivation::ClearDependencies() {
     for (auto& dep : _deps) std::erase(dep.source->_observers, this);
     _deps.clear();
+    _matched = 0;
 }
 
-void Derivation::Track(const std::function<void()>& fn) {
-    auto& current = CurrentDerivation();
-    Derivation* saved = current;
-    bool savedTracking = _tracking;
-    // Only a run nested in this derivation's own run has reads to keep aside; otherwise the
-    // buffer (with its capacity) is reused.
-    std::vector<Dep> savedCollecting;
-    if (!_collecting.empty()) savedCollecting = std::move(_collecting);
-    _collecting.clear();
-    _tracking = true;
-    current = this;
-    auto finish = [&] {
-        current = saved;
-        _tracking = savedTracking;
+void Derivation::Forget(Source* source) {
+    for (size_t i = 0; i < _deps.size(); ++i) {
+        if (_deps[i].source != source) continue;
+        _deps.erase(i);
+        if (i < _matched) --_matched;
+        break;
+    }
+    if (_collecting) std::erase_if(*_collecting, [source](const Dep& d) { return d.source == source; });
+}
+
+namespace {
+// Collecting buffers, lent to the runs that leave their last run's path and kept with their
+// capacity; runs nest (a reaction reading a computed value), so several may be out at once.
+std::vector<std::unique_ptr<std::vector<detail::Dep>>>& SpareBuffers() {
+    static std::vector<std::unique_ptr<std::vector<detail::Dep>>> spare;
+    return spare;
+}
+std::vector<detail::Dep>* LendBuffer() {
+    auto& spare = SpareBuffers();
+    if (spare.empty()) return new std::vector<detail::Dep>();
+    auto* buffer = spare.back().release();
+    spare.pop_back();
+    return buffer;
+}
+void ReturnBuffer(std::vector<detail::Dep>* buffer) {
+    buffer->clear();
+    SpareBuffers().emplace_back(buffer);
+}
+}  // namespace
+
+void Derivation::Diverge() {
+    _collecting = LendBuffer();
+    _collecting->assign(_deps.begin(), _deps.begin() + _matched);
+    _diverged = true;
+}
+
+void Derivation::ReadOffPath(Source* source, uint64_t version) {
+    if (!_diverged) {
+        // A repeated read of a value this run has already read changes nothing.
+        for (size_t i = 0; i < _matched; ++i) {
+            if (_deps[i].source == source) return;
+        }
+        Diverge();
+    }
+    for (auto& dep : *_collecting) {
+        if (dep.source == source) return;
+    }
+    _collecting->push_back({source, version});
+}
+
+void Derivation::Finish(std::vector<Dep>* outerReads) {
+    if (!_diverged) {
+        // The same values in the same order, versions renewed; the ones not read again go.
+        for (size_t i = _matched; i < _deps.size(); ++i) std::erase(_deps[i].source->_observers, this);
+        _deps.shrink(_matched);
+    } else {
+        auto& reads = *_collecting;
         for (auto& dep : _deps) {
             bool kept = false;
-            for (auto& n : _collecting) kept = kept || n.source == dep.source;
+            for (auto& n : reads) kept = kept || n.source == dep.source;
             if (!kept) std::erase(dep.source->_observers, this);
         }
-        for (auto& n : _collecting) {
+        for (auto& n : reads) {
             bool had = false;
             for (auto& dep : _deps) had = had || dep.source == n.source;
             if (!had) n.source->_observers.push_back(this);
         }
-        std::swap(_deps, _collecting);
-        _collecting.clear();
-        if (!savedCollecting.empty()) _collecting = std::move(savedCollecting);
-    };
+        _deps.assign(reads.data(), reads.size());
+        _matched = static_cast<uint32_t>(_deps.size());
+        ReturnBuffer(_collecting);
+        _collecting = nullptr;
+        _diverged = false;
+    }
+    if (outerReads) {
+        _collecting = outerReads;
+        _diverged = true;
+    }
+}
+
+void Derivation::Track(const std::function<void()>& fn) {
+    auto& current = detail::g_currentDerivation;
+    Derivation* saved = current;
+    // A run nested in this derivation's own run keeps the outer run's reads aside and records
+    // its own from scratch.
+    const bool nested = _tracking;
+    std::vector<Dep>* outerReads = nullptr;
+    if (nested) {
+        if (!_diverged) Diverge();
+        outerReads = _collecting;
+        _collecting = LendBuffer();
+    } else {
+        _matched = 0;
+        _diverged = false;
+    }
+    _tracking = true;
+    current = this;
     try {
         fn();
     } catch (...) {
-        finish();
+        current = saved;
+        _tracking = nested;
+        Finish(outerReads);
         throw;
     }
-    finish();
+    current = saved;
+    _tracking = nested;
+    if (!_diverged && _matched == _deps.size() && !nested) return;
+    Finish(outerReads);
 }
 
 bool Derivation::DependenciesChanged() {
@@ -183,7 +281,7 @@ BatchScope::~BatchScope() {
 UntrackedScope::UntrackedScope() : _saved(CurrentDerivation()) { CurrentDerivation() = nullptr; }
 UntrackedScope::~UntrackedScope() { CurrentDerivation() = _saved; }
 
-ReactionNode::ReactionNode(std::function<void()> body) : _body(std::move(body)) {}
+ReactionNode::ReactionNode(std::function<void()> body) : _body(std::move(body)) { _isReaction = true; }
 
 ReactionNode::~ReactionNode() {
     if (_scheduled) Unschedule(this);
@@ -192,16 +290,20 @@ ReactionNode::~ReactionNode() {
 void ReactionNode::Run() {
     if (_disposed) return;
     _stale = false;
+    _certainlyChanged = false;
     try {
         Track(_body);
     } catch (const std::exception& e) {
         Log::Error("platform.core.reactive", std::string("reaction threw: ") + e.what());
     }
+    // A write during the run may have come before the run read that value: such a wake is
+    // checked against the versions.
+    _certainlyChanged = false;
 }
 
 void ReactionNode::RunIfNeeded() {
     if (_disposed || !_stale) return;
-    if (DependenciesChanged()) {
+    if (_certainlyChanged || DependenciesChanged()) {
         Run();
     } else {
         _stale = false;
@@ -214,14 +316,6 @@ void ReactionNode::Dispose() {
     _scheduled = false;
     ClearDependencies();
     _body = nullptr;
-}
-
-void ReactionNode::OnStale() {
-    if (_disposed) return;
-    _stale = true;
-    if (_scheduled) return;
-    _scheduled = true;
-    Schedule(this);
 }
 
 void RunPending() {
@@ -238,8 +332,13 @@ void RunPending() {
             pending.clear();
             break;
         }
+        if (node->_disposed || !node->_stale) continue;
         ++g_batchDepth;  // writes made by the reaction join this pass
-        node->RunIfNeeded();
+        if (node->_certainlyChanged || node->DependenciesChanged()) {
+            node->Run();
+        } else {
+            node->_stale = false;
+        }
         --g_batchDepth;
     }
     g_running = false;

@@ -64,6 +64,7 @@ private:
 namespace reactive {
 
 class Derivation;
+class ReactionNode;
 
 // Something that can be read: an observable or a computed value.
 class Source {
@@ -78,15 +79,71 @@ public:
     virtual uint64_t Refresh() { return _version; }
 
 protected:
-    void ReportRead();
+    inline void ReportRead();
     void ReportChanged();  // the value changed: bump the version and notify
     uint64_t _version = 1;
 
 private:
     friend class Derivation;
     friend void MarkStale(Source*);
+    friend void NotifyChanged(Source*);
     std::vector<Derivation*> _observers;
 };
+
+namespace detail {
+inline Derivation* g_currentDerivation = nullptr;
+
+struct Dep {
+    Source* source;
+    uint64_t version;
+};
+
+// The dependencies of one derivation: most read one or two values, which stay inside it.
+class DepList {
+public:
+    static constexpr uint32_t INLINE_CAPACITY = 2;
+    DepList() = default;
+    DepList(const DepList&) = delete;
+    DepList& operator=(const DepList&) = delete;
+    ~DepList() {
+        if (_data != _inline) delete[] _data;
+    }
+
+    size_t size() const { return _size; }
+    bool empty() const { return _size == 0; }
+    Dep& operator[](size_t i) { return _data[i]; }
+    const Dep& operator[](size_t i) const { return _data[i]; }
+    Dep* begin() { return _data; }
+    Dep* end() { return _data + _size; }
+    void clear() { _size = 0; }
+    void shrink(size_t n) { _size = static_cast<uint32_t>(n); }
+    void erase(size_t i) {
+        for (size_t j = i + 1; j < _size; ++j) _data[j - 1] = _data[j];
+        --_size;
+    }
+    void assign(const Dep* from, size_t n) {
+        reserve(n);
+        for (size_t i = 0; i < n; ++i) _data[i] = from[i];
+        _size = static_cast<uint32_t>(n);
+    }
+
+private:
+    void reserve(size_t n) {
+        if (n <= _capacity) return;
+        uint32_t capacity = _capacity * 2;
+        while (capacity < n) capacity *= 2;
+        Dep* grown = new Dep[capacity];
+        for (uint32_t i = 0; i < _size; ++i) grown[i] = _data[i];
+        if (_data != _inline) delete[] _data;
+        _data = grown;
+        _capacity = capacity;
+    }
+    Dep* _data = _inline;
+    uint32_t _size = 0;
+    uint32_t _capacity = INLINE_CAPACITY;
+    Dep _inline[INLINE_CAPACITY];
+};
+}  // namespace detail
 
 // Something that reads: a computed value or a reaction.
 class Derivation {
@@ -102,7 +159,20 @@ protected:
     // Whether a dependency changed since the last tracked run (refreshing computed inputs).
     bool DependenciesChanged();
     void ClearDependencies();
+    // The flags every wake and run looks at, together at the front.
     bool _stale = true;
+    // Reactions are woken without a virtual call.
+    bool _isReaction = false;
+    // A reaction's own state.
+    bool _disposed = false;
+    bool _scheduled = false;
+    bool _certainlyChanged = false;
+
+private:
+    bool _tracking = false;
+    bool _diverged = false;
+
+protected:
     uint64_t _order;
 
 public:
@@ -111,18 +181,40 @@ public:
 private:
     friend class Source;
     friend void MarkStale(Source*);
+    friend void NotifyChanged(Source*);
     friend void RunPending();
     virtual void OnStale() = 0;
-    struct Dep {
-        Source* source;
-        uint64_t version;
-    };
-    std::vector<Dep> _deps;
-    std::vector<Dep> _collecting;
-    bool _tracking = false;
+    using Dep = detail::Dep;
+    // A run mostly reads what the last one read, in the same order: while it does, each read only
+    // renews the version of the next recorded dependency and nothing else changes. The first read
+    // off that path copies the matched part into a collecting buffer and goes on there.
+    void Read(Source* source, uint64_t version) {
+        if (!_tracking) return;
+        if (!_diverged && _matched < _deps.size() && _deps[_matched].source == source) {
+            _deps[_matched++].version = version;
+            return;
+        }
+        ReadOffPath(source, version);
+    }
+    void ReadOffPath(Source* source, uint64_t version);
+    void Diverge();
+    void Forget(Source* source);
+    // Ends a tracked run: the reads become the dependencies.
+    void Finish(std::vector<Dep>* outerReads);
+    uint32_t _matched = 0;
+    detail::DepList _deps;
+    // Reads off the last run's path; a buffer lent for the run.
+    std::vector<Dep>* _collecting = nullptr;
 };
 
+inline void Source::ReportRead() {
+    if (auto* d = detail::g_currentDerivation) d->Read(this, _version);
+}
+
+// Wakes the readers of a computed value that may have changed.
 void MarkStale(Source* source);
+// Wakes the readers of a value that has changed.
+void NotifyChanged(Source* source);
 void RunPending();
 
 // Defers reactions until the outermost batch ends.
@@ -158,11 +250,13 @@ public:
     void RunIfNeeded();
 
 private:
-    void OnStale() override;
-    std::function<void()> _body;
-    bool _disposed = false;
-    bool _scheduled = false;
+    friend void MarkStale(Source*);
+    friend void NotifyChanged(Source*);
     friend void RunPending();
+    void OnStale() override { Wake(false); }
+    // certain: a value it read has itself changed since, so there is nothing to check.
+    void Wake(bool certain);
+    std::function<void()> _body;
 };
 
 }  // namespace reactive

@@ -173,6 +173,7 @@ void AppHost::Quit() {
 }
 
 int AppHost::Run() {
+    _loop.SetHostShowsFrames(true);
     _window->show();
     LayoutPanels();
     return QApplication::exec();
@@ -201,6 +202,17 @@ bool AppHost::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::WindowActivate:
         case QEvent::WindowStateChange:
         case QEvent::Expose: WakeUp(); break;
+        case QEvent::Paint:
+            // The window's widgets paint into its backing store, which goes to the screen once
+            // they are done: the queued call runs after that.
+            if (!_firstPaintSeen && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == _window.get()) {
+                _firstPaintSeen = true;
+                QMetaObject::invokeMethod(this, [this] {
+                    _loop.FrameShown();
+                    _firstFrameShown.Invoke();
+                }, Qt::QueuedConnection);
+            }
+            break;
         default: break;
     }
     if (watched == _window.get()) {

@@ -68,8 +68,11 @@ public:
     platform::Event<>& QuitRequested() { return _quitRequested; }
     void Quit();
 
-    // Shows the window and runs the event loop until Quit().
+    // Shows the window and runs the event loop until Quit(). From then on the frame loop's first
+    // frame is the first picture of the window on screen (before, every tick counts as one).
     int Run();
+    // Raised once, after the first picture of the window has been handed to the screen.
+    platform::Event<>& FirstFrameShown() { return _firstFrameShown; }
 
     void AttachPanel(ui::Panel* panel, int sortOrder) override;
     void DetachPanel(ui::Panel* panel) override;
@@ -94,6 +97,8 @@ private:
     QElapsedTimer _clock;
     std::filesystem::path _dataFolder;
     platform::Event<> _quitRequested;
+    platform::Event<> _firstFrameShown;
+    bool _firstPaintSeen = false;
     int _closeRequests = 0;
     int _fps = DEFAULT_FRAME_RATE;
     int _vsync = 0;

@@ -23,6 +23,11 @@ using platform::Task;
 
 namespace {
 QString Tr(const std::string& text) { return QString::fromStdString(text); }
+// Whether the current frame loop has shown its first frame (true without a loop).
+bool FirstFrameShown() {
+    auto* loop = platform::FrameLoop::TryCurrent();
+    return !loop || loop->FirstFrameShown();
+}
 }  // namespace
 
 HomeScreen::Services& HomeScreen::AppServices() {
@@ -114,6 +119,11 @@ Task<void> HomeScreen::EnterState() {
         co_return;
     }
     if (devices) devices->ClearUnitsMainInfo();
+    // At start-up the radio's start and the search wait until the first picture is on screen.
+    if (!FirstFrameShown()) {
+        co_await platform::AfterFirstFrame(LifeToken());
+        if (!*alive) co_return;
+    }
     auto error = co_await connection.InitializeConnection(true);
     if (!*alive) co_return;
     if (error && !error->empty() && _homeUI) _homeUI->SetStatus(HomeUI::Status::ERROR, Tr(*error));

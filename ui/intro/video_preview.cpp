@@ -8,6 +8,11 @@
 
 namespace {
 constexpr const char* LOG = "ui.intro";
+// Whether the current frame loop has shown its first frame (true without a loop).
+bool FirstFrameShown() {
+    auto* loop = platform::FrameLoop::TryCurrent();
+    return !loop || loop->FirstFrameShown();
+}
 }
 
 VideoPreview::VideoPreview(platform::ui::Element* uiRoot, std::function<int()> screenWidth)
@@ -34,6 +39,19 @@ QString VideoPreview::ChooseClip(const Resolutions& table, int screenWidth) {
 
 QUrl VideoPreview::ClipUrl(const QString& name) { return QUrl("qrc:/video/" + name + ".mp4"); }
 
+void VideoPreview::Awake() {
+    if (_installAfterFirstFrame && !FirstFrameShown()) {
+        platform::Forget(InstallAfterFirstFrame(_alive), "intro clip install");
+    } else {
+        Install();
+    }
+}
+
+platform::Task<void> VideoPreview::InstallAfterFirstFrame(std::shared_ptr<bool> alive) {
+    co_await platform::AfterFirstFrame();
+    if (*alive) Install();
+}
+
 void VideoPreview::Install() {
     if (_videoPlayer) return;
     _videoPlayer = std::make_unique<VideoPlayer>(_uiRoot);
@@ -56,6 +74,7 @@ void VideoPreview::Prepare() {
 }
 
 void VideoPreview::Play() {
+    if (_installAfterFirstFrame) Install();
     if (!_videoPlayer) return;
     _videoPlayer->SetEnabled(true);
     _videoPlayer->SetTime(0);

@@ -37,6 +37,9 @@ public:
     // What the component's creation does: player, end event, clip choice, Prepare. Awake calls it;
     // a preview used outside a scene calls it itself.
     void Install();
+    // Awake leaves Install to the first frame after the first one is on screen (a Play before
+    // that installs at once). Set before the component wakes.
+    void SetInstallAfterFirstFrame(bool later) { _installAfterFirstFrame = later; }
 
     // The clip for a width: the first entry whose minimum it reaches, else the last entry.
     static QString ChooseClip(const Resolutions& table, int screenWidth);
@@ -47,10 +50,11 @@ public:
     bool IsFading() const { return _fading; }
 
 protected:
-    void Awake() override { Install(); }
+    void Awake() override;
 
 private:
     platform::Task<void> WatchForEnd(uint64_t play);
+    platform::Task<void> InstallAfterFirstFrame(std::shared_ptr<bool> alive);
 
     platform::ui::Element* _uiRoot;
     std::function<int()> _screenWidth;
@@ -58,6 +62,7 @@ private:
     QString _clipName;
     platform::tween::Tween _fade;
     bool _fading = false;
+    bool _installAfterFirstFrame = false;
     uint64_t _plays = 0;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -5,6 +5,7 @@
 #include "alignment/measure_live/view_settings.h"
 #include "core/l10n/i18n.h"
 #include "device/units/facade/devices.h"
+#include "platform/core/awaitables.h"
 #include "platform/qt/view3d/scene_view.h"
 #include "screens/setup/stand/heads_view.h"
 #include "screens/setup/stand/measuring_stand_view.h"
@@ -17,9 +18,17 @@ namespace Stand {
 using platform::scene3d::BlendStyle;
 using platform::scene3d::CameraBlend;
 
-StandWorld& StandWorld::AddTo(platform::scene::Scene& scene, QWidget* window) {
+namespace {
+// Whether the current frame loop has shown its first frame (true without a loop).
+bool FirstFrameShown() {
+    auto* loop = platform::FrameLoop::TryCurrent();
+    return !loop || loop->FirstFrameShown();
+}
+}  // namespace
+
+StandWorld& StandWorld::AddTo(platform::scene::Scene& scene, QWidget* window, ViewStart viewStart) {
     auto& object = scene.CreateObject("Measuring stand");
-    auto& world = object.AddComponent<StandWorld>(window);
+    auto& world = object.AddComponent<StandWorld>(window, viewStart);
     auto content = Build(world.Scene3d());
     HeadsView::Parts parts{content->HeadM,
                            content->HeadMRenderer,
@@ -56,8 +65,8 @@ StandWorld& StandWorld::AddTo(platform::scene::Scene& scene, QWidget* window) {
     return world;
 }
 
-StandWorld::StandWorld(QWidget* window)
-    : _window(window), _scene(std::make_unique<platform::scene3d::Scene>()) {
+StandWorld::StandWorld(QWidget* window, ViewStart viewStart)
+    : _window(window), _scene(std::make_unique<platform::scene3d::Scene>()), _viewStart(viewStart) {
     auto& main = _scene->CreateNode("Main Camera");
     _scene->SetMainCamera(&main.AddCamera());
     _scene->SetClearColor(platform::scene3d::Color::FromRgba8(0x12, 0x12, 0x12));
@@ -67,6 +76,7 @@ StandWorld::StandWorld(QWidget* window)
 }
 
 StandWorld::~StandWorld() {
+    *_alive = false;
     OnDestroy();
     // The button lets go of the view settings first.
     _turnAroundButton.reset();
@@ -76,7 +86,20 @@ StandWorld::~StandWorld() {
 platform::view3d::SceneView* StandWorld::View() const { return _view; }
 
 void StandWorld::Awake() {
+    if (_viewStart == ViewStart::AfterFirstFrame && !FirstFrameShown()) {
+        platform::Forget(CreateViewAfterFirstFrame(_alive), "3D view start");
+    } else {
+        CreateView();
+    }
+}
+
+void StandWorld::CreateView() {
     if (_window && !_view) _view = platform::view3d::SceneView::CreateUnder(*_window, *_scene);
+}
+
+platform::Task<void> StandWorld::CreateViewAfterFirstFrame(std::shared_ptr<bool> alive) {
+    co_await platform::AfterFirstFrame();
+    if (*alive) CreateView();
 }
 
 void StandWorld::Start() {
@@ -88,6 +111,7 @@ void StandWorld::Start() {
 }
 
 void StandWorld::OnDestroy() {
+    *_alive = false;
     if (_mockInstalled) {
         if (auto* facade = DeviceUnits::Devices::Instance(); facade && facade->MockDevices() == &_mock) {
             if (facade->IsManual()) _mock.Disable();

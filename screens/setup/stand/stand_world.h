@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "device/units/facade/mock_devices.h"
+#include "platform/core/task.h"
 #include "platform/qt/scene.h"
 #include "platform/scene3d/camera_rig.h"
 #include "platform/scene3d/scene.h"
@@ -30,11 +31,17 @@ class StandWorld : public platform::scene::Component {
 public:
     static constexpr float CAMERA_BLEND_SECONDS = 1.2f;
 
+    enum class ViewStart {
+        AtOnce,
+        // After the first frame is on screen: for a start whose first picture has no 3D in it.
+        AfterFirstFrame,
+    };
+
     // Adds the world to the scene as an object with the heads view and the stand view below it;
     // window: where the 3D view goes (null: no view).
-    static StandWorld& AddTo(platform::scene::Scene& scene, QWidget* window);
+    static StandWorld& AddTo(platform::scene::Scene& scene, QWidget* window, ViewStart viewStart = ViewStart::AtOnce);
 
-    explicit StandWorld(QWidget* window);
+    explicit StandWorld(QWidget* window, ViewStart viewStart = ViewStart::AtOnce);
     ~StandWorld() override;
 
     platform::scene3d::Scene& Scene3d() { return *_scene; }
@@ -59,6 +66,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    void CreateView();
+    platform::Task<void> CreateViewAfterFirstFrame(std::shared_ptr<bool> alive);
+
     QPointer<QWidget> _window;
     std::unique_ptr<platform::scene3d::Scene> _scene;
     std::unique_ptr<platform::scene3d::CameraRig> _rig;
@@ -72,6 +82,8 @@ private:
     std::unique_ptr<TurnAroundButton> _turnAroundButton;
     bool _mockInstalled = false;
     PointerInput _pointer;
+    ViewStart _viewStart;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace Stand

@@ -172,4 +172,91 @@ TEST(ReactiveTest, DestroyedObservableLeavesReactionIntact) {
     EXPECT_EQ(runs, 2);
 }
 
+// A reaction's own write: written before it is read, it does not wake the reaction again; read
+// first and then written, it does, until the reaction stops writing.
+TEST(ReactiveTest, OwnWritesWakeTheReactionOnlyWhenReadBefore) {
+    Lifetime lt;
+    Observable<int> trigger(0);
+    Observable<int> x(0);
+    int writeFirstRuns = 0;
+    Autorun(lt, [&] {
+        trigger.Get();
+        x.Set(5);
+        x.Get();
+        ++writeFirstRuns;
+    });
+    trigger.Set(1);
+    EXPECT_EQ(writeFirstRuns, 2) << "its own write came before the read it depends on";
+
+    Lifetime counting;
+    Observable<int> y(0);
+    int readFirstRuns = 0;
+    Autorun(counting, [&] {
+        int v = y.Get();
+        if (v < 3) y.Set(v + 1);
+        ++readFirstRuns;
+    });
+    EXPECT_EQ(readFirstRuns, 1);
+    y.Set(0);
+    EXPECT_EQ(y.Peek(), 3);
+    EXPECT_EQ(readFirstRuns, 5) << "reads 0, 1, 2 and 3 after the outside write";
+}
+
+// The dependencies of each run are exactly what it read, whatever the order, repeats or count.
+TEST(ReactiveTest, DependenciesFollowReadsInAnyOrderAndNumber) {
+    Lifetime lt;
+    Observable<int> a(0), b(0), c(0);
+    Observable<int> plan(0);
+    std::vector<Observable<int>*> reads;
+    int runs = 0;
+    Autorun(lt, [&] {
+        plan.Get();
+        for (auto* o : reads) o->Get();
+        ++runs;
+    });
+    struct Case {
+        std::vector<Observable<int>*> reads;
+        bool aWakes, bWakes, cWakes;
+    };
+    const std::vector<Case> cases = {
+        {{&a, &b}, true, true, false},     {{&b, &a}, true, true, false}, {{&a}, true, false, false},
+        {{&a, &b, &c}, true, true, true},  {{&c, &c, &a, &c}, true, false, true},
+        {{}, false, false, false},         {{&b, &a, &b, &c}, true, true, true},
+    };
+    int step = 0;
+    for (const auto& test : cases) {
+        reads = test.reads;
+        plan.Set(++step);  // the run that records the new reads
+        for (auto [source, wakes] : {std::pair{&a, test.aWakes}, {&b, test.bWakes}, {&c, test.cWakes}}) {
+            const int before = runs;
+            source->Set(source->Peek() + 1);
+            EXPECT_EQ(runs - before, wakes ? 1 : 0) << "case " << step << ", source " << (source == &a ? 'a' : source == &b ? 'b' : 'c');
+        }
+    }
+}
+
+// A value read by the running reaction and destroyed in the same run is dropped from its
+// dependencies; the others stay.
+TEST(ReactiveTest, ValueDestroyedDuringTheRunThatReadItIsDropped) {
+    Lifetime lt;
+    Observable<int> before(0), after(0);
+    auto gone = std::make_unique<Observable<int>>(0);
+    bool destroy = false;
+    int runs = 0;
+    Autorun(lt, [&] {
+        before.Get();
+        if (gone) gone->Get();
+        if (destroy) gone.reset();
+        after.Get();
+        ++runs;
+    });
+    destroy = true;
+    before.Set(1);
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(gone);
+    before.Set(2);
+    after.Set(1);
+    EXPECT_EQ(runs, 4) << "both remaining values still wake it";
+}
+
 }  // namespace

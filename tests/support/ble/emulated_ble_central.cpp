@@ -150,6 +150,7 @@ void EmulatedBleCentral::ReportDisconnection(const std::string& address) {
 }
 
 void EmulatedBleCentral::Initialize(ReadyCallback ready, ErrorCallback error) {
+    ++_initializeCalls;
     if (!_options.AnswersInitialize) return;
     Schedule(0, [this, ready, error] {
         if (_options.AdapterPresent) {

@@ -81,6 +81,7 @@ public:
     bool IsSubscribed(const std::string& address) const;
     bool IsScanning() const { return _scanning; }
     int ScanStarts() const { return _scanStarts; }
+    int InitializeCalls() const { return _initializeCalls; }
     int StopScans() const { return _stopScans; }
     int ConnectRequests() const { return _connectRequests; }
     int DisconnectAllCalls() const { return _disconnectAllCalls; }
@@ -161,6 +162,7 @@ private:
     RssiCallback _rssi;
 
     int _scanStarts = 0;
+    int _initializeCalls = 0;
     int _stopScans = 0;
     int _connectRequests = 0;
     int _disconnectAllCalls = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/log.h"
+#include "platform/qt/scene.h"
 #include "tests/ui/intro/intro_fixture.h"
 
 using intro_test::IntroFixture;
@@ -106,6 +107,49 @@ TEST_F(IntroFixture, AClipThatNeverReportsItsEndIsFadedOutAfterItsLength) {
     clock.Advance(VideoPreview::UNKNOWN_LENGTH_MS + VideoPreview::END_GRACE_MS + 1000);
     EXPECT_FALSE(preview->Player()->Enabled());
     EXPECT_EQ(SideBarShift(), 0.0f);
+}
+
+// In a scene that asks for it, the player is made the frame after the first picture is on
+// screen; a Play before that makes it at once and plays as usual.
+struct IntroInScene : IntroFixture {
+    platform::scene::SceneManager scenes;
+    QuillmarkVideoPreview* inScene = nullptr;
+    void Load() {
+        clock.Loop().SetHostShowsFrames(true);
+        scenes.Register("home", [this](platform::scene::Scene& s) {
+            inScene = &s.CreateObject("Home").AddComponent<QuillmarkVideoPreview>(&panel, [] { return 1920; });
+            inScene->SetInstallAfterFirstFrame(true);
+        });
+        scenes.LoadSceneNow("home");
+    }
+};
+
+TEST_F(IntroInScene, ThePlayerComesTheFrameAfterTheFirstPicture) {
+    Load();
+    clock.RunFrames(5);
+    EXPECT_EQ(inScene->Player(), nullptr);
+    inScene->Prepare();  // an entry before it: nothing to prepare yet
+    EXPECT_EQ(inScene->Player(), nullptr);
+    clock.Loop().FrameShown();
+    clock.Tick();
+    ASSERT_NE(inScene->Player(), nullptr);
+    EXPECT_EQ(inScene->ClipName(), "quill-mark-white-1080");
+    EXPECT_TRUE(inScene->Player()->Enabled()) << "prepared as it is made";
+}
+
+TEST_F(IntroInScene, APlayBeforeTheFirstPictureMakesThePlayerAndPlays) {
+    Load();
+    clock.Tick();
+    inScene->Play();
+    ASSERT_NE(inScene->Player(), nullptr);
+    EXPECT_EQ(SideBarShift(), -100.0f);
+    inScene->Player()->LoopPointReached.Invoke(inScene->Player());
+    clock.Advance(450);
+    EXPECT_EQ(SideBarShift(), 0.0f) << "the side bar comes back after the clip";
+    auto* player = inScene->Player();
+    clock.Loop().FrameShown();
+    clock.RunFrames(3);
+    EXPECT_EQ(inScene->Player(), player) << "made once";
 }
 
 }  // namespace
