@@ -124,7 +124,8 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
                             .AddComponent<ResultsScreen>(&screens, ResultsScreen::References{content, &measurement, nullptr,
                                                                                               &ReportButton});
         auto& live = scene.CreateObject("LiveScreen")
-                         .AddComponent<LiveScreen>(&screens, LiveScreen::References{content, &results, &measurement, &ShowReport});
+                         .AddComponent<LiveScreen>(&screens, LiveScreen::References{content, &results, &measurement, &ShowReport,
+                                                                          true, &guard.Get()});
         results.SetLiveScreen(&live);
         auto& expressSetup = scene.CreateObject("ExpressSetupScreen")
                                  .AddComponent<ExpressSetupScreen>(&screens, ExpressSetupScreen::References{content, &measurement});

@@ -14,6 +14,9 @@
 #include "platform/qt/element.h"
 #include "screens/results/live_ui.h"
 #include "screens/setup/screen.h"
+#include "screens/setup/stand/stand_displacement.h"
+
+class ValidateTargetDevicesRotation;
 
 class ActionButton;
 class ModalConfirm;
@@ -26,6 +29,10 @@ public:
     static constexpr int AngleQueryPeriodMs = 100;
     static constexpr int WidgetRemoveDelayMs = 500;
     static constexpr int HeadsBindDelayMs = 300;
+    // The units count as in the plane while within this many degrees of its rotation.
+    static constexpr int PermissibleBoundaryDeg = 35;
+    static constexpr float InitialDisplacementDelaySec = 2.0f;
+    static constexpr float LiveDisplacementSec = 0.5f;
 
     struct References {
         platform::ui::Element* ScreenContent = nullptr;
@@ -35,6 +42,8 @@ public:
         std::function<void()> ShowReport;
         // The stand model has foot bolts, so feet can be locked.
         bool HasFootBolts = true;
+        // Holds the units at the plane's rotation; none: the values are always shown.
+        ValidateTargetDevicesRotation* Guard = nullptr;
     };
 
     LiveScreen(BasicAlignment::ScreenManager* ctx, References references);
@@ -55,6 +64,10 @@ public:
     bool IsLive() const { return _isLiveAlignment; }
     ModalConfirm* OpenDialog() const { return _dialog; }
     int Passes() const { return _passes; }
+    // The units are off the plane's rotation: the values are hidden and no pass counts.
+    bool IsOffTarget() const;
+    // The guard's rotation for a plane.
+    static int TargetRotationOf(Mode mode) { return mode == Mode::Vertical ? 0 : 90; }
 
 protected:
     void Awake() override;
@@ -67,6 +80,16 @@ private:
     void ShowCorrections(const MeasurementResult& result);
     void ShowSelectedResult();
     bool HandlePass(DeviceLink::IExecutableCommand& executed);
+    void ActivateRotationValidation();
+    void OnOffTarget();
+    void OnBackOnTarget();
+    void SetLiveCamera();
+    using Plane = MeasuringStandView::Displacement::Position;
+    Plane CurrentPlane() const;
+    EvaluationValueResultMeasurement PlaneGrade() const;
+    // Moves the stand to the selected result's misalignment (or only shows its lines).
+    void ShowSelectedDisplacement(float delay, bool disableMovementStand);
+    void UpdateLiveDisplacement(const MeasurementResult& result);
 
     References _refs;
     QPointer<LiveUI> _liveUI;
@@ -81,5 +104,6 @@ private:
     // Replaced by every plane change: the answers of a cancelled check are dropped.
     std::shared_ptr<int> _planeChange;
     QPointer<ModalConfirm> _dialog;
+    platform::tween::Sequence _liveDisplacement;
     int _passes = 0;
 };
