@@ -142,7 +142,7 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         screens.SetInitialState(&home);
         screens.SetSetupScreen(&setup);
         ExpressService::Configure({&screens, &expressSetup, &measurement, &results,
-                                   {&dimensions, &coupling, &rpm, &tolerances}, &ReportButton});
+                                   {&dimensions, &coupling, &rpm, &tolerances}, &ReportButton, {}});
         AlignStepsContainer::SetStepTargets({[&setup] { setup.SwitchScreen(); },
                                              [&measurement] { measurement.SwitchScreen(); },
                                              [&results] { results.SwitchScreen(); }, [&live] { live.SwitchScreen(); },

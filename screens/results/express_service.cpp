@@ -10,6 +10,8 @@
 #include "core/l10n/i18n.h"
 #include "platform/core/awaitables.h"
 #include "platform/core/reactive.h"
+#include "screens/measure/measurement_screen.h"
+#include "screens/results/control_end_express.h"
 #include "screens/setup/screen_manager.h"
 #include "screens/setup/stand/measuring_stand_view.h"
 #include "ui/kit/action_button.h"
@@ -38,6 +40,8 @@ bool ExpressService::IsEnabled() { return Current() && Current()->_isActive; }
 
 ExpressService::~ExpressService() {
     for (auto& cleanup : _cleanupActions) cleanup();
+    // An attached panel belongs to its parent.
+    if (_controlEndExpress && !_controlEndExpress->Parent()) delete _controlEndExpress.data();
 }
 
 std::vector<ActionButton*> ExpressService::CreateSidebar() {
@@ -97,6 +101,9 @@ void ExpressService::Enable() {
         if (refs.ExpressSetup) refs.Manager->SetSetupScreen(refs.ExpressSetup);
         refs.Manager->PinSidebar(CreateSidebar());
     }
+    if (!_controlEndExpress) _controlEndExpress = new ControlEndExpress([] {
+        if (Current()) Current()->EnterAlignment();
+    });
     if (auto* stand = MeasuringStandView::FindInstance())
         stand->CameraControl().SetActiveCamera(MeasuringStandView::Cameras::Type::ExpressSetup, true);
     if (auto* setup = MeasurementSetup::Instance())
@@ -109,9 +116,34 @@ void ExpressService::Enable() {
         _cleanupActions.push_back([undo]() mutable { undo(); });
     }
     if (auto* results = ResultsMeasurement::Instance()) {
+        auto panel = platform::Reaction<std::pair<int32_t, bool>>(
+            results->Lifetime(),
+            [results] {
+                const auto* measurement = Models::Measurement::Instance();
+                return std::pair{results->NumberOfAllResults(), measurement && measurement->IsLoading()};
+            },
+            [this](const std::pair<int32_t, bool>& state) { UpdateEndPanel(state.first > 0 && !state.second); });
+        _cleanupActions.push_back([panel]() mutable { panel(); });
         auto stop = platform::Autorun(results->Lifetime(), [this] { UpdateButtons(); });
         _cleanupActions.push_back([stop]() mutable { stop(); });
     }
+}
+
+void ExpressService::UpdateEndPanel(bool resultsReady) {
+    if (!_controlEndExpress) return;
+    if (!resultsReady) {
+        _controlEndExpress->Hide();
+        return;
+    }
+    platform::ui::Element* host = nullptr;
+    if (Refs().EndPanelHost) {
+        host = Refs().EndPanelHost();
+    } else if (auto* screen = BasicAlignment::MeasurementScreen::Instance()) {
+        host = screen->MeasurementUIScreen();
+    }
+    if (!host) return;
+    if (_controlEndExpress->Parent() != host) host->Add(_controlEndExpress);
+    _controlEndExpress->Show();
 }
 
 void ExpressService::Disable(bool enterAlignment) {
@@ -125,6 +157,12 @@ void ExpressService::Disable(bool enterAlignment) {
     if (auto* measurement = Models::Measurement::Instance()) measurement->SetMethod(MeasurementMethodType::Oclock);
     if (auto* stand = MeasuringStandView::FindInstance())
         stand->CameraControl().SetActiveCamera(MeasuringStandView::Cameras::Type::Setup, false);
+    if (_controlEndExpress) {
+        QPointer<ControlEndExpress> panel = _controlEndExpress;
+        _controlEndExpress = nullptr;
+        if (panel->Parent()) panel->RemoveFromHierarchy();
+        delete panel.data();
+    }
     const auto& refs = Refs();
     BasicAlignment::ScreenManager* manager = refs.Manager;
     if (manager) {

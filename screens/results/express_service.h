@@ -12,6 +12,7 @@
 #include "platform/core/event.h"
 
 class ActionButton;
+#include "screens/results/control_end_express.h"
 
 namespace BasicAlignment {
 class Screen;
@@ -33,6 +34,8 @@ public:
         std::vector<BasicAlignment::Screen*> EntryScreens;
         // The report page's shared button, with its own action.
         std::function<ActionButton*()> ReportButton;
+        // Where the closing panel goes; none: the measurement screen's panel.
+        std::function<platform::ui::Element*()> EndPanelHost;
     };
 
     static void Configure(References references);
@@ -53,10 +56,14 @@ public:
     ActionButton* BackButton() const { return _backButton.get(); }
     ActionButton* ResultsButton() const { return _resultsButton.get(); }
     ActionButton* ReportButton() const { return _reportButton; }
+    // The closing panel while the mode is on.
+    ControlEndExpress* EndPanel() const { return _controlEndExpress; }
 
 private:
     ExpressService() = default;
     void UpdateButtons();
+    // Over the measurement while results exist and nothing is measured.
+    void UpdateEndPanel(bool resultsReady);
 
     static References& Refs();
     static std::unique_ptr<ExpressService>& Current();
@@ -67,4 +74,5 @@ private:
     std::unique_ptr<ActionButton> _backButton;
     std::unique_ptr<ActionButton> _resultsButton;
     QPointer<ActionButton> _reportButton;
+    QPointer<ControlEndExpress> _controlEndExpress;
 };

@@ -1,3 +1,4 @@
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "alignment/measure/devices_rotation_validator.h"
@@ -11,7 +12,9 @@
 #include "screens/setup/screen_manager.h"
 #include "tests/device/units/facade/units_fixture.h"
 #include "tests/ui/kit/kit_texts.h"
+#include "screens/home/home_ui.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/flat_button.h"
 
 namespace {
 
@@ -49,7 +52,10 @@ public:
             manager->SetSetupScreen(setupScreen);
         });
         scenes.LoadSceneNow("express");
-        ExpressService::Configure({manager, express, measure, resultsScreen, {dims}, [this] { return &report; }});
+        host = new platform::ui::Element();
+        panel.Add(host);
+        ExpressService::Configure(
+            {manager, express, measure, resultsScreen, {dims}, [this] { return &report; }, [this] { return host; }});
         manager->SideBarChanged().Subscribe([this](const std::vector<ActionButton*>& b) { sideBar = b; });
         manager->EnterInitialState();
         StartLoopIfNeeded();
@@ -79,6 +85,7 @@ public:
     Models::Measurement measurement;
     platform::ui::Panel panel;
     platform::ui::Element* content = nullptr;
+    platform::ui::Element* host = nullptr;
     platform::scene::SceneManager scenes;
     ScreenManager* manager = nullptr;
     PlainScreen* home = nullptr;
@@ -193,6 +200,94 @@ TEST_F(ExpressTest, BackWalksTheExpressPathTowardsHome) {
     clock.Advance(1300);
     EXPECT_EQ(manager->CurrentState(), home);
     EXPECT_FALSE(ExpressService::IsEnabled());
+}
+
+TEST_F(ExpressTest, TheClosingPanelSitsOverTheMeasurementWhileResultsExistAndNothingIsMeasured) {
+    auto& service = ExpressService::Instance();
+    service.Enable();
+    QPointer<ControlEndExpress> end = service.EndPanel();
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->Parent(), nullptr) << "no results yet";
+    Switch(measure);
+    AddResult();
+    clock.Advance(50);
+    ASSERT_EQ(end->Parent(), host);
+    EXPECT_TRUE(end->IsVisible());
+    EXPECT_TRUE(end->ClassListContains(ControlEndExpress::StyleRoot));
+    EXPECT_TRUE(end->ReportButton()->ClassListContains(ControlEndExpress::StyleReport));
+    EXPECT_TRUE(end->AlignmentButton()->ClassListContains(ControlEndExpress::StyleAlignment));
+    EXPECT_EQ(end->AlignmentButton()->Text()->Text(), "Alignment");
+
+    // A new measurement hides it; it leaves the tree once faded.
+    for (auto* unit : {&AOM(), &AOS()}) {
+        unit->SetLaserQuality(MeasurementQuality::Normal);
+        unit->SetAngle(0.0f);
+    }
+    ASSERT_TRUE(measurement.IsRotationValid());
+    measurement.Measure();
+    clock.Advance(20);
+    ASSERT_TRUE(measurement.IsLoading());
+    clock.Advance(10);
+    EXPECT_FALSE(end->IsVisible());
+    EXPECT_EQ(end->Parent(), host) << "still fading";
+    clock.Advance(ControlEndExpress::RemoveDelayMs + 50);
+    EXPECT_EQ(end->Parent(), nullptr);
+    measurement.StopMeasurement.Invoke();
+    ASSERT_TRUE(clock.RunUntilTrue([this] { return !measurement.IsLoading(); }, 30000));
+    clock.Advance(50);
+    EXPECT_EQ(end->Parent(), host) << "back once the measurement has ended with results";
+    EXPECT_TRUE(end->IsVisible());
+
+    results.RemoveResult("x", false);
+    clock.Advance(ControlEndExpress::RemoveDelayMs + 50);
+    EXPECT_EQ(end->Parent(), nullptr);
+    EXPECT_FALSE(end->IsVisible());
+}
+
+TEST_F(ExpressTest, TheClosingPanelsButtonsOpenTheReportAndGoOnIntoANormalJob) {
+    int reports = 0;
+    HomeUI::AppServices().ShowReport = [&reports] { ++reports; };
+    auto& service = ExpressService::Instance();
+    service.Enable();
+    Switch(measure);
+    AddResult();
+    clock.Advance(50);
+    QPointer<ControlEndExpress> end = service.EndPanel();
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(end->Parent(), host);
+    panel.LayoutNow();
+    QTest::mouseClick(end->ReportButton()->InnerButton(), Qt::LeftButton);
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(ExpressService::IsEnabled());
+
+    QTest::mouseClick(end->AlignmentButton(), Qt::LeftButton);
+    EXPECT_FALSE(ExpressService::IsEnabled());
+    EXPECT_TRUE(end.isNull()) << "the panel goes with the mode";
+    EXPECT_EQ(host->Children().size(), 0u);
+    EXPECT_EQ(sideBar.size(), 3u) << "kept until the normal setup screen publishes its own";
+    clock.Advance(1500);
+    EXPECT_EQ(manager->CurrentState(), setupScreen);
+    EXPECT_EQ(measurement.CurrentMethod(), MeasurementMethodType::Oclock);
+    HomeUI::AppServices().ShowReport = nullptr;
+
+    // A later run has a panel of its own.
+    ExpressService::Instance().Enable();
+    ASSERT_NE(ExpressService::Instance().EndPanel(), nullptr);
+    clock.Advance(50);
+    EXPECT_EQ(ExpressService::Instance().EndPanel()->Parent(), host) << "the job's results are still there";
+}
+
+TEST_F(ExpressTest, GoingHomeTakesTheClosingPanelAway) {
+    ExpressService::Instance().Enable();
+    Switch(measure);
+    AddResult();
+    clock.Advance(50);
+    QPointer<ControlEndExpress> end = ExpressService::Instance().EndPanel();
+    ASSERT_EQ(end->Parent(), host);
+    manager->SwitchInitialScreen();
+    clock.Advance(1300);
+    EXPECT_FALSE(ExpressService::IsEnabled());
+    EXPECT_TRUE(end.isNull());
 }
 
 }  // namespace
