@@ -11,7 +11,7 @@
 using platform::ui::Display;
 
 ControlEndExpress::ControlEndExpress(std::function<void()> onAlignment) {
-    for (const char* name : {StyleResource, FlatButton::StyleResource})
+    for (const char* name : {"ActionButton", FlatButton::StyleResource, StyleResource})
         if (auto sheet = platform::ui::StyleSheet::Load(name)) AddStyleSheet(sheet);
     Style().SetDisplay(Display::None);
     AddToClassList(StyleRoot);

@@ -19,6 +19,7 @@
 #include "screens/setup/stand/heads_view.h"
 #include "screens/setup/stand/measuring_stand_view.h"
 #include "screens/setup/stand/stand_feet.h"
+#include "screens/setup/stand/stand_setup.h"
 #include "screens/setup_screens/validate_target_devices_rotation.h"
 #include "ui/visuals/device_measurement_data_ui.h"
 #include "ui/kit/action_button.h"
@@ -162,6 +163,8 @@ platform::Task<void> LiveScreen::EnterState() {
         co_return;
     InitializeLiveAlignmentCommand(start);
     platform::Forget(StartLive(visit), "live loop");
+    // The setup labels and dimension lines would cover the machines the user watches.
+    if (auto* stand = MeasuringStandView::FindInstance()) stand->SetupControl().HideUI();
     if (auto* data = DeviceMeasurementDataUI::Instance()) data->Show();
     const platform::CancellationToken life = LifeToken();
     co_await platform::Delay(HeadsBindDelayMs, life);
