@@ -298,6 +298,7 @@ void LiveScreen::ActivateRotationValidation() {
 }
 
 void LiveScreen::OnOffTarget() {
+    _liveDisplacement.Kill();
     if (auto* stand = MeasuringStandView::FindInstance()) stand->DisplacementControl().HideDisplacement();
     if (_liveUI) _liveUI->Hide();
 }

@@ -17,6 +17,7 @@
 #include "screens/setup/stand/measuring_stand_view.h"
 #include "screens/setup/stand/stand_content.h"
 #include "screens/setup/stand/stand_displacement.h"
+#include "screens/setup/stand/stand_feet.h"
 #include "screens/setup_screens/validate_target_devices_rotation.h"
 #include "tests/device/units/facade/units_fixture.h"
 #include "tests/ui/kit/kit_texts.h"
@@ -326,7 +327,10 @@ TEST_F(LiveScreenTest, OffThePlanesRotationTheValuesHideAndNoReadingCounts) {
 }
 
 TEST_F(LiveScreenTest, TheMovableMachineFollowsTheLiveResult) {
+    view->FeetsControl().ShowInstallingPlates(0.2f, -0.1f);
+    ASSERT_TRUE(view->FeetsControl().IsPlateInstalling());
     Switch(screen);
+    EXPECT_FALSE(view->FeetsControl().IsPlateInstalling()) << "no shim plates while the machine is moved";
     EXPECT_EQ(view->CameraControl().ActiveCameraType(), Cameras::LiveHorizontal);
     ASSERT_TRUE(Passes(1));
     aomUnit.State.LaserMm = 2.02;  // the machine is moved, within the tolerance
