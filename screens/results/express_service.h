@@ -39,6 +39,8 @@ public:
     };
 
     static void Configure(References references);
+    // The entry screens the express setup screen opens (they keep its 3D labels).
+    static const std::vector<BasicAlignment::Screen*>& EntryScreens() { return Refs().EntryScreens; }
     static ExpressService& Instance();
     static bool IsEnabled();
 

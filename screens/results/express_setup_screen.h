@@ -20,6 +20,7 @@ public:
 
 class ExpressSetupScreen : public BasicAlignment::Screen {
 public:
+    static constexpr int HideLabelsDelayMs = 50;
     struct References {
         platform::ui::Element* ScreenContent = nullptr;
         BasicAlignment::Screen* Measurement = nullptr;

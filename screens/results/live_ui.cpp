@@ -19,6 +19,8 @@ LiveUI::LiveUI(std::function<void(Mode)> onChangePosition, Mode mode, Grade offs
     auto* setup = MeasurementSetup::Instance();
     const bool enableLocking = hasFootBolts && setup && setup->BaseBound().CustomizationEnabled;
     AddStyleSheet(QString("ResultsKitUI"));
+    // The plane buttons are icon buttons; no side bar lends them its sheet here.
+    AddStyleSheet(QString("ActionButton"));
     _correctionFields.assign(setup ? size_t(std::max(0, int(setup->Dimensions().GetTotalFeet()))) : 0, nullptr);
     SetPickingMode(platform::ui::PickingMode::Ignore);
     AddToClassList("live");

@@ -9,7 +9,11 @@
 #include "platform/qt/scene.h"
 #include "screens/results/express_service.h"
 #include "screens/results/express_setup_screen.h"
+#include "platform/scene3d/camera_rig.h"
 #include "screens/setup/screen_manager.h"
+#include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_content.h"
+#include "screens/setup/stand/stand_setup.h"
 #include "tests/device/units/facade/units_fixture.h"
 #include "tests/ui/kit/kit_texts.h"
 #include "screens/home/home_ui.h"
@@ -39,7 +43,11 @@ public:
         panel.show();
         content = new platform::ui::Element();
         panel.Add(content);
+        platform::scene3d::Node& camera = world.CreateNode("Main Camera");
+        world.SetMainCamera(&camera.AddCamera());
+        rig = std::make_unique<platform::scene3d::CameraRig>(world);
         scenes.Register("express", [this](platform::scene::Scene& scene) {
+            stand = &scene.CreateObject("Stand").AddComponent<MeasuringStandView>(world, *rig, Stand::Build(world));
             manager = &scene.CreateObject("ScreenManager").AddComponent<ScreenManager>();
             home = &scene.CreateObject("Home").AddComponent<PlainScreen>(manager, AlignmentSteps::SETUP);
             setupScreen = &scene.CreateObject("Setup").AddComponent<PlainScreen>(manager, AlignmentSteps::SETUP);
@@ -83,6 +91,9 @@ public:
     DevicesRotationValidator validator;
     ResultsMeasurement results;
     Models::Measurement measurement;
+    platform::scene3d::Scene world;
+    std::unique_ptr<platform::scene3d::CameraRig> rig;
+    MeasuringStandView* stand = nullptr;
     platform::ui::Panel panel;
     platform::ui::Element* content = nullptr;
     platform::ui::Element* host = nullptr;
@@ -288,6 +299,23 @@ TEST_F(ExpressTest, GoingHomeTakesTheClosingPanelAway) {
     clock.Advance(1300);
     EXPECT_FALSE(ExpressService::IsEnabled());
     EXPECT_TRUE(end.isNull());
+}
+
+TEST_F(ExpressTest, TheSetupLabelsStayForTheEntryScreensAndGoForTheMeasurement) {
+    ExpressService::Instance().Enable();
+    auto labelsShown = [this] { return stand->SetupControl().UiSetup()->ActiveSelf(); };
+    stand->SetupControl().HideUI();
+    Switch(express);
+    EXPECT_TRUE(labelsShown()) << "shown on entry";
+    Switch(dims);
+    EXPECT_TRUE(labelsShown()) << "an entry screen keeps them";
+    Switch(express);
+    auto toMeasurement = manager->SwitchState(measure);
+    clock.Advance(20);
+    EXPECT_TRUE(labelsShown()) << "not at once";
+    clock.Advance(100);
+    EXPECT_FALSE(labelsShown()) << "50 ms after leaving for the measurement";
+    clock.RunUntil(toMeasurement, 2000);
 }
 
 }  // namespace
