@@ -1,5 +1,7 @@
 #include "screens/results/live_screen.h"
 
+#include <cmath>
+
 #include "alignment/math/foot_corrections.h"
 #include "alignment/math/machine_view.h"
 #include "alignment/measure_live/live_alignment_factory.h"
@@ -138,6 +140,7 @@ platform::Task<void> LiveScreen::EnterState() {
     auto visit = std::make_shared<int>(0);
     _visit = visit;
     _isLiveAlignment = true;
+    _loopRunning = false;
     _passes = 0;
     // A result of an earlier visit, maybe of another job, is never filed from this one.
     _lastLiveResult.reset();
@@ -224,11 +227,13 @@ void LiveScreen::ShowSelectedResult() {
 }
 
 platform::Task<void> LiveScreen::StartLive(std::shared_ptr<int> visit) {
+    _loopRunning = true;
     auto* results = ResultsMeasurement::Instance();
     _evaluationResultMeasurement = results->EvaluationSelectedResult().value_or(EvaluationResultMeasurement{});
     _selectedResult = results->SelectedResult();
     ActivateRotationValidation();
     SetLiveCamera();
+    if (_liveUI && _liveUI->StartLiveBtn()) _liveUI->StartLiveBtn()->Hide();
     if (auto* stand = MeasuringStandView::FindInstance()) stand->FeetsControl().HideInstallingPlates();
     ShowSelectedResult();
     if (!IsOffTarget()) {
@@ -260,6 +265,7 @@ platform::Task<void> LiveScreen::StartLive(std::shared_ptr<int> visit) {
     }
     loop.ContinueMainCommandsExecution();
     if (alive.expired()) co_return;
+    if (_visit == visit) _loopRunning = false;
     // A later visit has its own displacement by now.
     if (_visit != visit) co_return;
     _liveDisplacement.Kill();
@@ -450,6 +456,25 @@ platform::Task<void> LiveScreen::OpenReport() {
         }
     }
     if (_refs.ShowReport) _refs.ShowReport();
+}
+
+void LiveScreen::EnterAdjustableSupport() {
+    // One loop per visit: a second one would queue every reading twice.
+    if (!_isLiveAlignment || !_liveAlignmentCommand || !_visit || _loopRunning) return;
+    platform::Forget(StartLive(_visit), "live loop");
+}
+
+platform::Task<void> LiveScreen::AnimateInstallingPlates(std::vector<FootCorrections> feetCorrections, float delay) {
+    const platform::CancellationToken life = LifeToken();
+    co_await platform::Delay(std::lround(delay * 1000.0f), life);
+    auto* setup = MeasurementSetup::Instance();
+    auto* stand = MeasuringStandView::FindInstance();
+    if (!setup || !stand) co_return;
+    const std::vector<FootCorrections> free = setup->GetAvailableCorrections(feetCorrections);
+    if (free.empty()) co_return;
+    stand->FeetsControl().ShowInstallingPlates(float(free.front().Vertical), float(free.back().Vertical));
+    co_await platform::Delay(StartButtonAfterPlatesMs, life);
+    if (_liveUI && _liveUI->StartLiveBtn()) _liveUI->StartLiveBtn()->Show();
 }
 
 void LiveScreen::ExitState() {

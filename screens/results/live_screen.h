@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "ui/kit/modal_confirm.h"
+#include "alignment/math/foot_corrections.h"
 #include "alignment/math/measurement_result.h"
 #include "alignment/models/result_measurement.h"
 #include "device/units/facade/live_alignment_command.h"
@@ -57,6 +58,12 @@ public:
     void ExitState() override;
     platform::Task<void> ChangePositionMode(Mode mode);
     platform::Task<void> OpenReport();
+    // Starts the live routine of this visit (once the machine stands on its adjustable support).
+    void EnterAdjustableSupport();
+    // After delay seconds the shim plates of the first and the last free foot, 5.5 s later the
+    // widget's start button.
+    platform::Task<void> AnimateInstallingPlates(std::vector<FootCorrections> feetCorrections, float delay);
+    static constexpr int StartButtonAfterPlatesMs = 5500;
 
     LiveUI* Widget() const { return _liveUI; }
     const std::shared_ptr<Command>& LiveCommand() const { return _liveAlignmentCommand; }
@@ -106,4 +113,5 @@ private:
     QPointer<ModalConfirm> _dialog;
     platform::tween::Sequence _liveDisplacement;
     int _passes = 0;
+    bool _loopRunning = false;
 };

@@ -12,6 +12,17 @@ using platform::ui::Length;
 ChangePositionButton::ChangePositionButton(std::function<void()> onClick, const QString& text, const QString& iconPath)
     : ActionButton(std::move(onClick), text, Color::Green, true, "change-position-button", iconPath, "results/") {}
 
+StartLiveButton::StartLiveButton(std::function<void()> onClick)
+    : RoundButton(std::move(onClick), QString::fromStdString(Internationalization::I18n::Current().live.NextBtn),
+                  "start-live-button", Color::Green, Size::M, true, "start-icon-btn") {}
+
+void LiveUI::SetStartLiveBtn(StartLiveButton* button) {
+    if (_startLiveBtn == button) return;
+    if (_startLiveBtn) delete _startLiveBtn;
+    _startLiveBtn = button;
+    if (button) Add(button);
+}
+
 LiveUI::LiveUI(std::function<void(Mode)> onChangePosition, Mode mode, Grade offsetStatus, Grade fissureStatus,
                Models::CouplingType couplingType, const QString& styleRes, ResultValues::Axis axis, float topValue,
                float bottomValue, bool turnArounded, bool hasThermalGrowth, bool hasFootBolts)

@@ -386,4 +386,23 @@ TEST_F(LiveScreenTest, LeavingForAMeasurementWhileOffTheRotationKeepsTheGuidance
     EXPECT_TRUE(view->IsTransparentMotor());
 }
 
+TEST_F(LiveScreenTest, ThePlatesComeAfterTheirDelayAndTheStartButtonAfterThem) {
+    Switch(screen);
+    ASSERT_TRUE(Passes(1));
+    auto* start = new StartLiveButton([] {});
+    screen->Widget()->SetStartLiveBtn(start);
+    // The stationary feet are locked: the movable machine's two carry the plates.
+    const std::vector<FootCorrections> corrections{{0.5, 0}, {0.6, 0}, {0.12, 0}, {0.34, 0}};
+    platform::Forget(screen->AnimateInstallingPlates(corrections, 1.0f));
+    clock.Advance(900);
+    EXPECT_FALSE(view->FeetsControl().IsPlateInstalling());
+    clock.Advance(200);
+    EXPECT_TRUE(view->FeetsControl().IsPlateInstalling());
+    EXPECT_FALSE(start->IsShown());
+    clock.Advance(LiveScreen::StartButtonAfterPlatesMs);
+    EXPECT_TRUE(start->IsShown());
+    EXPECT_EQ(stand->Plates[0].Value->Text(), "+0.12");
+    EXPECT_EQ(stand->Plates[3].Value->Text(), "+0.34");
+}
+
 }  // namespace
