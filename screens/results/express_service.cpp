@@ -13,7 +13,12 @@
 #include "screens/measure/measurement_screen.h"
 #include "screens/results/control_end_express.h"
 #include "screens/setup/screen_manager.h"
+#include "device/units/facade/devices.h"
+#include "device/units/facade/devices_service.h"
+#include "screens/setup/stand/dimension_field.h"
+#include "screens/setup/stand/heads_view.h"
 #include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_setup.h"
 #include "ui/kit/action_button.h"
 
 using BasicAlignment::Screen;
@@ -104,6 +109,7 @@ void ExpressService::Enable() {
     if (!_controlEndExpress) _controlEndExpress = new ControlEndExpress([] {
         if (Current()) Current()->EnterAlignment();
     });
+    ShortenStand();
     if (auto* stand = MeasuringStandView::FindInstance())
         stand->CameraControl().SetActiveCamera(MeasuringStandView::Cameras::Type::ExpressSetup, true);
     if (auto* setup = MeasurementSetup::Instance())
@@ -127,6 +133,39 @@ void ExpressService::Enable() {
         auto stop = platform::Autorun(results->Lifetime(), [this] { UpdateButtons(); });
         _cleanupActions.push_back([stop]() mutable { stop(); });
     }
+    if (auto* heads = HeadsView::Instance()) heads->EnableProHeads();
+    // The distance between the units comes from their meters, once.
+    if (DeviceUnits::Devices::Instance())
+        platform::Forget(DeviceUnits::DevicesService::RunGetDistanceCommand(true, false), "express distance");
+}
+
+void ExpressService::ShortenStand() {
+    auto* stand = MeasuringStandView::FindInstance();
+    if (!stand) return;
+    auto& setup = stand->SetupControl();
+    for (auto* field : {setup.CouplingToFirstFootMField(), setup.BetweenFeetMField()})
+        if (field) field->Hide();
+    stand->DrawDimensionLines();
+    if (auto* rpm = setup.RpmField()) {
+        _initialRpmPosition = rpm->LocalPosition();
+        rpm->SetLocalPosition(setup.RpmFieldExpressPosition);
+    }
+    if (auto* coupling = setup.CouplingField()) {
+        _initialCouplingPosition = coupling->LocalPosition();
+        coupling->SetLocalPosition(setup.CouplingFieldExpressPosition);
+    }
+}
+
+void ExpressService::RestoreStand() {
+    auto* stand = MeasuringStandView::FindInstance();
+    if (!stand) return;
+    auto& setup = stand->SetupControl();
+    for (auto* field : {setup.CouplingToFirstFootMField(), setup.BetweenFeetMField()})
+        if (field) field->Show();
+    setup.DrawDimensionFieldsLineRenderer();
+    if (auto* rpm = setup.RpmField(); rpm && _initialRpmPosition) rpm->SetLocalPosition(*_initialRpmPosition);
+    if (auto* coupling = setup.CouplingField(); coupling && _initialCouplingPosition)
+        coupling->SetLocalPosition(*_initialCouplingPosition);
 }
 
 void ExpressService::UpdateEndPanel(bool resultsReady) {
@@ -155,6 +194,7 @@ void ExpressService::Disable(bool enterAlignment) {
     for (auto& cleanup : cleanups) cleanup();
     if (auto* setup = MeasurementSetup::Instance()) setup->Dimensions().ResetAvailableFields();
     if (auto* measurement = Models::Measurement::Instance()) measurement->SetMethod(MeasurementMethodType::Oclock);
+    RestoreStand();
     if (auto* stand = MeasuringStandView::FindInstance())
         stand->CameraControl().SetActiveCamera(MeasuringStandView::Cameras::Type::Setup, false);
     if (_controlEndExpress) {

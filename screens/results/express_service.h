@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/core/event.h"
+#include "platform/scene3d/math3d.h"
 
 class ActionButton;
 #include "screens/results/control_end_express.h"
@@ -66,6 +68,9 @@ private:
     void UpdateButtons();
     // Over the measurement while results exist and nothing is measured.
     void UpdateEndPanel(bool resultsReady);
+    // The stand of an express job: no movable-feet distances, the speed and coupling labels aside.
+    void ShortenStand();
+    void RestoreStand();
 
     static References& Refs();
     static std::unique_ptr<ExpressService>& Current();
@@ -77,4 +82,6 @@ private:
     std::unique_ptr<ActionButton> _resultsButton;
     QPointer<ActionButton> _reportButton;
     QPointer<ControlEndExpress> _controlEndExpress;
+    std::optional<platform::scene3d::Vec3> _initialRpmPosition;
+    std::optional<platform::scene3d::Vec3> _initialCouplingPosition;
 };

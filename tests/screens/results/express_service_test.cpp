@@ -318,4 +318,31 @@ TEST_F(ExpressTest, TheSetupLabelsStayForTheEntryScreensAndGoForTheMeasurement) 
     clock.RunUntil(toMeasurement, 2000);
 }
 
+TEST_F(ExpressTest, TheStandLosesTheMovableFeetDistancesAndTheUnitsMeasureTheirDistance) {
+    LinkBoth();
+    auto& dims3d = stand->SetupControl();
+    const auto rpmAt = dims3d.RpmField()->LocalPosition();
+    const auto couplingAt = dims3d.CouplingField()->LocalPosition();
+    setup.Dimensions().SetFieldValue(DimensionsFields::BetweenUnits, 0.0f);
+    for (auto* unit : {&aomUnit, &aosUnit}) {
+        unit->State.LdmOn = true;  // the meters are not switched on for this one reading
+        unit->State.Distance = 1500;
+    }
+    ExpressService::Instance().Enable();
+    EXPECT_FALSE(dims3d.CouplingToFirstFootMField()->Root()->ActiveSelf());
+    EXPECT_FALSE(dims3d.BetweenFeetMField()->Root()->ActiveSelf());
+    EXPECT_EQ(dims3d.RpmField()->LocalPosition(), dims3d.RpmFieldExpressPosition);
+    EXPECT_EQ(dims3d.CouplingField()->LocalPosition(), dims3d.CouplingFieldExpressPosition);
+    ASSERT_TRUE(clock.RunUntilTrue([this] { return setup.Dimensions().GetField(DimensionsFields::BetweenUnits) > 0; }, 5000))
+        << "the distance meters' reading";
+    EXPECT_EQ(setup.Dimensions().GetField(DimensionsFields::BetweenUnits), 1500.0);
+    EXPECT_EQ(setup.Dimensions().GetField(DimensionsFields::CouplingToAOM), 750.0);
+
+    ExpressService::Instance().Disable(false);
+    EXPECT_TRUE(dims3d.CouplingToFirstFootMField()->Root()->ActiveSelf());
+    EXPECT_TRUE(dims3d.BetweenFeetMField()->Root()->ActiveSelf());
+    EXPECT_EQ(dims3d.RpmField()->LocalPosition(), rpmAt);
+    EXPECT_EQ(dims3d.CouplingField()->LocalPosition(), couplingAt);
+}
+
 }  // namespace
