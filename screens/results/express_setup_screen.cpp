@@ -38,6 +38,7 @@ ExpressSetupScreen::ExpressSetupScreen(BasicAlignment::ScreenManager* ctx, Refer
 
 ExpressSetupScreen::~ExpressSetupScreen() {
     if (_continueButton) delete _continueButton.data();
+    if (_updateMirelDistanceBtn) delete _updateMirelDistanceBtn.data();
 }
 
 platform::Task<void> ExpressSetupScreen::EnterState() {
@@ -53,6 +54,11 @@ platform::Task<void> ExpressSetupScreen::EnterState() {
         if (_refs.ScreenContent) _refs.ScreenContent->HierarchyAdd(_continueButton);
     }
     _continueButton->Show();
+    if (!_updateMirelDistanceBtn) {
+        _updateMirelDistanceBtn = new UpdateMirelDistanceBtn();
+        if (_refs.ScreenContent) _refs.ScreenContent->HierarchyAdd(_updateMirelDistanceBtn);
+    }
+    _updateMirelDistanceBtn->Show();
     co_await Screen::EnterState();
     if (auto* measurement = Models::Measurement::Instance()) measurement->SetMethod(MeasurementMethodType::MirelSpin);
     DeviceLink::CommandsExecutionLoop::Instance().ContinueMainCommandsExecution();
@@ -71,6 +77,17 @@ void ExpressSetupScreen::ExitState() {
                              if (auto* stand = MeasuringStandView::FindInstance()) stand->SetupControl().HideUI();
                          }),
                          "express labels hide");
+    }
+    if (_updateMirelDistanceBtn) {
+        QPointer<UpdateMirelDistanceBtn> distance = _updateMirelDistanceBtn;
+        _updateMirelDistanceBtn = nullptr;
+        platform::Forget(platform::Spawn([distance]() -> platform::Task<void> {
+                             if (!distance) co_return;
+                             auto hide = distance->Hide();
+                             co_await hide;
+                             if (distance) delete distance.data();
+                         }),
+                         "express distance hide");
     }
     if (!_continueButton) return;
     QPointer<ContinueButton> button = _continueButton;

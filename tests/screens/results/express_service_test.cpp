@@ -131,6 +131,11 @@ TEST_F(ExpressTest, EnablingTakesTheSetupSlotPinsTheSideBarAndShortensTheJob) {
     EXPECT_EQ(manager->CurrentState(), express);
     ASSERT_NE(express->Continue(), nullptr);
     EXPECT_TRUE(express->Continue()->IsShown());
+    ASSERT_NE(express->DistanceButton(), nullptr);
+    QPointer<UpdateMirelDistanceBtn> distance = express->DistanceButton();
+    EXPECT_TRUE(distance->ClassListContains(UpdateMirelDistanceBtn::StyleVisible));
+    Switch(measure);
+    EXPECT_TRUE(distance.isNull()) << "faded out and gone with the screen";
     EXPECT_EQ(measurement.CurrentMethod(), MeasurementMethodType::MirelSpin);
 }
 
