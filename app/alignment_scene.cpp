@@ -142,7 +142,8 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
                             .AddComponent<ResultsScreen>(&screens, ResultsScreen::References{content, &measurement, nullptr,
                                                                                               &ReportButton});
         auto& live = scene.CreateObject("LiveScreen")
-                         .AddComponent<LiveScreen>(&screens, LiveScreen::References{content, &results, &measurement, &ShowReport});
+                         .AddComponent<LiveScreen>(&screens, LiveScreen::References{content, &results, &measurement, &ShowReport,
+                                                                          true, &guard.Get()});
         results.SetLiveScreen(&live);
         auto& expressSetup = scene.CreateObject("ExpressSetupScreen")
                                  .AddComponent<ExpressSetupScreen>(&screens, ExpressSetupScreen::References{content, &measurement});
@@ -159,7 +160,7 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         screens.SetInitialState(&home);
         screens.SetSetupScreen(&setup);
         ExpressService::Configure({&screens, &expressSetup, &measurement, &results,
-                                   {&dimensions, &coupling, &rpm, &tolerances}, &ReportButton});
+                                   {&dimensions, &coupling, &rpm, &tolerances}, &ReportButton, {}});
         AlignStepsContainer::SetStepTargets({[&setup] { setup.SwitchScreen(); },
                                              [&measurement] { measurement.SwitchScreen(); },
                                              [&results] { results.SwitchScreen(); }, [&live] { live.SwitchScreen(); },

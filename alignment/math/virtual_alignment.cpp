@@ -23,7 +23,10 @@ Plane InvertPlane(const std::array<double, 4>& p, double s0, double s1, double m
     const double a = s1 == 0.0 ? 0.0 : c * ((p[0] - p[1]) / s1);
     const double k = c * ((p[2] - p[3]) / m1);
     Plane plane;
-    plane.Offset = (p[3] + k * (m1 + m0) / c) - (p[0] - a * (s1 + s0) / c);
+    // Both lines are taken at the movable machine's coupling end, where the offset is measured:
+    // with a spacer shaft that lies its length beyond the stationary machine's coupling end.
+    const double toMovableEnd = s1 + s0 + (hasSpacer ? spacer : 0.0);
+    plane.Offset = (p[3] + k * (m1 + m0) / c) - (p[0] - a * toMovableEnd / c);
     plane.Fissure = a - k;
     if (hasSpacer) {
         plane.FissureSpacerShaft = c * (plane.Offset / spacer);

@@ -10,8 +10,15 @@
 #include "core/l10n/i18n.h"
 #include "platform/core/awaitables.h"
 #include "platform/core/reactive.h"
+#include "screens/measure/measurement_screen.h"
+#include "screens/results/control_end_express.h"
 #include "screens/setup/screen_manager.h"
+#include "device/units/facade/devices.h"
+#include "device/units/facade/devices_service.h"
+#include "screens/setup/stand/dimension_field.h"
+#include "screens/setup/stand/heads_view.h"
 #include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_setup.h"
 #include "ui/kit/action_button.h"
 
 using BasicAlignment::Screen;
@@ -38,6 +45,8 @@ bool ExpressService::IsEnabled() { return Current() && Current()->_isActive; }
 
 ExpressService::~ExpressService() {
     for (auto& cleanup : _cleanupActions) cleanup();
+    // An attached panel belongs to its parent.
+    if (_controlEndExpress && !_controlEndExpress->Parent()) delete _controlEndExpress.data();
 }
 
 std::vector<ActionButton*> ExpressService::CreateSidebar() {
@@ -97,6 +106,10 @@ void ExpressService::Enable() {
         if (refs.ExpressSetup) refs.Manager->SetSetupScreen(refs.ExpressSetup);
         refs.Manager->PinSidebar(CreateSidebar());
     }
+    if (!_controlEndExpress) _controlEndExpress = new ControlEndExpress([] {
+        if (Current()) Current()->EnterAlignment();
+    });
+    ShortenStand();
     if (auto* stand = MeasuringStandView::FindInstance())
         stand->CameraControl().SetActiveCamera(MeasuringStandView::Cameras::Type::ExpressSetup, true);
     if (auto* setup = MeasurementSetup::Instance())
@@ -109,9 +122,67 @@ void ExpressService::Enable() {
         _cleanupActions.push_back([undo]() mutable { undo(); });
     }
     if (auto* results = ResultsMeasurement::Instance()) {
+        auto panel = platform::Reaction<std::pair<int32_t, bool>>(
+            results->Lifetime(),
+            [results] {
+                const auto* measurement = Models::Measurement::Instance();
+                return std::pair{results->NumberOfAllResults(), measurement && measurement->IsLoading()};
+            },
+            [this](const std::pair<int32_t, bool>& state) { UpdateEndPanel(state.first > 0 && !state.second); });
+        _cleanupActions.push_back([panel]() mutable { panel(); });
         auto stop = platform::Autorun(results->Lifetime(), [this] { UpdateButtons(); });
         _cleanupActions.push_back([stop]() mutable { stop(); });
     }
+    if (auto* heads = HeadsView::Instance()) heads->EnableProHeads();
+    // The distance between the units comes from their meters, once.
+    if (DeviceUnits::Devices::Instance())
+        platform::Forget(DeviceUnits::DevicesService::RunGetDistanceCommand(true, false), "express distance");
+}
+
+void ExpressService::ShortenStand() {
+    auto* stand = MeasuringStandView::FindInstance();
+    if (!stand) return;
+    auto& setup = stand->SetupControl();
+    for (auto* field : {setup.CouplingToFirstFootMField(), setup.BetweenFeetMField()})
+        if (field) field->Hide();
+    stand->DrawDimensionLines();
+    if (auto* rpm = setup.RpmField()) {
+        _initialRpmPosition = rpm->LocalPosition();
+        rpm->SetLocalPosition(setup.RpmFieldExpressPosition);
+    }
+    if (auto* coupling = setup.CouplingField()) {
+        _initialCouplingPosition = coupling->LocalPosition();
+        coupling->SetLocalPosition(setup.CouplingFieldExpressPosition);
+    }
+}
+
+void ExpressService::RestoreStand() {
+    auto* stand = MeasuringStandView::FindInstance();
+    if (!stand) return;
+    auto& setup = stand->SetupControl();
+    for (auto* field : {setup.CouplingToFirstFootMField(), setup.BetweenFeetMField()})
+        if (field) field->Show();
+    setup.DrawDimensionFieldsLineRenderer();
+    if (auto* rpm = setup.RpmField(); rpm && _initialRpmPosition) rpm->SetLocalPosition(*_initialRpmPosition);
+    if (auto* coupling = setup.CouplingField(); coupling && _initialCouplingPosition)
+        coupling->SetLocalPosition(*_initialCouplingPosition);
+}
+
+void ExpressService::UpdateEndPanel(bool resultsReady) {
+    if (!_controlEndExpress) return;
+    if (!resultsReady) {
+        _controlEndExpress->Hide();
+        return;
+    }
+    platform::ui::Element* host = nullptr;
+    if (Refs().EndPanelHost) {
+        host = Refs().EndPanelHost();
+    } else if (auto* screen = BasicAlignment::MeasurementScreen::Instance()) {
+        host = screen->MeasurementUIScreen();
+    }
+    if (!host) return;
+    if (_controlEndExpress->Parent() != host) host->Add(_controlEndExpress);
+    _controlEndExpress->Show();
 }
 
 void ExpressService::Disable(bool enterAlignment) {
@@ -123,8 +194,15 @@ void ExpressService::Disable(bool enterAlignment) {
     for (auto& cleanup : cleanups) cleanup();
     if (auto* setup = MeasurementSetup::Instance()) setup->Dimensions().ResetAvailableFields();
     if (auto* measurement = Models::Measurement::Instance()) measurement->SetMethod(MeasurementMethodType::Oclock);
+    RestoreStand();
     if (auto* stand = MeasuringStandView::FindInstance())
         stand->CameraControl().SetActiveCamera(MeasuringStandView::Cameras::Type::Setup, false);
+    if (_controlEndExpress) {
+        QPointer<ControlEndExpress> panel = _controlEndExpress;
+        _controlEndExpress = nullptr;
+        if (panel->Parent()) panel->RemoveFromHierarchy();
+        delete panel.data();
+    }
     const auto& refs = Refs();
     BasicAlignment::ScreenManager* manager = refs.Manager;
     if (manager) {

@@ -7,11 +7,14 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/core/event.h"
+#include "platform/scene3d/math3d.h"
 
 class ActionButton;
+#include "screens/results/control_end_express.h"
 
 namespace BasicAlignment {
 class Screen;
@@ -33,9 +36,13 @@ public:
         std::vector<BasicAlignment::Screen*> EntryScreens;
         // The report page's shared button, with its own action.
         std::function<ActionButton*()> ReportButton;
+        // Where the closing panel goes; none: the measurement screen's panel.
+        std::function<platform::ui::Element*()> EndPanelHost;
     };
 
     static void Configure(References references);
+    // The entry screens the express setup screen opens (they keep its 3D labels).
+    static const std::vector<BasicAlignment::Screen*>& EntryScreens() { return Refs().EntryScreens; }
     static ExpressService& Instance();
     static bool IsEnabled();
 
@@ -53,10 +60,17 @@ public:
     ActionButton* BackButton() const { return _backButton.get(); }
     ActionButton* ResultsButton() const { return _resultsButton.get(); }
     ActionButton* ReportButton() const { return _reportButton; }
+    // The closing panel while the mode is on.
+    ControlEndExpress* EndPanel() const { return _controlEndExpress; }
 
 private:
     ExpressService() = default;
     void UpdateButtons();
+    // Over the measurement while results exist and nothing is measured.
+    void UpdateEndPanel(bool resultsReady);
+    // The stand of an express job: no movable-feet distances, the speed and coupling labels aside.
+    void ShortenStand();
+    void RestoreStand();
 
     static References& Refs();
     static std::unique_ptr<ExpressService>& Current();
@@ -67,4 +81,7 @@ private:
     std::unique_ptr<ActionButton> _backButton;
     std::unique_ptr<ActionButton> _resultsButton;
     QPointer<ActionButton> _reportButton;
+    QPointer<ControlEndExpress> _controlEndExpress;
+    std::optional<platform::scene3d::Vec3> _initialRpmPosition;
+    std::optional<platform::scene3d::Vec3> _initialCouplingPosition;
 };

@@ -1,16 +1,22 @@
 #include "screens/results/express_setup_screen.h"
 
+#include <algorithm>
+
 #include "alignment/measure/measurement.h"
 #include "core/l10n/i18n.h"
 #include "device/link/transport/commands_execution_loop.h"
 #include "platform/core/awaitables.h"
 #include "screens/setup/screen_manager.h"
+#include "screens/results/express_service.h"
 #include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_setup.h"
 
 ContinueButton::ContinueButton(std::function<void()> onClick)
     : ActionButton(std::move(onClick), QString::fromStdString(Internationalization::I18n::Current().common.ContinueBtn),
                    Color::Green, true, "continue-button", "start-icon-btn", "") {
-    if (auto sheet = platform::ui::StyleSheet::Load("ContinueButton")) AddStyleSheet(sheet);
+    // Its own placement over the icon button's look, which no side bar lends it here.
+    for (const char* name : {"ActionButton", "ContinueButton"})
+        if (auto sheet = platform::ui::StyleSheet::Load(name)) AddStyleSheet(sheet);
 }
 
 void ContinueButton::Show() {
@@ -32,11 +38,13 @@ ExpressSetupScreen::ExpressSetupScreen(BasicAlignment::ScreenManager* ctx, Refer
 
 ExpressSetupScreen::~ExpressSetupScreen() {
     if (_continueButton) delete _continueButton.data();
+    if (_updateMirelDistanceBtn) delete _updateMirelDistanceBtn.data();
 }
 
 platform::Task<void> ExpressSetupScreen::EnterState() {
     if (auto* stand = MeasuringStandView::FindInstance())
         stand->CameraControl().SetActiveCamera(MeasuringStandView::Cameras::Type::ExpressSetup, false);
+    if (auto* stand = MeasuringStandView::FindInstance()) stand->SetupControl().ShowUI();
     if (!_continueButton) {
         BasicAlignment::ScreenManager* manager = AlignmentCtx();
         Screen* measurement = _refs.Measurement;
@@ -46,12 +54,41 @@ platform::Task<void> ExpressSetupScreen::EnterState() {
         if (_refs.ScreenContent) _refs.ScreenContent->HierarchyAdd(_continueButton);
     }
     _continueButton->Show();
+    if (!_updateMirelDistanceBtn) {
+        _updateMirelDistanceBtn = new UpdateMirelDistanceBtn();
+        if (_refs.ScreenContent) _refs.ScreenContent->HierarchyAdd(_updateMirelDistanceBtn);
+    }
+    _updateMirelDistanceBtn->Show();
     co_await Screen::EnterState();
     if (auto* measurement = Models::Measurement::Instance()) measurement->SetMethod(MeasurementMethodType::MirelSpin);
     DeviceLink::CommandsExecutionLoop::Instance().ContinueMainCommandsExecution();
 }
 
 void ExpressSetupScreen::ExitState() {
+    // The entry screens of the two distances and the labels keep the 3D labels; everywhere else
+    // they would cover the machines.
+    BasicAlignment::ScreenManager* manager = AlignmentCtx();
+    const auto& entries = ExpressService::EntryScreens();
+    Screen* next = manager ? manager->NextState() : nullptr;
+    if (std::find(entries.begin(), entries.end(), next) == entries.end()) {
+        const platform::CancellationToken life = LifeToken();
+        platform::Forget(platform::Spawn([life]() -> platform::Task<void> {
+                             co_await platform::Delay(HideLabelsDelayMs, life);
+                             if (auto* stand = MeasuringStandView::FindInstance()) stand->SetupControl().HideUI();
+                         }),
+                         "express labels hide");
+    }
+    if (_updateMirelDistanceBtn) {
+        QPointer<UpdateMirelDistanceBtn> distance = _updateMirelDistanceBtn;
+        _updateMirelDistanceBtn = nullptr;
+        platform::Forget(platform::Spawn([distance]() -> platform::Task<void> {
+                             if (!distance) co_return;
+                             auto hide = distance->Hide();
+                             co_await hide;
+                             if (distance) delete distance.data();
+                         }),
+                         "express distance hide");
+    }
     if (!_continueButton) return;
     QPointer<ContinueButton> button = _continueButton;
     _continueButton = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/core/task.h"
 #include "screens/setup/screen.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/update_mirel_distance_btn.h"
 
 class ContinueButton : public ActionButton {
 public:
@@ -20,6 +21,7 @@ public:
 
 class ExpressSetupScreen : public BasicAlignment::Screen {
 public:
+    static constexpr int HideLabelsDelayMs = 50;
     struct References {
         platform::ui::Element* ScreenContent = nullptr;
         BasicAlignment::Screen* Measurement = nullptr;
@@ -32,8 +34,10 @@ public:
     void ExitState() override;
 
     ContinueButton* Continue() const { return _continueButton; }
+    UpdateMirelDistanceBtn* DistanceButton() const { return _updateMirelDistanceBtn; }
 
 private:
     References _refs;
     QPointer<ContinueButton> _continueButton;
+    QPointer<UpdateMirelDistanceBtn> _updateMirelDistanceBtn;
 };

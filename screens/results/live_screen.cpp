@@ -1,6 +1,9 @@
 #include "screens/results/live_screen.h"
 
+#include <cmath>
+
 #include "alignment/math/foot_corrections.h"
+#include "alignment/math/machine_view.h"
 #include "alignment/measure_live/live_alignment_factory.h"
 #include "alignment/measure_live/live_alignment_run_algorithm.h"
 #include "alignment/measure_live/view_settings.h"
@@ -16,6 +19,10 @@
 #include "platform/core/awaitables.h"
 #include "screens/setup/screen_manager.h"
 #include "screens/setup/stand/heads_view.h"
+#include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_feet.h"
+#include "screens/setup/stand/stand_setup.h"
+#include "screens/setup_screens/validate_target_devices_rotation.h"
 #include "ui/visuals/device_measurement_data_ui.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/modal_confirm.h"
@@ -46,6 +53,32 @@ int Digits() {
     return settings ? static_cast<int>(settings->ValuesPrecision()) : 2;
 }
 
+using StandCameras = MeasuringStandView::Cameras;
+
+StandCameras::Type LiveCameraOf(LiveScreen::Mode mode) {
+    return mode == LiveScreen::Mode::Vertical ? StandCameras::Type::LiveVertical : StandCameras::Type::LiveHorizontal;
+}
+
+bool TwoFeetLocked() {
+    const auto* setup = MeasurementSetup::Instance();
+    return setup && setup->BaseBound().IsValid();
+}
+
+// The stand's misalignment factors of a result, or none without the job's setup and tolerance.
+std::optional<MeasuringStandView::Displacement::MachineViewResult> MachineViewOf(const MeasurementResult& result) {
+    auto* setup = MeasurementSetup::Instance();
+    auto* tolerances = Models::Tolerances::Instance();
+    if (!setup || !tolerances || !tolerances->SelectedTolerance()) return std::nullopt;
+    const auto& tolerance = *tolerances->SelectedTolerance();
+    const ArvixOpticAlgorithms::AcceptableLimits limits{tolerance.AcceptableOffset, tolerance.AcceptableFissure()};
+    MeasuringStandView::Displacement::MachineViewResult view;
+    Libraries::FailurePtr error;
+    if (!ArvixOpticAlgorithms::CalculateMachineViewResult(result, setup->ToEquipmentParameters(UnitsNow()), limits)
+             .TryPick(view, error))
+        return std::nullopt;
+    return view;
+}
+
 }  // namespace
 
 LiveScreen::LiveScreen(BasicAlignment::ScreenManager* ctx, References references)
@@ -53,6 +86,7 @@ LiveScreen::LiveScreen(BasicAlignment::ScreenManager* ctx, References references
 
 LiveScreen::~LiveScreen() {
     if (g_instance == this) g_instance = nullptr;
+    _liveDisplacement.Kill();
     if (_liveUI) delete _liveUI.data();
 }
 
@@ -106,6 +140,7 @@ platform::Task<void> LiveScreen::EnterState() {
     auto visit = std::make_shared<int>(0);
     _visit = visit;
     _isLiveAlignment = true;
+    _loopRunning = false;
     _passes = 0;
     // A result of an earlier visit, maybe of another job, is never filed from this one.
     _lastLiveResult.reset();
@@ -131,6 +166,8 @@ platform::Task<void> LiveScreen::EnterState() {
         co_return;
     InitializeLiveAlignmentCommand(start);
     platform::Forget(StartLive(visit), "live loop");
+    // The setup labels and dimension lines would cover the machines the user watches.
+    if (auto* stand = MeasuringStandView::FindInstance()) stand->SetupControl().HideUI();
     if (auto* data = DeviceMeasurementDataUI::Instance()) data->Show();
     const platform::CancellationToken life = LifeToken();
     co_await platform::Delay(HeadsBindDelayMs, life);
@@ -190,11 +227,20 @@ void LiveScreen::ShowSelectedResult() {
 }
 
 platform::Task<void> LiveScreen::StartLive(std::shared_ptr<int> visit) {
+    _loopRunning = true;
     auto* results = ResultsMeasurement::Instance();
     _evaluationResultMeasurement = results->EvaluationSelectedResult().value_or(EvaluationResultMeasurement{});
     _selectedResult = results->SelectedResult();
+    ActivateRotationValidation();
+    SetLiveCamera();
+    if (_liveUI && _liveUI->StartLiveBtn()) _liveUI->StartLiveBtn()->Hide();
+    if (auto* stand = MeasuringStandView::FindInstance()) stand->FeetsControl().HideInstallingPlates();
     ShowSelectedResult();
-    if (_liveUI) _liveUI->ShowValues();
+    if (!IsOffTarget()) {
+        if (_liveUI) _liveUI->ShowValues();
+        // The stand moves to the measured misalignment a while after the values come.
+        ShowSelectedDisplacement(InitialDisplacementDelaySec, false);
+    }
 
     auto& loop = DeviceLink::CommandsExecutionLoop::Instance();
     loop.PauseMainCommandsExecution();
@@ -212,11 +258,94 @@ platform::Task<void> LiveScreen::StartLive(std::shared_ptr<int> visit) {
         }
         if (!_isLiveAlignment || _visit != visit) break;
         DeviceLink::CommandsExecutionLoop::CommandPtr executed;
-        if (handedBack.TryPick(executed) && executed) HandlePass(*executed);
+        // Off the plane's rotation a reading is not the plane's: it is dropped.
+        if (!IsOffTarget() && handedBack.TryPick(executed) && executed) HandlePass(*executed);
         const platform::CancellationToken life = LifeToken();
         co_await platform::NextFrame(life);
     }
     loop.ContinueMainCommandsExecution();
+    if (alive.expired()) co_return;
+    if (_visit == visit) _loopRunning = false;
+    // A later visit has its own displacement by now.
+    if (_visit != visit) co_return;
+    _liveDisplacement.Kill();
+    if (auto* stand = MeasuringStandView::FindInstance()) stand->DisplacementControl().HideDisplacement();
+}
+
+bool LiveScreen::IsOffTarget() const { return _refs.Guard && _refs.Guard->IsActivated() && _refs.Guard->IsEntered(); }
+
+LiveScreen::Plane LiveScreen::CurrentPlane() const {
+    const bool vertical = _liveAlignmentCommand && _liveAlignmentCommand->IsVertical();
+    return vertical ? Plane::Vertical : Plane::Horizontal;
+}
+
+EvaluationValueResultMeasurement LiveScreen::PlaneGrade() const {
+    return CurrentPlane() == Plane::Vertical ? _evaluationResultMeasurement.Vertical
+                                             : _evaluationResultMeasurement.Horizontal;
+}
+
+void LiveScreen::SetLiveCamera() {
+    auto* stand = MeasuringStandView::FindInstance();
+    if (!stand || !_liveAlignmentCommand) return;
+    stand->CameraControl().SetActiveCamera(LiveCameraOf(_liveAlignmentCommand->Position()), false);
+}
+
+void LiveScreen::ActivateRotationValidation() {
+    if (!_refs.Guard || !_liveAlignmentCommand) return;
+    const std::weak_ptr<const int> alive = AliveToken();
+    _refs.Guard->Activate(
+        TargetRotationOf(_liveAlignmentCommand->Position()), PermissibleBoundaryDeg, true, false, true,
+        [this, alive] {
+            if (!alive.expired()) OnOffTarget();
+        },
+        [this, alive] {
+            if (!alive.expired()) OnBackOnTarget();
+        });
+}
+
+void LiveScreen::OnOffTarget() {
+    _liveDisplacement.Kill();
+    if (auto* stand = MeasuringStandView::FindInstance()) stand->DisplacementControl().HideDisplacement();
+    if (_liveUI) _liveUI->Hide();
+}
+
+void LiveScreen::OnBackOnTarget() {
+    if (_isLiveAlignment) {
+        if (_liveUI) _liveUI->ShowValues();
+        ShowSelectedDisplacement(0.0f, true);
+        return;
+    }
+    // The guard stops because the screen is left: towards a measurement the stand keeps the
+    // guidance look while the units are still off.
+    BasicAlignment::ScreenManager* manager = AlignmentCtx();
+    const bool toMeasurement = manager && _refs.MeasurementScreen && manager->NextState() == _refs.MeasurementScreen;
+    if (!toMeasurement || !_refs.Guard || !_refs.Guard->IsEntered()) return;
+    if (auto* stand = MeasuringStandView::FindInstance()) {
+        stand->CameraControl().SetActiveCamera(StandCameras::Type::Measurement, false);
+        stand->SetTransparentMotor(true);
+    }
+}
+
+void LiveScreen::ShowSelectedDisplacement(float delay, bool disableMovementStand) {
+    auto* stand = MeasuringStandView::FindInstance();
+    if (!stand || !_selectedResult || !TwoFeetLocked()) return;
+    const auto view = MachineViewOf(_selectedResult->ToMeasurementResult());
+    if (!view) return;
+    const auto* setup = MeasurementSetup::Instance();
+    platform::Forget(stand->DisplacementControl().ShowDisplacement(
+                         PlaneGrade(), *view, delay, CurrentPlane(), disableMovementStand,
+                         _couplingType == Models::CouplingType::SpacerShaft, setup->BaseBound().CustomizationEnabled),
+                     "live displacement");
+}
+
+void LiveScreen::UpdateLiveDisplacement(const MeasurementResult& result) {
+    auto* stand = MeasuringStandView::FindInstance();
+    if (!stand) return;
+    const auto view = MachineViewOf(result);
+    if (!view) return;
+    _liveDisplacement.Kill();
+    _liveDisplacement =
+        stand->DisplacementControl().ShowLiveDisplacement(PlaneGrade(), *view, LiveDisplacementSec, CurrentPlane());
 }
 
 bool LiveScreen::HandlePass(DeviceLink::IExecutableCommand& executed) {
@@ -237,7 +366,10 @@ bool LiveScreen::HandlePass(DeviceLink::IExecutableCommand& executed) {
     if (tolerances && tolerances->SelectedTolerance())
         _evaluationResultMeasurement = ResultsMeasurement::EvaluateResult(record, *tolerances->SelectedTolerance());
     ShowResult(record, _evaluationResultMeasurement);
-    ShowCorrections(r);
+    if (TwoFeetLocked()) {
+        ShowCorrections(r);
+        UpdateLiveDisplacement(r);
+    }
     return true;
 }
 
@@ -289,10 +421,13 @@ platform::Task<void> LiveScreen::ChangePositionMode(Mode mode) {
     _planeChange.reset();  // later answers of this check are dropped
     if (!confirmed || !_isLiveAlignment || _liveAlignmentCommand != command) co_return;
     command->ChangePosition(mode);
+    if (_liveUI) _liveUI->SetMode(mode);
+    // The new plane's rotation is held from here on.
+    ActivateRotationValidation();
+    SetLiveCamera();
     if (_liveUI) {
-        _liveUI->SetMode(mode);
         _liveUI->Values()->ChangeAxis(AxisOf(mode));
-        _liveUI->ShowValues();
+        if (!IsOffTarget()) _liveUI->ShowValues();
     }
 }
 
@@ -323,6 +458,25 @@ platform::Task<void> LiveScreen::OpenReport() {
     if (_refs.ShowReport) _refs.ShowReport();
 }
 
+void LiveScreen::EnterAdjustableSupport() {
+    // One loop per visit: a second one would queue every reading twice.
+    if (!_isLiveAlignment || !_liveAlignmentCommand || !_visit || _loopRunning) return;
+    platform::Forget(StartLive(_visit), "live loop");
+}
+
+platform::Task<void> LiveScreen::AnimateInstallingPlates(std::vector<FootCorrections> feetCorrections, float delay) {
+    const platform::CancellationToken life = LifeToken();
+    co_await platform::Delay(std::lround(delay * 1000.0f), life);
+    auto* setup = MeasurementSetup::Instance();
+    auto* stand = MeasuringStandView::FindInstance();
+    if (!setup || !stand) co_return;
+    const std::vector<FootCorrections> free = setup->GetAvailableCorrections(feetCorrections);
+    if (free.empty()) co_return;
+    stand->FeetsControl().ShowInstallingPlates(float(free.front().Vertical), float(free.back().Vertical));
+    co_await platform::Delay(StartButtonAfterPlatesMs, life);
+    if (_liveUI && _liveUI->StartLiveBtn()) _liveUI->StartLiveBtn()->Show();
+}
+
 void LiveScreen::ExitState() {
     if (_liveAlignmentCommand) {
         const auto shifts = _liveAlignmentCommand->Fix(_liveAlignmentCommand->Position());
@@ -335,9 +489,15 @@ void LiveScreen::ExitState() {
     _visit = std::make_shared<int>(0);
     _planeChange.reset();
     if (auto* data = DeviceMeasurementDataUI::Instance()) data->Hide();
+    if (_refs.Guard) _refs.Guard->Deactivate();
+    if (_liveUI) _liveUI->Hide();
     if (auto* heads = HeadsView::Instance()) heads->UnBindRotationHeadsToDevices();
+    if (auto* stand = MeasuringStandView::FindInstance()) {
+        _liveDisplacement.Kill();
+        stand->FeetsControl().HideInstallingPlates();
+        stand->DisplacementControl().HideDisplacement();
+    }
     if (_liveUI) {
-        _liveUI->Hide();
         QPointer<LiveUI> widget = _liveUI;
         _liveUI = nullptr;
         platform::Forget(platform::Spawn([widget]() -> platform::Task<void> {

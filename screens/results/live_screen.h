@@ -8,12 +8,16 @@
 #include <optional>
 
 #include "ui/kit/modal_confirm.h"
+#include "alignment/math/foot_corrections.h"
 #include "alignment/math/measurement_result.h"
 #include "alignment/models/result_measurement.h"
 #include "device/units/facade/live_alignment_command.h"
 #include "platform/qt/element.h"
 #include "screens/results/live_ui.h"
 #include "screens/setup/screen.h"
+#include "screens/setup/stand/stand_displacement.h"
+
+class ValidateTargetDevicesRotation;
 
 class ActionButton;
 class ModalConfirm;
@@ -26,6 +30,10 @@ public:
     static constexpr int AngleQueryPeriodMs = 100;
     static constexpr int WidgetRemoveDelayMs = 500;
     static constexpr int HeadsBindDelayMs = 300;
+    // The units count as in the plane while within this many degrees of its rotation.
+    static constexpr int PermissibleBoundaryDeg = 35;
+    static constexpr float InitialDisplacementDelaySec = 2.0f;
+    static constexpr float LiveDisplacementSec = 0.5f;
 
     struct References {
         platform::ui::Element* ScreenContent = nullptr;
@@ -35,6 +43,8 @@ public:
         std::function<void()> ShowReport;
         // The stand model has foot bolts, so feet can be locked.
         bool HasFootBolts = true;
+        // Holds the units at the plane's rotation; none: the values are always shown.
+        ValidateTargetDevicesRotation* Guard = nullptr;
     };
 
     LiveScreen(BasicAlignment::ScreenManager* ctx, References references);
@@ -48,6 +58,12 @@ public:
     void ExitState() override;
     platform::Task<void> ChangePositionMode(Mode mode);
     platform::Task<void> OpenReport();
+    // Starts the live routine of this visit (once the machine stands on its adjustable support).
+    void EnterAdjustableSupport();
+    // After delay seconds the shim plates of the first and the last free foot, 5.5 s later the
+    // widget's start button.
+    platform::Task<void> AnimateInstallingPlates(std::vector<FootCorrections> feetCorrections, float delay);
+    static constexpr int StartButtonAfterPlatesMs = 5500;
 
     LiveUI* Widget() const { return _liveUI; }
     const std::shared_ptr<Command>& LiveCommand() const { return _liveAlignmentCommand; }
@@ -55,6 +71,10 @@ public:
     bool IsLive() const { return _isLiveAlignment; }
     ModalConfirm* OpenDialog() const { return _dialog; }
     int Passes() const { return _passes; }
+    // The units are off the plane's rotation: the values are hidden and no pass counts.
+    bool IsOffTarget() const;
+    // The guard's rotation for a plane.
+    static int TargetRotationOf(Mode mode) { return mode == Mode::Vertical ? 0 : 90; }
 
 protected:
     void Awake() override;
@@ -67,6 +87,16 @@ private:
     void ShowCorrections(const MeasurementResult& result);
     void ShowSelectedResult();
     bool HandlePass(DeviceLink::IExecutableCommand& executed);
+    void ActivateRotationValidation();
+    void OnOffTarget();
+    void OnBackOnTarget();
+    void SetLiveCamera();
+    using Plane = MeasuringStandView::Displacement::Position;
+    Plane CurrentPlane() const;
+    EvaluationValueResultMeasurement PlaneGrade() const;
+    // Moves the stand to the selected result's misalignment (or only shows its lines).
+    void ShowSelectedDisplacement(float delay, bool disableMovementStand);
+    void UpdateLiveDisplacement(const MeasurementResult& result);
 
     References _refs;
     QPointer<LiveUI> _liveUI;
@@ -81,5 +111,7 @@ private:
     // Replaced by every plane change: the answers of a cancelled check are dropped.
     std::shared_ptr<int> _planeChange;
     QPointer<ModalConfirm> _dialog;
+    platform::tween::Sequence _liveDisplacement;
     int _passes = 0;
+    bool _loopRunning = false;
 };

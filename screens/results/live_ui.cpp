@@ -12,6 +12,17 @@ using platform::ui::Length;
 ChangePositionButton::ChangePositionButton(std::function<void()> onClick, const QString& text, const QString& iconPath)
     : ActionButton(std::move(onClick), text, Color::Green, true, "change-position-button", iconPath, "results/") {}
 
+StartLiveButton::StartLiveButton(std::function<void()> onClick)
+    : RoundButton(std::move(onClick), QString::fromStdString(Internationalization::I18n::Current().live.NextBtn),
+                  "start-live-button", Color::Green, Size::M, true, "start-icon-btn") {}
+
+void LiveUI::SetStartLiveBtn(StartLiveButton* button) {
+    if (_startLiveBtn == button) return;
+    if (_startLiveBtn) delete _startLiveBtn;
+    _startLiveBtn = button;
+    if (button) Add(button);
+}
+
 LiveUI::LiveUI(std::function<void(Mode)> onChangePosition, Mode mode, Grade offsetStatus, Grade fissureStatus,
                Models::CouplingType couplingType, const QString& styleRes, ResultValues::Axis axis, float topValue,
                float bottomValue, bool turnArounded, bool hasThermalGrowth, bool hasFootBolts)
@@ -19,6 +30,8 @@ LiveUI::LiveUI(std::function<void(Mode)> onChangePosition, Mode mode, Grade offs
     auto* setup = MeasurementSetup::Instance();
     const bool enableLocking = hasFootBolts && setup && setup->BaseBound().CustomizationEnabled;
     AddStyleSheet(QString("ResultsKitUI"));
+    // The plane buttons are icon buttons; no side bar lends them its sheet here.
+    AddStyleSheet(QString("ActionButton"));
     _correctionFields.assign(setup ? size_t(std::max(0, int(setup->Dimensions().GetTotalFeet()))) : 0, nullptr);
     SetPickingMode(platform::ui::PickingMode::Ignore);
     AddToClassList("live");

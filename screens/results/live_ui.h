@@ -11,6 +11,7 @@
 #include "screens/results/result_values.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/custom_element.h"
+#include "ui/kit/round_button.h"
 
 class ChangePositionButton : public ActionButton {
 public:
@@ -18,6 +19,15 @@ public:
     void Show() { AddToClassList("change-position-button--active"); }
     void Hide() { RemoveFromClassList("change-position-button--active"); }
     bool IsShown() const { return ClassListContains("change-position-button--active"); }
+};
+
+// The round button that starts the live routine after the shim plates were shown.
+class StartLiveButton : public RoundButton {
+public:
+    explicit StartLiveButton(std::function<void()> onClick);
+    void Show() { AddToClassList("start-live-button--active"); }
+    void Hide() { RemoveFromClassList("start-live-button--active"); }
+    bool IsShown() const { return ClassListContains("start-live-button--active"); }
 };
 
 class LiveUI : public CustomElement {
@@ -43,6 +53,9 @@ public:
     void SetMode(Mode mode) { _mode = mode; }
     Mode GetMode() const { return _mode; }
 
+    // Optional: the overlay carries none unless one is given.
+    StartLiveButton* StartLiveBtn() const { return _startLiveBtn; }
+    void SetStartLiveBtn(StartLiveButton* button);
     ChangePositionButton* VerticalBtn() const { return _verticalBtn; }
     ChangePositionButton* HorizontalBtn() const { return _horizontalBtn; }
     ResultValues* Values() const { return _resultValues; }
@@ -55,6 +68,7 @@ private:
     platform::ui::Element* CreateCorrectionFields(bool turnArounded, int startIndex, bool enableLocking);
 
     platform::ui::Element* _values = nullptr;
+    StartLiveButton* _startLiveBtn = nullptr;
     ChangePositionButton* _verticalBtn = nullptr;
     ChangePositionButton* _horizontalBtn = nullptr;
     ResultValues* _resultValues = nullptr;

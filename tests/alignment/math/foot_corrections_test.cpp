@@ -261,6 +261,44 @@ TEST(VirtualAlignment, SpacerShaftSplitsTheAngularity) {
     EXPECT_NEAR(r.VerticalFissure, -c - 100 * (offset / 200), EPS);
 }
 
+TEST(VirtualAlignment, WithASpacerShaftNoMovesGiveTheMeasuredResultBackWhereverTheFeetAreLocked) {
+    // S = M = [100, 400], spacer 200, coupling 100: the stationary coupling end at 500, the
+    // movable one at 700. A measured spacer angularity is 100 x offset / 200.
+    MeasurementResult measured;
+    measured.VerticalOffset = 0.1;
+    measured.VerticalFissureSpacerShaft = 0.05;
+    measured.VerticalFissure = 0.02;
+    measured.HorizontalOffset = -0.06;
+    measured.HorizontalFissureSpacerShaft = -0.03;
+    measured.HorizontalFissure = 0.01;
+    const struct {
+        int32_t first, second;
+    } locked[] = {{0, 1}, {1, 2}, {2, 3}, {0, 3}};
+    for (const auto& l : locked) {
+        SCOPED_TRACE(l.first * 10 + l.second);
+        EquipmentParameters e = Train(l.first, l.second);
+        e.CouplingType = Models::CouplingType::SpacerShaft;
+        std::get<0>(e.Dimensions) = {300, 50, 200};
+        const auto base = Value(CalculateAllFeetCorrections(measured, e));
+        const MeasurementResult r = Value(InvertMeasurementResultFromFeetCorrectionsOriginal(base, {{}, {}, {}, {}}, e));
+        EXPECT_NEAR(r.VerticalOffset, measured.VerticalOffset, 1e-9);
+        EXPECT_NEAR(r.VerticalFissure, measured.VerticalFissure, 1e-9);
+        EXPECT_NEAR(r.VerticalFissureSpacerShaft, measured.VerticalFissureSpacerShaft, 1e-9);
+        EXPECT_NEAR(r.HorizontalOffset, measured.HorizontalOffset, 1e-9);
+        EXPECT_NEAR(r.HorizontalFissure, measured.HorizontalFissure, 1e-9);
+        EXPECT_NEAR(r.HorizontalFissureSpacerShaft, measured.HorizontalFissureSpacerShaft, 1e-9);
+    }
+
+    // Locked on the movable machine the stationary feet carry the moves: far S foot -0.39, near
+    // -0.11 in the vertical plane. Their line meets the movable coupling end at -0.10.
+    EquipmentParameters e = Train(2, 3);
+    e.CouplingType = Models::CouplingType::SpacerShaft;
+    std::get<0>(e.Dimensions) = {300, 50, 200};
+    const auto base = Value(CalculateAllFeetCorrections(measured, e));
+    EXPECT_NEAR(base[0].Vertical, -0.39, 1e-9);
+    EXPECT_NEAR(base[1].Vertical, -0.11, 1e-9);
+}
+
 TEST(VirtualAlignment, ShapesAndDimensionsItCannotWorkWithAreFailures) {
     const std::vector<FootCorrections> four(4);
     EXPECT_NE(Error(InvertMeasurementResultFromFeetCorrectionsOriginal(four, std::vector<FootCorrections>(3), Train())),

@@ -1,3 +1,4 @@
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "alignment/measure/devices_rotation_validator.h"
@@ -8,10 +9,16 @@
 #include "platform/qt/scene.h"
 #include "screens/results/express_service.h"
 #include "screens/results/express_setup_screen.h"
+#include "platform/scene3d/camera_rig.h"
 #include "screens/setup/screen_manager.h"
+#include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_content.h"
+#include "screens/setup/stand/stand_setup.h"
 #include "tests/device/units/facade/units_fixture.h"
 #include "tests/ui/kit/kit_texts.h"
+#include "screens/home/home_ui.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/flat_button.h"
 
 namespace {
 
@@ -36,7 +43,11 @@ public:
         panel.show();
         content = new platform::ui::Element();
         panel.Add(content);
+        platform::scene3d::Node& camera = world.CreateNode("Main Camera");
+        world.SetMainCamera(&camera.AddCamera());
+        rig = std::make_unique<platform::scene3d::CameraRig>(world);
         scenes.Register("express", [this](platform::scene::Scene& scene) {
+            stand = &scene.CreateObject("Stand").AddComponent<MeasuringStandView>(world, *rig, Stand::Build(world));
             manager = &scene.CreateObject("ScreenManager").AddComponent<ScreenManager>();
             home = &scene.CreateObject("Home").AddComponent<PlainScreen>(manager, AlignmentSteps::SETUP);
             setupScreen = &scene.CreateObject("Setup").AddComponent<PlainScreen>(manager, AlignmentSteps::SETUP);
@@ -49,7 +60,10 @@ public:
             manager->SetSetupScreen(setupScreen);
         });
         scenes.LoadSceneNow("express");
-        ExpressService::Configure({manager, express, measure, resultsScreen, {dims}, [this] { return &report; }});
+        host = new platform::ui::Element();
+        panel.Add(host);
+        ExpressService::Configure(
+            {manager, express, measure, resultsScreen, {dims}, [this] { return &report; }, [this] { return host; }});
         manager->SideBarChanged().Subscribe([this](const std::vector<ActionButton*>& b) { sideBar = b; });
         manager->EnterInitialState();
         StartLoopIfNeeded();
@@ -77,8 +91,12 @@ public:
     DevicesRotationValidator validator;
     ResultsMeasurement results;
     Models::Measurement measurement;
+    platform::scene3d::Scene world;
+    std::unique_ptr<platform::scene3d::CameraRig> rig;
+    MeasuringStandView* stand = nullptr;
     platform::ui::Panel panel;
     platform::ui::Element* content = nullptr;
+    platform::ui::Element* host = nullptr;
     platform::scene::SceneManager scenes;
     ScreenManager* manager = nullptr;
     PlainScreen* home = nullptr;
@@ -113,6 +131,11 @@ TEST_F(ExpressTest, EnablingTakesTheSetupSlotPinsTheSideBarAndShortensTheJob) {
     EXPECT_EQ(manager->CurrentState(), express);
     ASSERT_NE(express->Continue(), nullptr);
     EXPECT_TRUE(express->Continue()->IsShown());
+    ASSERT_NE(express->DistanceButton(), nullptr);
+    QPointer<UpdateMirelDistanceBtn> distance = express->DistanceButton();
+    EXPECT_TRUE(distance->ClassListContains(UpdateMirelDistanceBtn::StyleVisible));
+    Switch(measure);
+    EXPECT_TRUE(distance.isNull()) << "faded out and gone with the screen";
     EXPECT_EQ(measurement.CurrentMethod(), MeasurementMethodType::MirelSpin);
 }
 
@@ -193,6 +216,138 @@ TEST_F(ExpressTest, BackWalksTheExpressPathTowardsHome) {
     clock.Advance(1300);
     EXPECT_EQ(manager->CurrentState(), home);
     EXPECT_FALSE(ExpressService::IsEnabled());
+}
+
+TEST_F(ExpressTest, TheClosingPanelSitsOverTheMeasurementWhileResultsExistAndNothingIsMeasured) {
+    auto& service = ExpressService::Instance();
+    service.Enable();
+    QPointer<ControlEndExpress> end = service.EndPanel();
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->Parent(), nullptr) << "no results yet";
+    Switch(measure);
+    AddResult();
+    clock.Advance(50);
+    ASSERT_EQ(end->Parent(), host);
+    EXPECT_TRUE(end->IsVisible());
+    EXPECT_TRUE(end->ClassListContains(ControlEndExpress::StyleRoot));
+    EXPECT_TRUE(end->ReportButton()->ClassListContains(ControlEndExpress::StyleReport));
+    EXPECT_TRUE(end->AlignmentButton()->ClassListContains(ControlEndExpress::StyleAlignment));
+    EXPECT_EQ(end->AlignmentButton()->Text()->Text(), "Alignment");
+
+    // A new measurement hides it; it leaves the tree once faded.
+    for (auto* unit : {&AOM(), &AOS()}) {
+        unit->SetLaserQuality(MeasurementQuality::Normal);
+        unit->SetAngle(0.0f);
+    }
+    ASSERT_TRUE(measurement.IsRotationValid());
+    measurement.Measure();
+    clock.Advance(20);
+    ASSERT_TRUE(measurement.IsLoading());
+    clock.Advance(10);
+    EXPECT_FALSE(end->IsVisible());
+    EXPECT_EQ(end->Parent(), host) << "still fading";
+    clock.Advance(ControlEndExpress::RemoveDelayMs + 50);
+    EXPECT_EQ(end->Parent(), nullptr);
+    measurement.StopMeasurement.Invoke();
+    ASSERT_TRUE(clock.RunUntilTrue([this] { return !measurement.IsLoading(); }, 30000));
+    clock.Advance(50);
+    EXPECT_EQ(end->Parent(), host) << "back once the measurement has ended with results";
+    EXPECT_TRUE(end->IsVisible());
+
+    results.RemoveResult("x", false);
+    clock.Advance(ControlEndExpress::RemoveDelayMs + 50);
+    EXPECT_EQ(end->Parent(), nullptr);
+    EXPECT_FALSE(end->IsVisible());
+}
+
+TEST_F(ExpressTest, TheClosingPanelsButtonsOpenTheReportAndGoOnIntoANormalJob) {
+    int reports = 0;
+    HomeUI::AppServices().ShowReport = [&reports] { ++reports; };
+    auto& service = ExpressService::Instance();
+    service.Enable();
+    Switch(measure);
+    AddResult();
+    clock.Advance(50);
+    QPointer<ControlEndExpress> end = service.EndPanel();
+    ASSERT_NE(end, nullptr);
+    ASSERT_EQ(end->Parent(), host);
+    panel.LayoutNow();
+    QTest::mouseClick(end->ReportButton()->InnerButton(), Qt::LeftButton);
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(ExpressService::IsEnabled());
+
+    QTest::mouseClick(end->AlignmentButton(), Qt::LeftButton);
+    EXPECT_FALSE(ExpressService::IsEnabled());
+    EXPECT_TRUE(end.isNull()) << "the panel goes with the mode";
+    EXPECT_EQ(host->Children().size(), 0u);
+    EXPECT_EQ(sideBar.size(), 3u) << "kept until the normal setup screen publishes its own";
+    clock.Advance(1500);
+    EXPECT_EQ(manager->CurrentState(), setupScreen);
+    EXPECT_EQ(measurement.CurrentMethod(), MeasurementMethodType::Oclock);
+    HomeUI::AppServices().ShowReport = nullptr;
+
+    // A later run has a panel of its own.
+    ExpressService::Instance().Enable();
+    ASSERT_NE(ExpressService::Instance().EndPanel(), nullptr);
+    clock.Advance(50);
+    EXPECT_EQ(ExpressService::Instance().EndPanel()->Parent(), host) << "the job's results are still there";
+}
+
+TEST_F(ExpressTest, GoingHomeTakesTheClosingPanelAway) {
+    ExpressService::Instance().Enable();
+    Switch(measure);
+    AddResult();
+    clock.Advance(50);
+    QPointer<ControlEndExpress> end = ExpressService::Instance().EndPanel();
+    ASSERT_EQ(end->Parent(), host);
+    manager->SwitchInitialScreen();
+    clock.Advance(1300);
+    EXPECT_FALSE(ExpressService::IsEnabled());
+    EXPECT_TRUE(end.isNull());
+}
+
+TEST_F(ExpressTest, TheSetupLabelsStayForTheEntryScreensAndGoForTheMeasurement) {
+    ExpressService::Instance().Enable();
+    auto labelsShown = [this] { return stand->SetupControl().UiSetup()->ActiveSelf(); };
+    stand->SetupControl().HideUI();
+    Switch(express);
+    EXPECT_TRUE(labelsShown()) << "shown on entry";
+    Switch(dims);
+    EXPECT_TRUE(labelsShown()) << "an entry screen keeps them";
+    Switch(express);
+    auto toMeasurement = manager->SwitchState(measure);
+    clock.Advance(20);
+    EXPECT_TRUE(labelsShown()) << "not at once";
+    clock.Advance(100);
+    EXPECT_FALSE(labelsShown()) << "50 ms after leaving for the measurement";
+    clock.RunUntil(toMeasurement, 2000);
+}
+
+TEST_F(ExpressTest, TheStandLosesTheMovableFeetDistancesAndTheUnitsMeasureTheirDistance) {
+    LinkBoth();
+    auto& dims3d = stand->SetupControl();
+    const auto rpmAt = dims3d.RpmField()->LocalPosition();
+    const auto couplingAt = dims3d.CouplingField()->LocalPosition();
+    setup.Dimensions().SetFieldValue(DimensionsFields::BetweenUnits, 0.0f);
+    for (auto* unit : {&aomUnit, &aosUnit}) {
+        unit->State.LdmOn = true;  // the meters are not switched on for this one reading
+        unit->State.Distance = 1500;
+    }
+    ExpressService::Instance().Enable();
+    EXPECT_FALSE(dims3d.CouplingToFirstFootMField()->Root()->ActiveSelf());
+    EXPECT_FALSE(dims3d.BetweenFeetMField()->Root()->ActiveSelf());
+    EXPECT_EQ(dims3d.RpmField()->LocalPosition(), dims3d.RpmFieldExpressPosition);
+    EXPECT_EQ(dims3d.CouplingField()->LocalPosition(), dims3d.CouplingFieldExpressPosition);
+    ASSERT_TRUE(clock.RunUntilTrue([this] { return setup.Dimensions().GetField(DimensionsFields::BetweenUnits) > 0; }, 5000))
+        << "the distance meters' reading";
+    EXPECT_EQ(setup.Dimensions().GetField(DimensionsFields::BetweenUnits), 1500.0);
+    EXPECT_EQ(setup.Dimensions().GetField(DimensionsFields::CouplingToAOM), 750.0);
+
+    ExpressService::Instance().Disable(false);
+    EXPECT_TRUE(dims3d.CouplingToFirstFootMField()->Root()->ActiveSelf());
+    EXPECT_TRUE(dims3d.BetweenFeetMField()->Root()->ActiveSelf());
+    EXPECT_EQ(dims3d.RpmField()->LocalPosition(), rpmAt);
+    EXPECT_EQ(dims3d.CouplingField()->LocalPosition(), couplingAt);
 }
 
 }  // namespace

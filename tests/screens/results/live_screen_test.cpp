@@ -2,12 +2,23 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "alignment/math/machine_view.h"
+
+#include "alignment/measure/devices_rotation_validator.h"
 #include "alignment/models/results_measurement.h"
 #include "alignment/models/tolerances.h"
 #include "platform/qt/panel.h"
 #include "platform/qt/scene.h"
 #include "screens/results/live_screen.h"
+#include "platform/scene3d/camera_rig.h"
 #include "screens/setup/screen_manager.h"
+#include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_content.h"
+#include "screens/setup/stand/stand_displacement.h"
+#include "screens/setup/stand/stand_feet.h"
+#include "screens/setup_screens/validate_target_devices_rotation.h"
 #include "tests/device/units/facade/units_fixture.h"
 #include "tests/ui/kit/kit_texts.h"
 #include "ui/kit/flat_button.h"
@@ -19,6 +30,10 @@ using BasicAlignment::Screen;
 using BasicAlignment::ScreenManager;
 using Mode = LiveScreen::Mode;
 using F = DimensionsFields;
+using Cameras = MeasuringStandView::Cameras::Type;
+using Plane = MeasuringStandView::Displacement::Position;
+
+float Distance(platform::scene3d::Vec3 a, platform::scene3d::Vec3 b) { return std::sqrt((a - b).SquaredLength()); }
 
 class PlainScreen : public Screen {
 public:
@@ -42,6 +57,7 @@ public:
         ui_test::InstallEnglishTexts();
         tolerances.Initialize();
         results.Initialize();
+        validator.Initialize();
         LinkBoth();
         for (auto* unit : {&aomUnit, &aosUnit}) unit->State.AngleDeg = 90.0;
         aomUnit.State.LaserMm = 2.0;
@@ -55,7 +71,13 @@ public:
         panel.show();
         content = new platform::ui::Element();
         panel.Add(content);
+        platform::scene3d::Node& camera = world.CreateNode("Main Camera");
+        world.SetMainCamera(&camera.AddCamera());
+        rig = std::make_unique<platform::scene3d::CameraRig>(world);
         scenes.Register("live", [this](platform::scene::Scene& scene) {
+            auto built = Stand::Build(world);
+            stand = built.get();
+            view = &scene.CreateObject("Stand").AddComponent<MeasuringStandView>(world, *rig, std::move(built));
             manager = &scene.CreateObject("ScreenManager").AddComponent<ScreenManager>();
             resultScreen = &scene.CreateObject("Results").AddComponent<PlainScreen>(manager, AlignmentSteps::RESULTS);
             measureScreen = &scene.CreateObject("Measure").AddComponent<PlainScreen>(manager, AlignmentSteps::MEASURE);
@@ -63,11 +85,13 @@ public:
             refs.ScreenContent = content;
             refs.ResultScreen = resultScreen;
             refs.MeasurementScreen = measureScreen;
+            refs.Guard = &guard;
             refs.ShowReport = [this] { ++reportsShown; };
             screen = &scene.CreateObject("Live").AddComponent<LiveScreen>(manager, refs);
             manager->SetInitialState(resultScreen);
         });
         scenes.LoadSceneNow("live");
+        movableRest = stand->MPart->LocalPosition();
         manager->EnterInitialState();  // runs the command loop
         ASSERT_TRUE(clock.RunUntilTrue([this] { return loop.IsRunning(); }, 2000));
 
@@ -109,10 +133,34 @@ public:
         Click(button);
         clock.Advance(600);
     }
+    bool ValuesShown() {
+        return screen->Widget() && screen->Widget()->ValuesContainer()->ClassListContains("live__values--active");
+    }
+    void TurnUnits(double angle) {
+        for (auto* unit : {&aomUnit, &aosUnit}) unit->State.AngleDeg = angle;
+    }
+    // Where the stand puts the movable machine for a result in the horizontal plane.
+    platform::scene3d::Vec3 MovableTargetOf(const MeasurementResult& r) {
+        const auto& tolerance = *tolerances.SelectedTolerance();
+        auto machineView = ArvixOpticAlgorithms::CalculateMachineViewResult(
+            r, setup.ToEquipmentParameters(settings.UnitType()),
+            ArvixOpticAlgorithms::AcceptableLimits{tolerance.AcceptableOffset, tolerance.AcceptableFissure()});
+        EXPECT_TRUE(machineView.IsOk());
+        const MeasurementResult m = machineView.Unwrap().first;
+        return view->DisplacementControl()
+            .TargetOf(movableRest, m.HorizontalOffset, m.HorizontalFissure, Plane::Horizontal)
+            .Position;
+    }
     std::vector<ResultMeasurement> Controls() { return results.GetSortedResult(ResultsMeasurement::PhaseType::Control); }
 
     Models::Tolerances tolerances;
     ResultsMeasurement results;
+    DevicesRotationValidator validator;
+    ValidateTargetDevicesRotation guard;
+    platform::scene3d::Scene world;
+    std::unique_ptr<platform::scene3d::CameraRig> rig;
+    Stand::Content* stand = nullptr;
+    MeasuringStandView* view = nullptr;
     platform::ui::Panel panel;
     platform::ui::Element* content = nullptr;
     platform::scene::SceneManager scenes;
@@ -120,6 +168,7 @@ public:
     PlainScreen* resultScreen = nullptr;
     PlainScreen* measureScreen = nullptr;
     LiveScreen* screen = nullptr;
+    platform::scene3d::Vec3 movableRest;
     std::string selectedId;
     int reportsShown = 0;
     int shiftSaves = 0;
@@ -224,20 +273,136 @@ TEST_F(LiveScreenTest, ACancelledPlaneChangeKeepsThePlaneAndDropsItsCheck) {
     EXPECT_EQ(screen->Widget()->GetMode(), Mode::Horizontal);
     EXPECT_EQ(screen->Widget()->Values()->GetAxis(), ResultValues::Axis::Horizontal);
     EXPECT_TRUE(screen->Widget()->VerticalBtn()->IsShown());
+    EXPECT_EQ(view->CameraControl().ActiveCameraType(), Cameras::LiveHorizontal);
+    EXPECT_FLOAT_EQ(validator.TargetRotation(), 90.0f) << "the guard keeps the plane's rotation";
+    EXPECT_TRUE(ValuesShown());
 }
 
 TEST_F(LiveScreenTest, AConfirmedPlaneChangeSwitchesThePlane) {
     Switch(screen);
     ASSERT_TRUE(Passes(1));
+    EXPECT_EQ(view->CameraControl().ActiveCameraType(), Cameras::LiveHorizontal);
     screen->Widget()->VerticalBtn()->Clicked().Invoke();
     clock.Advance(5000);  // the check runs its 3 s
     Answer(true);
+    EXPECT_EQ(view->CameraControl().ActiveCameraType(), Cameras::LiveVertical);
+    EXPECT_FLOAT_EQ(validator.TargetRotation(), 0.0f);
+    // The units still stand in the horizontal plane: off the new plane's rotation.
+    ASSERT_TRUE(clock.RunUntilTrue([this] { return !ValuesShown(); }, 3000));
     for (auto* unit : {&aomUnit, &aosUnit}) unit->State.AngleDeg = 0.0;  // turned to the vertical plane
+    ASSERT_TRUE(clock.RunUntilTrue([this] { return ValuesShown(); }, 5000));
     ASSERT_TRUE(Passes(2));
     EXPECT_EQ(screen->LiveCommand()->Position(), Mode::Vertical);
     EXPECT_EQ(screen->Widget()->Values()->GetAxis(), ResultValues::Axis::Vertical);
     EXPECT_TRUE(screen->Widget()->HorizontalBtn()->IsShown());
     EXPECT_FALSE(screen->Widget()->VerticalBtn()->IsShown());
+}
+
+TEST_F(LiveScreenTest, OffThePlanesRotationTheValuesHideAndNoReadingCounts) {
+    Switch(screen);
+    ASSERT_TRUE(Passes(1));
+    EXPECT_TRUE(guard.IsActivated());
+    EXPECT_FLOAT_EQ(validator.TargetRotation(), 90.0f);
+    EXPECT_TRUE(stand->MLine->ActiveSelf());
+
+    TurnUnits(140.0);  // 50 degrees off the horizontal plane, still a reading the calculator takes
+    ASSERT_TRUE(clock.RunUntilTrue([this] { return !ValuesShown(); }, 5000));
+    EXPECT_TRUE(screen->IsOffTarget());
+    EXPECT_FALSE(screen->Widget()->VerticalBtn()->IsShown());
+    EXPECT_FALSE(stand->MLine->ActiveSelf()) << "the displacement is hidden";
+    EXPECT_TRUE(view->IsTransparentMotor()) << "the guidance view";
+    const int passes = screen->Passes();
+    const auto last = screen->LastLiveResult();
+    aomUnit.State.LaserMm = 2.8;
+    clock.Advance(4000);
+    EXPECT_EQ(screen->Passes(), passes);
+    EXPECT_EQ(screen->LastLiveResult(), last);
+
+    TurnUnits(92.0);
+    ASSERT_TRUE(clock.RunUntilTrue([this] { return ValuesShown(); }, 5000));
+    EXPECT_TRUE(screen->Widget()->VerticalBtn()->IsShown());
+    EXPECT_TRUE(stand->MLine->ActiveSelf());
+    ASSERT_TRUE(Passes(1));
+    EXPECT_NE(screen->LastLiveResult(), last);
+}
+
+TEST_F(LiveScreenTest, TheMovableMachineFollowsTheLiveResult) {
+    view->FeetsControl().ShowInstallingPlates(0.2f, -0.1f);
+    ASSERT_TRUE(view->FeetsControl().IsPlateInstalling());
+    Switch(screen);
+    EXPECT_FALSE(view->FeetsControl().IsPlateInstalling()) << "no shim plates while the machine is moved";
+    EXPECT_EQ(view->CameraControl().ActiveCameraType(), Cameras::LiveHorizontal);
+    ASSERT_TRUE(Passes(1));
+    aomUnit.State.LaserMm = 2.02;  // the machine is moved, within the tolerance
+    ASSERT_TRUE(Passes(4));  // the readings settle
+    clock.Advance(700);  // one displacement of 0.5 s
+    const platform::scene3d::Vec3 first = MovableTargetOf(*screen->LastLiveResult());
+    EXPECT_GT(Distance(first, movableRest), 1e-4f) << "the live result is out of alignment";
+    EXPECT_LT(Distance(stand->MPart->LocalPosition(), first), 1e-4f);
+
+    aomUnit.State.LaserMm = 2.05;
+    ASSERT_TRUE(Passes(4));  // the readings settle
+    clock.Advance(700);
+    const platform::scene3d::Vec3 second = MovableTargetOf(*screen->LastLiveResult());
+    EXPECT_GT(Distance(second, first), 1e-4f);
+    EXPECT_LT(Distance(stand->MPart->LocalPosition(), second), 1e-4f) << "it follows the new reading";
+    const auto grade = ResultsMeasurement::EvaluateResult(
+        ResultMeasurement::FromMeasurementResult(*screen->LastLiveResult(), false, {}, false),
+        *tolerances.SelectedTolerance());
+    const auto line = stand->MLine->GetSpriteRenderer()->GetColor();
+    const auto wanted = view->ViewConfig.GetColor(grade.Horizontal);
+    EXPECT_NEAR(line.r, wanted.r, 0.01f) << "the axis lines take the plane's grade";
+    EXPECT_NEAR(line.g, wanted.g, 0.01f);
+    EXPECT_NEAR(line.b, wanted.b, 0.01f);
+
+    Switch(resultScreen);
+    clock.Advance(1500);
+    EXPECT_LT(Distance(stand->MPart->LocalPosition(), movableRest), 1e-5f) << "back at rest on exit";
+    EXPECT_FALSE(stand->MLine->ActiveSelf());
+    EXPECT_FALSE(guard.IsActivated());
+}
+
+TEST_F(LiveScreenTest, WithOneLockedFootTheStandStaysWhileTheValuesFollow) {
+    ASSERT_TRUE(setup.BaseBound().SetLockedFoot(1, false));
+    Switch(screen);
+    ASSERT_TRUE(Passes(1));
+    const QString before = screen->Widget()->Values()->FieldTop()->Text();
+    aomUnit.State.LaserMm = 2.6;
+    ASSERT_TRUE(Passes(2));
+    clock.Advance(2500);
+    EXPECT_NE(screen->Widget()->Values()->FieldTop()->Text(), before);
+    EXPECT_LT(Distance(stand->MPart->LocalPosition(), movableRest), 1e-6f);
+    EXPECT_EQ(screen->Widget()->CorrectionFields()[3]->Text(), "+0.00");
+}
+
+TEST_F(LiveScreenTest, LeavingForAMeasurementWhileOffTheRotationKeepsTheGuidanceView) {
+    Switch(screen);
+    ASSERT_TRUE(Passes(1));
+    TurnUnits(140.0);
+    ASSERT_TRUE(clock.RunUntilTrue([this] { return !ValuesShown(); }, 5000));
+    Switch(measureScreen);
+    EXPECT_FALSE(guard.IsActivated());
+    EXPECT_EQ(view->CameraControl().ActiveCameraType(), Cameras::Measurement);
+    EXPECT_TRUE(view->IsTransparentMotor());
+}
+
+TEST_F(LiveScreenTest, ThePlatesComeAfterTheirDelayAndTheStartButtonAfterThem) {
+    Switch(screen);
+    ASSERT_TRUE(Passes(1));
+    auto* start = new StartLiveButton([] {});
+    screen->Widget()->SetStartLiveBtn(start);
+    // The stationary feet are locked: the movable machine's two carry the plates.
+    const std::vector<FootCorrections> corrections{{0.5, 0}, {0.6, 0}, {0.12, 0}, {0.34, 0}};
+    platform::Forget(screen->AnimateInstallingPlates(corrections, 1.0f));
+    clock.Advance(900);
+    EXPECT_FALSE(view->FeetsControl().IsPlateInstalling());
+    clock.Advance(200);
+    EXPECT_TRUE(view->FeetsControl().IsPlateInstalling());
+    EXPECT_FALSE(start->IsShown());
+    clock.Advance(LiveScreen::StartButtonAfterPlatesMs);
+    EXPECT_TRUE(start->IsShown());
+    EXPECT_EQ(stand->Plates[0].Value->Text(), "+0.12");
+    EXPECT_EQ(stand->Plates[3].Value->Text(), "+0.34");
 }
 
 }  // namespace

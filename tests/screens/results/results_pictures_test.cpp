@@ -7,10 +7,12 @@
 #include <cstdlib>
 
 #include "results_fixture.h"
+#include "screens/results/control_end_express.h"
 #include "screens/results/live_ui.h"
 #include "screens/results/results_screen.h"
 #include "screens/results/results_ui.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/flat_button.h"
 
 namespace {
 
@@ -93,6 +95,24 @@ TEST_F(ResultsPictures, LiveOverlayShowsThePlaneValuesAndTheFeet) {
     EXPECT_TRUE(Near(Centre(img, ui->Values()->FieldTop(), QPoint(-80, 0)), QColor("#F28C43")))
         << Centre(img, ui->Values()->FieldTop(), QPoint(-80, 0)).name().toStdString();
     EXPECT_TRUE(ui->VerticalBtn()->IsShown());
+}
+
+TEST_F(ResultsPictures, ExpressClosingPanelOffersTheReportAndTheAlignment) {
+    auto* end = new ControlEndExpress([] {});
+    root->Add(end);
+    end->Show();
+    const QImage img = Shoot("express-closing-panel");
+    EXPECT_TRUE(end->IsVisible());
+    const QPoint edge(end->AlignmentButton()->width() / 2 - 10, 0);
+    EXPECT_TRUE(Near(Centre(img, end->AlignmentButton(), edge), QColor("#99FF5A")))
+        << "the alignment button goes on: green " << Centre(img, end->AlignmentButton(), edge).name().toStdString();
+    const QPoint corner(end->ReportButton()->InnerButton()->width() / 2 - 10, 0);
+    EXPECT_TRUE(Near(Centre(img, end->ReportButton()->InnerButton(), corner), QColor("#3D8BFF")))
+        << Centre(img, end->ReportButton()->InnerButton(), corner).name().toStdString();
+    end->Hide();
+    Run(ControlEndExpress::RemoveDelayMs + 100);
+    EXPECT_EQ(end->Parent(), nullptr) << "faded out and left the tree";
+    delete end;
 }
 
 }  // namespace

@@ -200,6 +200,39 @@ TEST_F(ResultsUITest, VirtualAlignmentRecomputesTheRemainingResultFromTypedMoves
     EXPECT_EQ(ui->VirtualAlignmentPanel()->GetField(3, true)->Text(), "0");
 }
 
+TEST_F(ResultsUITest, VirtualAlignmentWithoutMovesShowsTheMeasuredResult) {
+    // A measured result carries a spacer-shaft angularity only with a spacer shaft, where it is the
+    // coupling diameter times the offset over the spacer length (mm/100 mm here).
+    const struct {
+        Models::CouplingType coupling;
+        float spacerLength;
+    } cases[] = {{Models::CouplingType::Standard, 0.0f}, {Models::CouplingType::SpacerShaft, 200.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.coupling));
+        const bool spacer = c.coupling == Models::CouplingType::SpacerShaft;
+        settings.SetCouplingType(c.coupling);
+        setup.Dimensions().SetCouplingType(c.coupling);
+        setup.Dimensions().SetFieldValue(F::SpacerShaft, c.spacerLength);
+        result.VerticalFissureSpacerShaft = spacer ? 100.0f * result.VerticalOffset / c.spacerLength : 0.0f;
+        result.HorizontalFissureSpacerShaft = spacer ? 100.0f * result.HorizontalOffset / c.spacerLength : 0.0f;
+        for (auto locked : {std::pair{0, 1}, {1, 2}, {2, 3}}) {
+            SCOPED_TRACE(locked.first);
+            setup.BaseBound().CreateBitSet((1 << locked.first) | (1 << locked.second));
+            auto* ui = Build(false, spacer);
+            ui->ToggleVirtualAlignment();
+            const ResultMeasurement shown = ui->ShownResult();
+            EXPECT_NEAR(shown.VerticalOffset, result.VerticalOffset, 1e-5);
+            EXPECT_NEAR(shown.VerticalFissure, result.VerticalFissure, 1e-5);
+            EXPECT_NEAR(shown.VerticalFissureSpacerShaft, result.VerticalFissureSpacerShaft, 1e-5);
+            EXPECT_NEAR(shown.HorizontalOffset, result.HorizontalOffset, 1e-5);
+            EXPECT_NEAR(shown.HorizontalFissure, result.HorizontalFissure, 1e-5);
+            EXPECT_NEAR(shown.HorizontalFissureSpacerShaft, result.HorizontalFissureSpacerShaft, 1e-5);
+            EXPECT_EQ(ui->ValuesVertical()->FieldBottom()->Text(), ResultField::Print(result.VerticalFissure));
+            delete ui;
+        }
+    }
+}
+
 TEST_F(ResultsUITest, TheKeypadClosesWithoutANoticeAndSidesFollowTheView) {
     auto* ui = Build(true);
     ui->ToggleVirtualAlignment();
