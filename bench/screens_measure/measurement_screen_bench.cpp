@@ -2,7 +2,8 @@
 // the heads turn and the overlay animates: the frame loop's step (the measure query of the
 // simulated units, the screen's and the overlay's reactions, tweens) plus painting the whole UI
 // document. The 3D view is not part of this document; its render is measured in
-// bench_screens_setup_stand. Budget: a 60 Hz frame (16.7 ms); goal: at most 4 ms.
+// bench_screens_setup_stand. Budget: a 60 Hz frame (16.7 ms); goal: at most 4 ms. The CPU time
+// is the whole process's (Qt's raster engine shares large fills out to its thread pool).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -70,6 +71,6 @@ void BM_MeasurementScreenFrameDemo(benchmark::State& state) {
     state.counters["goal_ms"] = 4.0;
     scene->TearDown();
 }
-BENCHMARK(BM_MeasurementScreenFrameDemo)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(0)->Arg(1);
+BENCHMARK(BM_MeasurementScreenFrameDemo)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(2.0)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -83,9 +83,7 @@ void TickSprites::RenderSprite(size_t index, const QPainterPath& shape) {
 }
 
 void TickSprites::FinishBuild() {
-    QSize largest(1, 1);
-    for (const auto& sprite : _sprites) largest = largest.expandedTo(sprite.Box.size());
-    _scratch = QImage(largest, QImage::Format_ARGB32_Premultiplied);
+    _scratch.assign(_sprites.size(), QImage());
     _tinted.clear();
     _thisDrawColors.reserve(16);
     _lastDrawColors.reserve(16);
@@ -109,8 +107,14 @@ void TickSprites::Tint(const QImage& sprite, QRgb c, QImage& out) {
         QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const uint coverage = qAlpha(src[x]);
-            dst[x] = qRgba((r * coverage + 127) / 255, (g * coverage + 127) / 255, (b * coverage + 127) / 255,
-                           (a * coverage + 127) / 255);
+            if (coverage == 0) {
+                dst[x] = 0;
+            } else if (coverage == 255) {
+                dst[x] = c;
+            } else {
+                dst[x] = qRgba((r * coverage + 127) / 255, (g * coverage + 127) / 255, (b * coverage + 127) / 255,
+                               (a * coverage + 127) / 255);
+            }
         }
     }
 }
@@ -136,12 +140,16 @@ void TickSprites::Draw(QPainter& target, QPointF center, const int* ticks, size_
     if (std::find(_thisDrawColors.begin(), _thisDrawColors.end(), key) == _thisDrawColors.end()) _thisDrawColors.push_back(key);
     Tinted* cached = CachedFor(key);
     if (cached) cached->LastDraw = _draws;
-    const QPointF base(std::floor(center.x()), std::floor(center.y()));
+    const QPoint base(static_cast<int>(std::floor(center.x())), static_cast<int>(std::floor(center.y())));
+    // The images land on whole pixels unscaled: smooth transformation would only send each blit
+    // down the raster engine's slow general path (and its thread pool) for the same pixels.
+    const bool smooth = target.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, false);
     for (size_t i = 0; i < count; ++i) {
         if (ticks[i] < 0 || static_cast<size_t>(ticks[i]) >= _sprites.size()) continue;
         const auto t = static_cast<size_t>(ticks[i]);
         const Sprite& sprite = _sprites[t];
-        const QPointF at = base + QPointF(sprite.Box.topLeft());
+        const QPoint at = base + sprite.Box.topLeft();
         if (cached) {
             QImage& image = cached->Images[t];
             if (image.isNull()) {
@@ -150,10 +158,95 @@ void TickSprites::Draw(QPainter& target, QPointF center, const int* ticks, size_
             }
             target.drawImage(at, image);
         } else {
-            Tint(sprite.Image, premultiplied, _scratch);
-            target.drawImage(at, _scratch, QRectF(QPointF(0, 0), QSizeF(sprite.Image.size())));
+            // A colour in motion: tinted into this sprite's own scratch image, kept across frames.
+            QImage& scratch = _scratch[t];
+            if (scratch.size() != sprite.Image.size()) scratch = QImage(sprite.Image.size(), QImage::Format_ARGB32_Premultiplied);
+            Tint(sprite.Image, premultiplied, scratch);
+            target.drawImage(at, scratch);
         }
     }
+    if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+namespace {
+
+// The part of a unit pixel on the positive side of a straight edge, from the signed distance of
+// the pixel's centre to the edge and the edge's unit normal (the exact box coverage).
+double EdgeCoverage(double distance, double nx, double ny) {
+    const double a = std::max(std::abs(nx), std::abs(ny));
+    const double b = std::min(std::abs(nx), std::abs(ny));
+    const double half = (a + b) / 2.0;
+    if (distance >= half) return 1.0;
+    if (distance <= -half) return 0.0;
+    const double flat = (a - b) / 2.0;
+    if (std::abs(distance) <= flat) return 0.5 + distance / a;
+    const double corner = half - std::abs(distance);
+    const double area = corner * corner / (2.0 * a * b);
+    return distance > 0 ? 1.0 - area : area;
+}
+
+}  // namespace
+
+void TickSprites::DrawWedge(QPainter& target, QPointF center, int index, const QColor& color, double fromDeg,
+                            double sweepDeg, const QRectF& bounds) {
+    if (index < 0 || static_cast<size_t>(index) >= _sprites.size() || sweepDeg <= 0) return;
+    const auto t = static_cast<size_t>(index);
+    const Sprite& sprite = _sprites[t];
+    const QPoint base(static_cast<int>(std::floor(center.x())), static_cast<int>(std::floor(center.y())));
+    const QPointF fraction = center - QPointF(base);
+    // Only the pixels the wedge can reach, inside the sprite.
+    const QRect reach = QRect(static_cast<int>(std::floor(bounds.left() + fraction.x())) - 1,
+                              static_cast<int>(std::floor(bounds.top() + fraction.y())) - 1,
+                              static_cast<int>(std::ceil(bounds.width())) + 3, static_cast<int>(std::ceil(bounds.height())) + 3)
+                            .intersected(sprite.Box);
+    if (reach.isEmpty()) return;
+    QImage& scratch = _scratch[t];
+    if (scratch.size() != sprite.Image.size()) scratch = QImage(sprite.Image.size(), QImage::Format_ARGB32_Premultiplied);
+    constexpr double DEG = 3.14159265358979323846 / 180.0;
+    const double a0 = fromDeg * DEG, a1 = (fromDeg + std::min(sweepDeg, 360.0)) * DEG;
+    // Inside the first edge: clockwise of the ray at a0; inside the second: anticlockwise of a1.
+    const double n0x = -std::sin(a0), n0y = std::cos(a0);
+    const double n1x = std::sin(a1), n1y = -std::cos(a1);
+    const bool both = sweepDeg < 180.0;
+    // The colour and the coverage are combined as the raster engine does for a filled shape.
+    const QRgb c = qPremultiply(color.rgba64()).toArgb32();
+    const uint r = qRed(c), g = qGreen(c), b = qBlue(c), a = qAlpha(c);
+    auto mul = [](uint v, uint k) {
+        const uint t = v * k;
+        return (t + (t >> 8) + 0x80) >> 8;
+    };
+    const QRgb full = c;
+    const QRect local = reach.translated(-sprite.Box.topLeft());
+    for (int y = local.top(); y <= local.bottom(); ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(sprite.Image.constScanLine(y));
+        QRgb* dst = reinterpret_cast<QRgb*>(scratch.scanLine(y));
+        const double py = sprite.Box.top() + y + 0.5 - fraction.y();
+        // The edges' distances grow by a constant step along the row.
+        const double px0 = sprite.Box.left() + local.left() + 0.5 - fraction.x();
+        double d0 = px0 * n0x + py * n0y;
+        double d1 = px0 * n1x + py * n1y;
+        for (int x = local.left(); x <= local.right(); ++x, d0 += n0x, d1 += n1x) {
+            const uint shape = qAlpha(src[x]);
+            if (shape == 0) {
+                dst[x] = 0;
+                continue;
+            }
+            // Farther than a pixel's half diagonal from an edge, the pixel is wholly on one side.
+            const double c0 = d0 >= 0.75 ? 1.0 : d0 <= -0.75 ? 0.0 : EdgeCoverage(d0, n0x, n0y);
+            const double c1 = d1 >= 0.75 ? 1.0 : d1 <= -0.75 ? 0.0 : EdgeCoverage(d1, n1x, n1y);
+            const double wedge = both ? c0 * c1 : c0 + c1 - c0 * c1;
+            if (wedge <= 0.0) {
+                dst[x] = 0;
+                continue;
+            }
+            const uint coverage = wedge >= 1.0 ? shape : static_cast<uint>(std::lround(shape * wedge));
+            dst[x] = coverage == 255 ? full : qRgba(mul(r, coverage), mul(g, coverage), mul(b, coverage), mul(a, coverage));
+        }
+    }
+    const bool smooth = target.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    target.drawImage(base + reach.topLeft(), scratch, local);
+    if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
 }  // namespace visuals

@@ -52,7 +52,7 @@ std::optional<std::string> StringAttribute(const platform::ui::MarkupAttributes&
 // Antialiased tick images rendered once per ring geometry. On a raster device a tick is drawn
 // by blitting its image in the batch's colour: colours that stay (the base, a sector's colour,
 // the highlight) keep tinted copies; a colour in the middle of an animation is tinted into a
-// scratch image kept across frames. The costly antialiased rasterisation happens only when the
+// scratch image per tick kept across frames. The costly antialiased rasterisation happens only when the
 // geometry changes.
 class TickSprites {
 public:
@@ -65,6 +65,13 @@ public:
     // The same for filled shapes (paths relative to the centre), one image per shape.
     void EnsureShapes(const std::vector<QPainterPath>& shapes, QPointF center, uint64_t version);
     void Draw(QPainter& target, QPointF center, const int* ticks, size_t count, const QColor& color);
+    // Draws one shape cut to the wedge that starts at the drawing angle fromDeg (0 at 3 o'clock,
+    // clockwise on screen) and turns sweepDeg clockwise about the centre; only the part inside
+    // `bounds` (relative to the centre) can be seen. The shape's own edges keep their
+    // rasterised coverage; the wedge's straight edges are antialiased by the exact area of
+    // each pixel they cut.
+    void DrawWedge(QPainter& target, QPointF center, int index, const QColor& color, double fromDeg, double sweepDeg,
+                   const QRectF& bounds);
     static bool IsRaster(QPainter& painter);
 
 private:
@@ -84,7 +91,7 @@ private:
 
     std::vector<Sprite> _sprites;
     std::vector<Tinted> _tinted;
-    QImage _scratch;
+    std::vector<QImage> _scratch;  // per sprite, for colours in motion
     std::vector<QRgb> _lastDrawColors;
     std::vector<QRgb> _thisDrawColors;
     uint64_t _draws = 0;
