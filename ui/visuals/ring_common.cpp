@@ -84,6 +84,8 @@ void TickSprites::RenderSprite(size_t index, const QPainterPath& shape) {
 
 void TickSprites::FinishBuild() {
     _scratch.assign(_sprites.size(), QImage());
+    _wedgeTintKey.clear();
+    _wedgeTint.clear();
     _tinted.clear();
     _thisDrawColors.reserve(16);
     _lastDrawColors.reserve(16);
@@ -215,37 +217,115 @@ void TickSprites::DrawWedge(QPainter& target, QPointF center, int index, const Q
         const uint t = v * k;
         return (t + (t >> 8) + 0x80) >> 8;
     };
-    const QRgb full = c;
+    auto tint = [&](uint shape) {
+        return shape == 255 ? c : qRgba(mul(r, shape), mul(g, shape), mul(b, shape), mul(a, shape));
+    };
+    // The sprite in this colour, kept while the colour stays: the parts wholly inside the wedge
+    // are copied from it.
+    if (_wedgeTintKey.size() != _sprites.size()) {
+        _wedgeTintKey.assign(_sprites.size(), 0);
+        _wedgeTint.assign(_sprites.size(), QImage());
+    }
+    const QRgb key = color.rgba64().toArgb32();
+    if (std::find(_thisDrawColors.begin(), _thisDrawColors.end(), key) == _thisDrawColors.end()) _thisDrawColors.push_back(key);
+    QImage& tinted = _wedgeTint[t];
+    bool haveTinted = !tinted.isNull() && _wedgeTintKey[t] == c;
+    if (!haveTinted && std::find(_lastDrawColors.begin(), _lastDrawColors.end(), key) != _lastDrawColors.end()) {
+        if (tinted.size() != sprite.Image.size()) tinted = QImage(sprite.Image.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < sprite.Image.height(); ++y) {
+            const QRgb* src = reinterpret_cast<const QRgb*>(sprite.Image.constScanLine(y));
+            QRgb* dst = reinterpret_cast<QRgb*>(tinted.scanLine(y));
+            for (int x = 0; x < sprite.Image.width(); ++x) dst[x] = tint(qAlpha(src[x]));
+        }
+        _wedgeTintKey[t] = c;
+        haveTinted = true;
+    }
     const QRect local = reach.translated(-sprite.Box.topLeft());
+    const int left = local.left(), right = local.right() + 1;
+    // Along a row each edge is wholly outside, then cut (within three quarters of a pixel), then
+    // wholly inside, or the other way round; only the cut pixels need their coverage worked out.
+    struct Band {
+        int Lo, Hi;          // the cut pixels: [Lo, Hi]
+        int Before, After;  // 0 outside, 1 inside, 2 cut
+        int At(int x) const { return x < Lo ? Before : x > Hi ? After : 2; }
+    };
+    auto band = [&](double start, double step) {
+        if (std::abs(step) < 1e-12) {
+            const int state = start >= 0.75 ? 1 : start <= -0.75 ? 0 : 2;
+            return Band{right, left - 1, state, state};
+        }
+        double from = (-0.75 - start) / step, to = (0.75 - start) / step;
+        if (from > to) std::swap(from, to);
+        const double lo = std::clamp(std::floor(from), -1.0, static_cast<double>(right - left));
+        const double hi = std::clamp(std::ceil(to), -1.0, static_cast<double>(right - left));
+        return Band{left + static_cast<int>(lo), left + static_cast<int>(hi), step > 0 ? 0 : 1, step > 0 ? 1 : 0};
+    };
     for (int y = local.top(); y <= local.bottom(); ++y) {
         const QRgb* src = reinterpret_cast<const QRgb*>(sprite.Image.constScanLine(y));
+        const QRgb* ready = haveTinted ? reinterpret_cast<const QRgb*>(tinted.constScanLine(y)) : nullptr;
         QRgb* dst = reinterpret_cast<QRgb*>(scratch.scanLine(y));
         const double py = sprite.Box.top() + y + 0.5 - fraction.y();
-        // The edges' distances grow by a constant step along the row.
-        const double px0 = sprite.Box.left() + local.left() + 0.5 - fraction.x();
-        double d0 = px0 * n0x + py * n0y;
-        double d1 = px0 * n1x + py * n1y;
-        for (int x = local.left(); x <= local.right(); ++x, d0 += n0x, d1 += n1x) {
-            const uint shape = qAlpha(src[x]);
-            if (shape == 0) {
-                dst[x] = 0;
-                continue;
+        const double px0 = sprite.Box.left() + left + 0.5 - fraction.x();
+        const double start0 = px0 * n0x + py * n0y;
+        const double start1 = px0 * n1x + py * n1y;
+        const Band b0 = band(start0, n0x), b1 = band(start1, n1x);
+        int cuts[6] = {left, b0.Lo, b0.Hi + 1, b1.Lo, b1.Hi + 1, right};
+        for (int& x : cuts) x = std::clamp(x, left, right);
+        std::sort(cuts, cuts + 6);
+        for (int k = 0; k < 5; ++k) {
+            const int from = cuts[k], to = cuts[k + 1];
+            if (from >= to) continue;
+            const int s0 = b0.At(from), s1 = b1.At(from);
+            const bool outside = both ? (s0 == 0 || s1 == 0) : (s0 == 0 && s1 == 0);
+            const bool inside = both ? (s0 == 1 && s1 == 1) : (s0 == 1 || s1 == 1);
+            if (outside) {
+                std::fill(dst + from, dst + to, 0u);
+            } else if (inside && ready) {
+                std::copy(ready + from, ready + to, dst + from);
+            } else if (inside) {
+                for (int x = from; x < to; ++x) dst[x] = tint(qAlpha(src[x]));
+            } else {
+                for (int x = from; x < to; ++x) {
+                    const uint shape = qAlpha(src[x]);
+                    const double d0 = start0 + n0x * (x - left), d1 = start1 + n1x * (x - left);
+                    const double c0 = d0 >= 0.75 ? 1.0 : d0 <= -0.75 ? 0.0 : EdgeCoverage(d0, n0x, n0y);
+                    const double c1 = d1 >= 0.75 ? 1.0 : d1 <= -0.75 ? 0.0 : EdgeCoverage(d1, n1x, n1y);
+                    const double wedge = both ? c0 * c1 : c0 + c1 - c0 * c1;
+                    const uint coverage = wedge <= 0.0 ? 0u : wedge >= 1.0 ? shape : static_cast<uint>(std::lround(shape * wedge));
+                    dst[x] = coverage == 0 ? 0u : tint(coverage);
+                }
             }
-            // Farther than a pixel's half diagonal from an edge, the pixel is wholly on one side.
-            const double c0 = d0 >= 0.75 ? 1.0 : d0 <= -0.75 ? 0.0 : EdgeCoverage(d0, n0x, n0y);
-            const double c1 = d1 >= 0.75 ? 1.0 : d1 <= -0.75 ? 0.0 : EdgeCoverage(d1, n1x, n1y);
-            const double wedge = both ? c0 * c1 : c0 + c1 - c0 * c1;
-            if (wedge <= 0.0) {
-                dst[x] = 0;
-                continue;
-            }
-            const uint coverage = wedge >= 1.0 ? shape : static_cast<uint>(std::lround(shape * wedge));
-            dst[x] = coverage == 255 ? full : qRgba(mul(r, coverage), mul(g, coverage), mul(b, coverage), mul(a, coverage));
         }
     }
     const bool smooth = target.testRenderHint(QPainter::SmoothPixmapTransform);
     if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, false);
     target.drawImage(base + reach.topLeft(), scratch, local);
+    if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+void ShapeStamp::Blit(QPainter& target, QPoint base, const QColor& color) {
+    // The premultiplied colour and the coverage product of the raster engine's solid fill.
+    const QRgb c = qPremultiply(color.rgba64()).toArgb32();
+    if (_tinted.isNull() || _tintKey != c) {
+        if (_tinted.size() != _mask.size()) _tinted = QImage(_mask.size(), QImage::Format_ARGB32_Premultiplied);
+        const uint r = qRed(c), g = qGreen(c), b = qBlue(c), a = qAlpha(c);
+        auto mul = [](uint v, uint k) {
+            const uint t = v * k;
+            return (t + (t >> 8) + 0x80) >> 8;
+        };
+        for (int y = 0; y < _mask.height(); ++y) {
+            const QRgb* src = reinterpret_cast<const QRgb*>(_mask.constScanLine(y));
+            QRgb* dst = reinterpret_cast<QRgb*>(_tinted.scanLine(y));
+            for (int x = 0; x < _mask.width(); ++x) {
+                const uint k = qAlpha(src[x]);
+                dst[x] = k == 0 ? 0u : k == 255 ? c : qRgba(mul(r, k), mul(g, k), mul(b, k), mul(a, k));
+            }
+        }
+        _tintKey = c;
+    }
+    const bool smooth = target.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    target.drawImage(base + _box.topLeft(), _tinted);
     if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 

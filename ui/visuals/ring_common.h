@@ -92,6 +92,9 @@ private:
     std::vector<Sprite> _sprites;
     std::vector<Tinted> _tinted;
     std::vector<QImage> _scratch;  // per sprite, for colours in motion
+    // Per sprite, tinted as the raster engine fills a shape, for the parts of cut shapes.
+    std::vector<QRgb> _wedgeTintKey;
+    std::vector<QImage> _wedgeTint;
     std::vector<QRgb> _lastDrawColors;
     std::vector<QRgb> _thisDrawColors;
     uint64_t _draws = 0;
@@ -106,6 +109,47 @@ public:
         _lastDrawColors.swap(_thisDrawColors);
         _thisDrawColors.clear();
     }
+};
+
+// One shape that stays (a track, a frame) kept as its antialiased coverage and blitted in its
+// colour: the coverage is what the raster engine gives the shape at that sub-pixel place, and the
+// colour is laid on as the engine fills a shape, so the blit gives the very pixels of painting
+// the shape directly. Only for unscaled raster targets (see TickSprites::IsRaster).
+class ShapeStamp {
+public:
+    // Paints the shape (relative to `origin`) through `paint` when the key or the origin's
+    // sub-pixel place changed since the last stamp, then blits it in `color`.
+    template <class Paint>
+    void Draw(QPainter& target, QPointF origin, uint64_t key, const QRectF& bounds, const QColor& color, Paint&& paint) {
+        const QPointF fraction(origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y()));
+        if (key != _key || fraction != _fraction || _mask.isNull()) {
+            _key = key;
+            _fraction = fraction;
+            const QRectF shifted = bounds.translated(fraction);
+            _box = QRect(static_cast<int>(std::floor(shifted.left())) - 1, static_cast<int>(std::floor(shifted.top())) - 1,
+                         static_cast<int>(std::ceil(shifted.width())) + 3, static_cast<int>(std::ceil(shifted.height())) + 3);
+            _mask = QImage(_box.size(), QImage::Format_ARGB32_Premultiplied);
+            _mask.fill(Qt::transparent);
+            QPainter p(&_mask);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.translate(fraction - QPointF(_box.topLeft()));
+            paint(p);
+            p.end();
+            _tintKey = 0;
+            _tinted = QImage();
+        }
+        Blit(target, QPoint(static_cast<int>(std::floor(origin.x())), static_cast<int>(std::floor(origin.y()))), color);
+    }
+
+private:
+    void Blit(QPainter& target, QPoint base, const QColor& color);
+
+    uint64_t _key = ~0ull;
+    QPointF _fraction{-1, -1};
+    QRect _box;
+    QImage _mask;    // white, premultiplied
+    QImage _tinted;  // the mask in _tintKey
+    QRgb _tintKey = 0;
 };
 
 // Strokes lines that were collected into a buffer kept across frames.
