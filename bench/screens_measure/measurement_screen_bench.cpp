@@ -1,13 +1,17 @@
 // CPU time of one frame of the measurement screen in demo mode (simulated units) at 1280x800 while
 // the heads turn and the overlay animates: the frame loop's step (the measure query of the
-// simulated units, the screen's and the overlay's reactions, tweens) plus painting the whole UI
-// document. The 3D view is not part of this document; its render is measured in
-// bench_screens_setup_stand. Budget: a 60 Hz frame (16.7 ms); goal: at most 4 ms.
+// simulated units, the screen's and the overlay's reactions, tweens) plus painting the UI document:
+// as the window repaints it (the widgets that changed) and, for comparison, whole. The 3D view is not part of this document; its render is measured in
+// bench_screens_setup_stand. Budget: a 60 Hz frame (16.7 ms); goal: at most 4 ms. The CPU time
+// is the whole process's (Qt's raster engine shares large fills out to its thread pool).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
+#include <string>
 #include <cstdlib>
 #include <memory>
 
@@ -25,6 +29,20 @@ QApplication& App() {
     }();
     return *app;
 }
+
+// Counts what the window repaints: the root panel gets every dirty region.
+class PaintedArea : public QObject {
+public:
+    double Pixels = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) Pixels += static_cast<double>(r.width()) * r.height();
+        }
+        return false;
+    }
+};
 
 class Scene : public measure_test::MeasureFixture {
 public:
@@ -47,10 +65,20 @@ void BM_MeasurementScreenFrameDemo(benchmark::State& state) {
             scene->MeasureHere();
         }
     }
-    state.SetLabel(sectors ? "sector ring, two points" : "clock ring");
+    // How the frame is painted: 0 as the app's window does it (what changed, through the backing
+    // store), 1 the whole document rendered into an image.
+    const bool whole = state.range(1) == 1;
+    state.SetLabel(std::string(sectors ? "sector ring, two points" : "clock ring") +
+                   (whole ? ", whole document rendered" : ", window repaint"));
     QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
     auto* panel = scene->panel();
     panel->LayoutNow();
+    for (int i = 0; i < 100 && !(panel->windowHandle() && panel->windowHandle()->isExposed()); ++i) {
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    PaintedArea painted;
+    panel->installEventFilter(&painted);
     float angle = sectors ? 190.0f : 250.0f;
     int n = 0;
     for (auto _ : state) {
@@ -60,16 +88,23 @@ void BM_MeasurementScreenFrameDemo(benchmark::State& state) {
         scene->AOM().SetAngle(angle);
         scene->AOS().SetAngle(angle);
         scene->clock.Tick();
-        QPainter painter(&frame);
-        panel->render(&painter);
-        painter.end();
+        if (whole) {
+            QPainter painter(&frame);
+            panel->render(&painter);
+            painter.end();
+        } else {
+            QCoreApplication::processEvents();
+        }
         ++n;
     }
     benchmark::DoNotOptimize(frame.constBits());
+    panel->removeEventFilter(&painted);
+    state.counters["painted_kpx"] = n > 0 ? painted.Pixels / 1000.0 / n : 0.0;
     state.counters["budget_ms"] = 16.7;
     state.counters["goal_ms"] = 4.0;
     scene->TearDown();
 }
-BENCHMARK(BM_MeasurementScreenFrameDemo)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(0)->Arg(1);
+BENCHMARK(BM_MeasurementScreenFrameDemo)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(2.0)
+    ->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
 
 }  // namespace

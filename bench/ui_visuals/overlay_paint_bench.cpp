@@ -1,11 +1,16 @@
 // CPU time of one frame of the measuring-information overlay at 1280x800 with every ring
 // animating at once: the frame loop's step (ring animations, bar tweens) plus painting the
-// whole panel. Budget: a 60 Hz frame (16.7 ms); goal: at most 2 ms.
+// whole panel. Budget: a 60 Hz frame (16.7 ms); goal: at most 2 ms. The CPU time is the whole
+// process's: the raster engine hands large antialiased fills to Qt's thread pool, and that work
+// (with its hand-over) belongs to the frame as much as the main thread's.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
+#include <QWindow>
 #include <QPainter>
+#include <string>
 #include <cstdlib>
 #include <memory>
 
@@ -31,6 +36,24 @@ QApplication& App() {
     return *app;
 }
 
+// Counts what the window repaints: the panel, the root, gets every dirty region.
+class PaintedArea : public QObject {
+public:
+    double Pixels = 0;
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) Pixels += static_cast<double>(r.width()) * r.height();
+            ++Paints;
+        }
+        return false;
+    }
+};
+
+// Arguments: which rings are shown; how the frame is painted: 0 as the app's window does it (the
+// widgets that changed, through the backing store), 1 the whole panel rendered into an image.
 void BM_OverlayFrameAllRingsAnimating(benchmark::State& state) {
     App();
     RegisterRingsMarkup();
@@ -60,13 +83,20 @@ void BM_OverlayFrameAllRingsAnimating(benchmark::State& state) {
                            (variant == 4 && e == sweep);
         if (!shown) e->Style().SetDisplay(platform::ui::Display::None);
     }
-    state.SetLabel(variant == 0   ? "all five rings"
-                   : variant == 1 ? "no ring"
-                   : variant == 2 ? "current ring only: sectors"
-                   : variant == 3 ? "current ring only: angle ticks"
-                                  : "current ring only: sweep");
+    const bool whole = state.range(1) == 1;
+    state.SetLabel(std::string(variant == 0   ? "all five rings"
+                               : variant == 1 ? "no ring"
+                               : variant == 2 ? "current ring only: sectors"
+                               : variant == 3 ? "current ring only: angle ticks"
+                                              : "current ring only: sweep") +
+                   (whole ? ", whole panel rendered" : ", window repaint"));
+    PaintedArea painted;
+    panel.installEventFilter(&painted);
     QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
     panel.LayoutNow();
+    // The window is exposed, and has painted once, before the first frame.
+    for (int i = 0; i < 100 && !(panel.windowHandle() && panel.windowHandle()->isExposed()); ++i) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 
     int n = 0;
     float shaft = 0;
@@ -95,19 +125,25 @@ void BM_OverlayFrameAllRingsAnimating(benchmark::State& state) {
         sweep->SetCursor(shaft);
         angle->SetCursor(shaft);
         clock.Tick();
-        // The panel paints its opaque background over the whole frame.
-        QPainter painter(&frame);
-        panel.render(&painter);
-        painter.end();
+        if (whole) {
+            // The panel paints its opaque background over the whole frame.
+            QPainter painter(&frame);
+            panel.render(&painter);
+            painter.end();
+        } else {
+            QCoreApplication::processEvents();
+        }
         ++n;
     }
     benchmark::DoNotOptimize(frame.constBits());
+    state.counters["painted_kpx"] = painted.Paints > 0 ? painted.Pixels / 1000.0 / static_cast<double>(n) : 0.0;
     state.counters["budget_ms"] = 16.7;
     state.counters["goal_ms"] = 2.0;
     state.counters["animating"] = static_cast<double>(angle->IsAnimating()) + points->IsAnimating() +
                                   sectors->IsAnimating() + clockRing->IsAnimating();
 }
-BENCHMARK(BM_OverlayFrameAllRingsAnimating)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4);
+BENCHMARK(BM_OverlayFrameAllRingsAnimating)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(2.0)
+    ->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({4, 0})->Args({0, 1})->Args({1, 1});
 
 // The rings' own drawing without the widget tree: what each repaint costs.
 void BM_RingDrawings(benchmark::State& state) {
@@ -135,6 +171,6 @@ void BM_RingDrawings(benchmark::State& state) {
     benchmark::DoNotOptimize(frame.constBits());
     state.SetLabel(which == 0 ? "segmented" : which == 1 ? "sector" : "sweep");
 }
-BENCHMARK(BM_RingDrawings)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4);
+BENCHMARK(BM_RingDrawings)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/qt/painter2d.h"
@@ -239,11 +240,29 @@ void SemiCircularProgressBar::Draw(platform::ui::Painter2D& painter, const QRect
     _pen.setCapStyle(Qt::RoundCap);
     _pen.setJoinStyle(Qt::RoundJoin);
     // Track: the upper half from the left end to the right end (Qt angles run counter-clockwise).
-    _path.clear();
-    _path.arcMoveTo(box, 180.0);
-    _path.arcTo(box, 180.0, -180.0);
-    _pen.setColor(visuals::ToQColor(_secondaryColor));
-    raw.strokePath(_path, _pen);
+    // It only changes with the geometry: on screen it is stamped from its cached coverage.
+    const QColor track = visuals::ToQColor(_secondaryColor);
+    if (visuals::TickSprites::IsRaster(raw)) {
+        uint64_t key = 0;
+        std::memcpy(&key, &r, sizeof(float));
+        uint32_t wBits = 0;
+        std::memcpy(&wBits, &w, sizeof(float));
+        key = (key << 32) | wBits;
+        const QRectF bounds(-r - w, -r - w, 2 * (r + w), r + 2 * w);
+        _track.Draw(raw, c, key, bounds, track, [&](QPainter& p) {
+            QPainterPath path;
+            const QRectF local(-r, -r, 2 * r, 2 * r);
+            path.arcMoveTo(local, 180.0);
+            path.arcTo(local, 180.0, -180.0);
+            p.strokePath(path, _pen);
+        });
+    } else {
+        _path.clear();
+        _path.arcMoveTo(box, 180.0);
+        _path.arcTo(box, 180.0, -180.0);
+        _pen.setColor(track);
+        raw.strokePath(_path, _pen);
+    }
     const float f = ShownFraction();
     if (f <= 0) return;
     _path.clear();

@@ -107,4 +107,5 @@ private:
     platform::ui::Label* _badgeLabel = nullptr;
     QPainterPath _path;
     QPen _pen;
+    visuals::ShapeStamp _track;
 };

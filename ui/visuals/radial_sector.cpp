@@ -370,6 +370,31 @@ void RadialSector::BuildPath(QPainterPath& path, QPointF center, float centerDeg
     path.closeSubpath();
 }
 
+QRectF RadialSector::WedgeBounds(double fromDeg, double sweepDeg) const {
+    constexpr double DEG = 3.14159265358979323846 / 180.0;
+    const double inner = std::min(_innerRadius, _outerRadius);
+    const double outer = _outerRadius;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool first = true;
+    auto add = [&](QPointF p) {
+        left = first ? p.x() : std::min(left, p.x());
+        right = first ? p.x() : std::max(right, p.x());
+        top = first ? p.y() : std::min(top, p.y());
+        bottom = first ? p.y() : std::max(bottom, p.y());
+        first = false;
+    };
+    for (double a : {fromDeg, fromDeg + sweepDeg}) {
+        const QPointF d(std::cos(a * DEG), std::sin(a * DEG));
+        add(d * inner);
+        add(d * outer);
+    }
+    // The outer arc's extremes at 3, 6, 9 and 12 o'clock that the wedge passes.
+    for (double a = std::ceil(fromDeg / 90.0) * 90.0; a <= fromDeg + sweepDeg; a += 90.0) {
+        add(QPointF(std::cos(a * DEG), std::sin(a * DEG)) * outer);
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
 void RadialSector::Draw(platform::ui::Painter2D& painter, QPointF center) {
     if (_sectors.empty() || _outerRadius <= 0) return;
     QPainter& raw = painter.Raw();
@@ -402,6 +427,13 @@ void RadialSector::Draw(platform::ui::Painter2D& painter, QPointF center) {
         if (raster && std::abs(len - Clamp360(s.LengthDeg)) <= LENGTH_EPSILON) {
             _one[0] = static_cast<int>(i);
             _sprites.Draw(raw, center, _one, 1, color);
+            continue;
+        }
+        if (raster && len < Clamp360(s.LengthDeg)) {
+            // Growing or shrinking: the full sector's image cut to the current length, instead
+            // of rasterising a new antialiased shape every frame.
+            const double from = s.CenterDeg - len / 2.0 - 90.0;
+            _sprites.DrawWedge(raw, center, static_cast<int>(i), color, from, len, WedgeBounds(from, len));
             continue;
         }
         BuildPath(_path, center, s.CenterDeg, len);

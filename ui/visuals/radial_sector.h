@@ -110,6 +110,8 @@ private:
     platform::ui::ScheduledItemPtr _animationSchedule;
     double _lastStepTime = 0;
     void BuildPath(QPainterPath& path, QPointF center, float centerDeg, float length) const;
+    // Bounds (relative to the centre) of the ring's part between two drawing angles.
+    QRectF WedgeBounds(double fromDeg, double sweepDeg) const;
 
     QPainterPath _path;
     // Full-length sectors are blitted from cached images; the cache follows this version.

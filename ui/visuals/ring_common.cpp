@@ -83,9 +83,9 @@ void TickSprites::RenderSprite(size_t index, const QPainterPath& shape) {
 }
 
 void TickSprites::FinishBuild() {
-    QSize largest(1, 1);
-    for (const auto& sprite : _sprites) largest = largest.expandedTo(sprite.Box.size());
-    _scratch = QImage(largest, QImage::Format_ARGB32_Premultiplied);
+    _scratch.assign(_sprites.size(), QImage());
+    _wedgeTintKey.clear();
+    _wedgeTint.clear();
     _tinted.clear();
     _thisDrawColors.reserve(16);
     _lastDrawColors.reserve(16);
@@ -109,8 +109,14 @@ void TickSprites::Tint(const QImage& sprite, QRgb c, QImage& out) {
         QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const uint coverage = qAlpha(src[x]);
-            dst[x] = qRgba((r * coverage + 127) / 255, (g * coverage + 127) / 255, (b * coverage + 127) / 255,
-                           (a * coverage + 127) / 255);
+            if (coverage == 0) {
+                dst[x] = 0;
+            } else if (coverage == 255) {
+                dst[x] = c;
+            } else {
+                dst[x] = qRgba((r * coverage + 127) / 255, (g * coverage + 127) / 255, (b * coverage + 127) / 255,
+                               (a * coverage + 127) / 255);
+            }
         }
     }
 }
@@ -136,12 +142,16 @@ void TickSprites::Draw(QPainter& target, QPointF center, const int* ticks, size_
     if (std::find(_thisDrawColors.begin(), _thisDrawColors.end(), key) == _thisDrawColors.end()) _thisDrawColors.push_back(key);
     Tinted* cached = CachedFor(key);
     if (cached) cached->LastDraw = _draws;
-    const QPointF base(std::floor(center.x()), std::floor(center.y()));
+    const QPoint base(static_cast<int>(std::floor(center.x())), static_cast<int>(std::floor(center.y())));
+    // The images land on whole pixels unscaled: smooth transformation would only send each blit
+    // down the raster engine's slow general path (and its thread pool) for the same pixels.
+    const bool smooth = target.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, false);
     for (size_t i = 0; i < count; ++i) {
         if (ticks[i] < 0 || static_cast<size_t>(ticks[i]) >= _sprites.size()) continue;
         const auto t = static_cast<size_t>(ticks[i]);
         const Sprite& sprite = _sprites[t];
-        const QPointF at = base + QPointF(sprite.Box.topLeft());
+        const QPoint at = base + sprite.Box.topLeft();
         if (cached) {
             QImage& image = cached->Images[t];
             if (image.isNull()) {
@@ -150,10 +160,173 @@ void TickSprites::Draw(QPainter& target, QPointF center, const int* ticks, size_
             }
             target.drawImage(at, image);
         } else {
-            Tint(sprite.Image, premultiplied, _scratch);
-            target.drawImage(at, _scratch, QRectF(QPointF(0, 0), QSizeF(sprite.Image.size())));
+            // A colour in motion: tinted into this sprite's own scratch image, kept across frames.
+            QImage& scratch = _scratch[t];
+            if (scratch.size() != sprite.Image.size()) scratch = QImage(sprite.Image.size(), QImage::Format_ARGB32_Premultiplied);
+            Tint(sprite.Image, premultiplied, scratch);
+            target.drawImage(at, scratch);
         }
     }
+    if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+namespace {
+
+// The part of a unit pixel on the positive side of a straight edge, from the signed distance of
+// the pixel's centre to the edge and the edge's unit normal (the exact box coverage).
+double EdgeCoverage(double distance, double nx, double ny) {
+    const double a = std::max(std::abs(nx), std::abs(ny));
+    const double b = std::min(std::abs(nx), std::abs(ny));
+    const double half = (a + b) / 2.0;
+    if (distance >= half) return 1.0;
+    if (distance <= -half) return 0.0;
+    const double flat = (a - b) / 2.0;
+    if (std::abs(distance) <= flat) return 0.5 + distance / a;
+    const double corner = half - std::abs(distance);
+    const double area = corner * corner / (2.0 * a * b);
+    return distance > 0 ? 1.0 - area : area;
+}
+
+}  // namespace
+
+void TickSprites::DrawWedge(QPainter& target, QPointF center, int index, const QColor& color, double fromDeg,
+                            double sweepDeg, const QRectF& bounds) {
+    if (index < 0 || static_cast<size_t>(index) >= _sprites.size() || sweepDeg <= 0) return;
+    const auto t = static_cast<size_t>(index);
+    const Sprite& sprite = _sprites[t];
+    const QPoint base(static_cast<int>(std::floor(center.x())), static_cast<int>(std::floor(center.y())));
+    const QPointF fraction = center - QPointF(base);
+    // Only the pixels the wedge can reach, inside the sprite.
+    const QRect reach = QRect(static_cast<int>(std::floor(bounds.left() + fraction.x())) - 1,
+                              static_cast<int>(std::floor(bounds.top() + fraction.y())) - 1,
+                              static_cast<int>(std::ceil(bounds.width())) + 3, static_cast<int>(std::ceil(bounds.height())) + 3)
+                            .intersected(sprite.Box);
+    if (reach.isEmpty()) return;
+    QImage& scratch = _scratch[t];
+    if (scratch.size() != sprite.Image.size()) scratch = QImage(sprite.Image.size(), QImage::Format_ARGB32_Premultiplied);
+    constexpr double DEG = 3.14159265358979323846 / 180.0;
+    const double a0 = fromDeg * DEG, a1 = (fromDeg + std::min(sweepDeg, 360.0)) * DEG;
+    // Inside the first edge: clockwise of the ray at a0; inside the second: anticlockwise of a1.
+    const double n0x = -std::sin(a0), n0y = std::cos(a0);
+    const double n1x = std::sin(a1), n1y = -std::cos(a1);
+    const bool both = sweepDeg < 180.0;
+    // The colour and the coverage are combined as the raster engine does for a filled shape.
+    const QRgb c = qPremultiply(color.rgba64()).toArgb32();
+    const uint r = qRed(c), g = qGreen(c), b = qBlue(c), a = qAlpha(c);
+    auto mul = [](uint v, uint k) {
+        const uint t = v * k;
+        return (t + (t >> 8) + 0x80) >> 8;
+    };
+    auto tint = [&](uint shape) {
+        return shape == 255 ? c : qRgba(mul(r, shape), mul(g, shape), mul(b, shape), mul(a, shape));
+    };
+    // The sprite in this colour, kept while the colour stays: the parts wholly inside the wedge
+    // are copied from it.
+    if (_wedgeTintKey.size() != _sprites.size()) {
+        _wedgeTintKey.assign(_sprites.size(), 0);
+        _wedgeTint.assign(_sprites.size(), QImage());
+    }
+    const QRgb key = color.rgba64().toArgb32();
+    if (std::find(_thisDrawColors.begin(), _thisDrawColors.end(), key) == _thisDrawColors.end()) _thisDrawColors.push_back(key);
+    QImage& tinted = _wedgeTint[t];
+    bool haveTinted = !tinted.isNull() && _wedgeTintKey[t] == c;
+    if (!haveTinted && std::find(_lastDrawColors.begin(), _lastDrawColors.end(), key) != _lastDrawColors.end()) {
+        if (tinted.size() != sprite.Image.size()) tinted = QImage(sprite.Image.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < sprite.Image.height(); ++y) {
+            const QRgb* src = reinterpret_cast<const QRgb*>(sprite.Image.constScanLine(y));
+            QRgb* dst = reinterpret_cast<QRgb*>(tinted.scanLine(y));
+            for (int x = 0; x < sprite.Image.width(); ++x) dst[x] = tint(qAlpha(src[x]));
+        }
+        _wedgeTintKey[t] = c;
+        haveTinted = true;
+    }
+    const QRect local = reach.translated(-sprite.Box.topLeft());
+    const int left = local.left(), right = local.right() + 1;
+    // Along a row each edge is wholly outside, then cut (within three quarters of a pixel), then
+    // wholly inside, or the other way round; only the cut pixels need their coverage worked out.
+    struct Band {
+        int Lo, Hi;          // the cut pixels: [Lo, Hi]
+        int Before, After;  // 0 outside, 1 inside, 2 cut
+        int At(int x) const { return x < Lo ? Before : x > Hi ? After : 2; }
+    };
+    auto band = [&](double start, double step) {
+        if (std::abs(step) < 1e-12) {
+            const int state = start >= 0.75 ? 1 : start <= -0.75 ? 0 : 2;
+            return Band{right, left - 1, state, state};
+        }
+        double from = (-0.75 - start) / step, to = (0.75 - start) / step;
+        if (from > to) std::swap(from, to);
+        const double lo = std::clamp(std::floor(from), -1.0, static_cast<double>(right - left));
+        const double hi = std::clamp(std::ceil(to), -1.0, static_cast<double>(right - left));
+        return Band{left + static_cast<int>(lo), left + static_cast<int>(hi), step > 0 ? 0 : 1, step > 0 ? 1 : 0};
+    };
+    for (int y = local.top(); y <= local.bottom(); ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(sprite.Image.constScanLine(y));
+        const QRgb* ready = haveTinted ? reinterpret_cast<const QRgb*>(tinted.constScanLine(y)) : nullptr;
+        QRgb* dst = reinterpret_cast<QRgb*>(scratch.scanLine(y));
+        const double py = sprite.Box.top() + y + 0.5 - fraction.y();
+        const double px0 = sprite.Box.left() + left + 0.5 - fraction.x();
+        const double start0 = px0 * n0x + py * n0y;
+        const double start1 = px0 * n1x + py * n1y;
+        const Band b0 = band(start0, n0x), b1 = band(start1, n1x);
+        int cuts[6] = {left, b0.Lo, b0.Hi + 1, b1.Lo, b1.Hi + 1, right};
+        for (int& x : cuts) x = std::clamp(x, left, right);
+        std::sort(cuts, cuts + 6);
+        for (int k = 0; k < 5; ++k) {
+            const int from = cuts[k], to = cuts[k + 1];
+            if (from >= to) continue;
+            const int s0 = b0.At(from), s1 = b1.At(from);
+            const bool outside = both ? (s0 == 0 || s1 == 0) : (s0 == 0 && s1 == 0);
+            const bool inside = both ? (s0 == 1 && s1 == 1) : (s0 == 1 || s1 == 1);
+            if (outside) {
+                std::fill(dst + from, dst + to, 0u);
+            } else if (inside && ready) {
+                std::copy(ready + from, ready + to, dst + from);
+            } else if (inside) {
+                for (int x = from; x < to; ++x) dst[x] = tint(qAlpha(src[x]));
+            } else {
+                for (int x = from; x < to; ++x) {
+                    const uint shape = qAlpha(src[x]);
+                    const double d0 = start0 + n0x * (x - left), d1 = start1 + n1x * (x - left);
+                    const double c0 = d0 >= 0.75 ? 1.0 : d0 <= -0.75 ? 0.0 : EdgeCoverage(d0, n0x, n0y);
+                    const double c1 = d1 >= 0.75 ? 1.0 : d1 <= -0.75 ? 0.0 : EdgeCoverage(d1, n1x, n1y);
+                    const double wedge = both ? c0 * c1 : c0 + c1 - c0 * c1;
+                    const uint coverage = wedge <= 0.0 ? 0u : wedge >= 1.0 ? shape : static_cast<uint>(std::lround(shape * wedge));
+                    dst[x] = coverage == 0 ? 0u : tint(coverage);
+                }
+            }
+        }
+    }
+    const bool smooth = target.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    target.drawImage(base + reach.topLeft(), scratch, local);
+    if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+void ShapeStamp::Blit(QPainter& target, QPoint base, const QColor& color) {
+    // The premultiplied colour and the coverage product of the raster engine's solid fill.
+    const QRgb c = qPremultiply(color.rgba64()).toArgb32();
+    if (_tinted.isNull() || _tintKey != c) {
+        if (_tinted.size() != _mask.size()) _tinted = QImage(_mask.size(), QImage::Format_ARGB32_Premultiplied);
+        const uint r = qRed(c), g = qGreen(c), b = qBlue(c), a = qAlpha(c);
+        auto mul = [](uint v, uint k) {
+            const uint t = v * k;
+            return (t + (t >> 8) + 0x80) >> 8;
+        };
+        for (int y = 0; y < _mask.height(); ++y) {
+            const QRgb* src = reinterpret_cast<const QRgb*>(_mask.constScanLine(y));
+            QRgb* dst = reinterpret_cast<QRgb*>(_tinted.scanLine(y));
+            for (int x = 0; x < _mask.width(); ++x) {
+                const uint k = qAlpha(src[x]);
+                dst[x] = k == 0 ? 0u : k == 255 ? c : qRgba(mul(r, k), mul(g, k), mul(b, k), mul(a, k));
+            }
+        }
+        _tintKey = c;
+    }
+    const bool smooth = target.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    target.drawImage(base + _box.topLeft(), _tinted);
+    if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
 }  // namespace visuals

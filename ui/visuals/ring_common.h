@@ -52,7 +52,7 @@ std::optional<std::string> StringAttribute(const platform::ui::MarkupAttributes&
 // Antialiased tick images rendered once per ring geometry. On a raster device a tick is drawn
 // by blitting its image in the batch's colour: colours that stay (the base, a sector's colour,
 // the highlight) keep tinted copies; a colour in the middle of an animation is tinted into a
-// scratch image kept across frames. The costly antialiased rasterisation happens only when the
+// scratch image per tick kept across frames. The costly antialiased rasterisation happens only when the
 // geometry changes.
 class TickSprites {
 public:
@@ -65,6 +65,13 @@ public:
     // The same for filled shapes (paths relative to the centre), one image per shape.
     void EnsureShapes(const std::vector<QPainterPath>& shapes, QPointF center, uint64_t version);
     void Draw(QPainter& target, QPointF center, const int* ticks, size_t count, const QColor& color);
+    // Draws one shape cut to the wedge that starts at the drawing angle fromDeg (0 at 3 o'clock,
+    // clockwise on screen) and turns sweepDeg clockwise about the centre; only the part inside
+    // `bounds` (relative to the centre) can be seen. The shape's own edges keep their
+    // rasterised coverage; the wedge's straight edges are antialiased by the exact area of
+    // each pixel they cut.
+    void DrawWedge(QPainter& target, QPointF center, int index, const QColor& color, double fromDeg, double sweepDeg,
+                   const QRectF& bounds);
     static bool IsRaster(QPainter& painter);
 
 private:
@@ -84,7 +91,10 @@ private:
 
     std::vector<Sprite> _sprites;
     std::vector<Tinted> _tinted;
-    QImage _scratch;
+    std::vector<QImage> _scratch;  // per sprite, for colours in motion
+    // Per sprite, tinted as the raster engine fills a shape, for the parts of cut shapes.
+    std::vector<QRgb> _wedgeTintKey;
+    std::vector<QImage> _wedgeTint;
     std::vector<QRgb> _lastDrawColors;
     std::vector<QRgb> _thisDrawColors;
     uint64_t _draws = 0;
@@ -99,6 +109,47 @@ public:
         _lastDrawColors.swap(_thisDrawColors);
         _thisDrawColors.clear();
     }
+};
+
+// One shape that stays (a track, a frame) kept as its antialiased coverage and blitted in its
+// colour: the coverage is what the raster engine gives the shape at that sub-pixel place, and the
+// colour is laid on as the engine fills a shape, so the blit gives the very pixels of painting
+// the shape directly. Only for unscaled raster targets (see TickSprites::IsRaster).
+class ShapeStamp {
+public:
+    // Paints the shape (relative to `origin`) through `paint` when the key or the origin's
+    // sub-pixel place changed since the last stamp, then blits it in `color`.
+    template <class Paint>
+    void Draw(QPainter& target, QPointF origin, uint64_t key, const QRectF& bounds, const QColor& color, Paint&& paint) {
+        const QPointF fraction(origin.x() - std::floor(origin.x()), origin.y() - std::floor(origin.y()));
+        if (key != _key || fraction != _fraction || _mask.isNull()) {
+            _key = key;
+            _fraction = fraction;
+            const QRectF shifted = bounds.translated(fraction);
+            _box = QRect(static_cast<int>(std::floor(shifted.left())) - 1, static_cast<int>(std::floor(shifted.top())) - 1,
+                         static_cast<int>(std::ceil(shifted.width())) + 3, static_cast<int>(std::ceil(shifted.height())) + 3);
+            _mask = QImage(_box.size(), QImage::Format_ARGB32_Premultiplied);
+            _mask.fill(Qt::transparent);
+            QPainter p(&_mask);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.translate(fraction - QPointF(_box.topLeft()));
+            paint(p);
+            p.end();
+            _tintKey = 0;
+            _tinted = QImage();
+        }
+        Blit(target, QPoint(static_cast<int>(std::floor(origin.x())), static_cast<int>(std::floor(origin.y()))), color);
+    }
+
+private:
+    void Blit(QPainter& target, QPoint base, const QColor& color);
+
+    uint64_t _key = ~0ull;
+    QPointF _fraction{-1, -1};
+    QRect _box;
+    QImage _mask;    // white, premultiplied
+    QImage _tinted;  // the mask in _tintKey
+    QRgb _tintKey = 0;
 };
 
 // Strokes lines that were collected into a buffer kept across frames.

@@ -1,0 +1,202 @@
+// The measuring-information overlay's rings as pixels: the drawing of every ring, alone and all
+// at once, settled and in the middle of their animations, must stay what the reference pictures
+// under reference/overlay hold. The drawing is cached and batched in several ways; this is the
+// guard that none of that changes what is seen. The tick rings match to the bit. A sector ring
+// draws a sector that grows or shrinks as its full image cut to the current length: the cut
+// edges' antialiasing may differ from a rasterised shape by a few levels, on a thin line of
+// pixels, and nowhere else.
+//
+// AO_RECORD_REFERENCE=1 writes the pictures anew (only after checking a change of the drawing
+// by eye).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/fake_clock.h"
+#include "platform/core/task.h"
+#include "platform/qt/panel.h"
+#include "ui/visuals/measuring_information_view.h"
+#include "ui/visuals/progress_rings.h"
+#include "ui/visuals/radial_sector.h"
+#include "ui/visuals/radial_tick_segmented.h"
+#include "ui/visuals/radial_tick_sweep.h"
+#include "ui/visuals/rings_markup.h"
+
+using platform::ui::Display;
+using platform::ui::Element;
+
+namespace {
+
+QString ReferenceDir() { return QString(AO_SOURCE_DIR) + "/tests/ui/visuals/reference/overlay"; }
+
+// Every ring of the overlay on a 1280x800 panel, driven as a measurement drives them: sectors
+// added and undone, highlights, actives, hides and restores, the bars' progress, the sweep
+// filling and being reset, the cursors following the shaft.
+class OverlayPixels : public ::testing::TestWithParam<int> {
+public:
+    static constexpr int ALL = -1;
+
+    void SetUp() override {
+        RegisterRingsMarkup();
+        panel.resize(1280, 800);
+        panel.Style().SetBackgroundColor(QColor("#121212"));
+        overlay = new MeasuringInformationUI();
+        panel.Add(overlay);
+        panel.show();
+        clockRing = overlay->Q<Element>("Clock")->Q<RadialSector>();
+        angle = overlay->Q<RadialTickSegmented>("MirelAngle");
+        points = overlay->Q<RadialTickSegmented>("MirelPoints");
+        sweep = overlay->Q<RadialTickSweep>("MirelSpin");
+        sectors = overlay->Q<RadialSector>("MirelSector");
+        quality = overlay->Q<SemiCircularProgressBar>("Quality");
+        count = overlay->Q<SemiCircularProgressBar>("Points");
+        for (int i = 0; i < 8; ++i) points->AddSector(static_cast<float>(i * 45));
+    }
+
+    // Shows only the ring of the given index (0 clock, 1 angle, 2 points, 3 sweep, 4 sectors).
+    void ShowOnly(int ring) {
+        Element* rings[] = {overlay->Q<Element>("Clock"), angle, points, sweep, sectors};
+        for (int i = 0; i < 5; ++i) {
+            if (ring != ALL && i != ring) rings[i]->Style().SetDisplay(Display::None);
+        }
+        panel.LayoutNow();
+    }
+
+    void Frame(bool drive) {
+        if (drive && n % 12 == 0) {
+            const bool odd = (n / 12) % 2 == 1;
+            angle->AddSector(shaft);
+            if (angle->SectorsCount() > 6) angle->UndoLastAddedSector(3);
+            points->SetHighlight((n / 12) % 8, !odd);
+            sectors->SetHighlight((n / 12) % 8, !odd);
+            sectors->SetActive(((n / 12) + 3) % 8, true);
+            if (odd) {
+                sectors->HideSector((n / 12) % 8);
+                clockRing->HideSector((n / 12) % 3);
+            } else {
+                sectors->UndoLastHiddenSector(1);
+                clockRing->UndoLastHiddenSector(1);
+            }
+            points->SetActive((n / 12 + 5) % 8, true);
+            clockRing->SetHighlight((n / 12 + 1) % 3, !odd);
+            clockRing->SetActive((n / 12 + 2) % 3, true);
+            quality->SetProgress(odd ? 0.2f : 0.9f, true);
+            count->SetProgress(odd ? 0.9f : 0.3f, true);
+        }
+        if (drive) {
+            shaft += 2.0f;
+            if (n % 90 == 89) platform::Forget(sweep->ResetFill(0.3f, 32), "pixels reset");
+            sweep->Fill(shaft);
+            sweep->SetCursor(shaft);
+            angle->SetCursor(shaft);
+            points->SetCursor(shaft);
+        }
+        clock.Tick();
+        ++n;
+    }
+
+    QImage Render() {
+        QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::black);
+        QPainter painter(&frame);
+        panel.render(&painter);
+        painter.end();
+        // The rings' square and the bars above it are all that changes.
+        const QRect box = overlay->WorldBound().toAlignedRect();
+        const QRect ring = overlay->Q<Element>("MeasuringSector")->WorldBound().toAlignedRect();
+        return frame.copy(QRect(ring.left() - 30, box.top(), ring.width() + 60, box.height()));
+    }
+
+    void Check(const QString& name, bool cutSectors) {
+        const QImage now = Render();
+        const QString path = ReferenceDir() + "/" + name + ".png";
+        if (std::getenv("AO_RECORD_REFERENCE")) {
+            QDir().mkpath(ReferenceDir());
+            ASSERT_TRUE(now.save(path)) << path.toStdString();
+            return;
+        }
+        QImage expected(path);
+        ASSERT_FALSE(expected.isNull()) << "no reference picture " << path.toStdString();
+        expected = expected.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(expected.size(), now.size()) << name.toStdString();
+        int differing = 0, worst = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < now.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(now.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+            for (int x = 0; x < now.width(); ++x) {
+                if (a[x] == b[x]) continue;
+                if (differing++ == 0) first = QPoint(x, y);
+                worst = std::max({worst, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                  std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+            }
+        }
+        if (differing > 0 && std::getenv("AO_GALLERY_DIR")) {
+            now.save(QString(std::getenv("AO_GALLERY_DIR")) + "/" + name + "-now.png");
+        }
+        const auto detail = [&] {
+            return name.toStdString() + ": " + std::to_string(differing) + " pixels differ, by up to " + std::to_string(worst) +
+                   ", the first at " + std::to_string(first.x()) + "," + std::to_string(first.y());
+        };
+        if (!cutSectors) {
+            EXPECT_EQ(differing, 0) << detail();
+            return;
+        }
+        // A line along a few cut edges, not an area; and no colour change.
+        EXPECT_LE(differing, now.width() * now.height() / 100) << detail();
+        EXPECT_LE(worst, 64) << detail();
+    }
+
+    platform::FakeClock clock;
+    platform::ui::Panel panel;
+    MeasuringInformationUI* overlay = nullptr;
+    RadialSector* clockRing = nullptr;
+    RadialTickSegmented* angle = nullptr;
+    RadialTickSegmented* points = nullptr;
+    RadialTickSweep* sweep = nullptr;
+    RadialSector* sectors = nullptr;
+    SemiCircularProgressBar* quality = nullptr;
+    SemiCircularProgressBar* count = nullptr;
+    int n = 0;
+    float shaft = 0;
+};
+
+const char* RingName(int ring) {
+    switch (ring) {
+        case 0: return "clock";
+        case 1: return "angle";
+        case 2: return "points";
+        case 3: return "sweep";
+        case 4: return "sectors";
+        default: return "all";
+    }
+}
+
+// The first frame, frames in the middle of growing, fading and hiding sectors (drawn both from
+// cached pictures and as shapes), a sweep reset under way, and everything settled.
+TEST_P(OverlayPixels, RingsDrawAsTheReferencePictures) {
+    const int ring = GetParam();
+    ShowOnly(ring);
+    const QString prefix = RingName(ring);
+    const bool cutSectors = ring == ALL || ring == 0 || ring == 4;
+    struct Moment {
+        int Frame;
+        const char* Name;
+    };
+    const Moment moments[] = {{1, "first"}, {5, "growing"}, {30, "mixed"}, {97, "sweep-reset"}, {150, "late"}};
+    for (const Moment& m : moments) {
+        while (n < m.Frame) Frame(true);
+        Check(prefix + "-" + m.Name, cutSectors);
+    }
+    for (int i = 0; i < 90; ++i) Frame(false);
+    Check(prefix + "-settled", cutSectors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, OverlayPixels, ::testing::Values(OverlayPixels::ALL, 0, 1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(RingName(info.param)); });
+
+}  // namespace
