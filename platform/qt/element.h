@@ -285,6 +285,10 @@ public:
 
     void SetPickingMode(PickingMode mode);
     PickingMode GetPickingMode() const { return _picking; }
+    // A layout box that draws nothing of its own: a press on its bare background is not a press
+    // on the UI, so the 3D view under the panels takes it (its children still take theirs).
+    void SetBareBackground(bool bare) { _bareBackground = bare; }
+    bool IsBareBackground() const { return _bareBackground; }
     void SetEnabled(bool enabled) { setEnabled(enabled); }
     bool EnabledSelf() const { return !testAttribute(Qt::WA_ForceDisabled); }
     bool EnabledInHierarchy() const { return isEnabled(); }
@@ -419,6 +423,7 @@ private:
     bool _styledWhileAttached = false;
     bool _initialised = false;
     PickingMode _picking = PickingMode::Position;
+    bool _bareBackground = false;
     QRectF _layoutRect;
     bool _measureValid = false;
     QSizeF _measureAvailable;

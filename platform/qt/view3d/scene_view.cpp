@@ -218,8 +218,11 @@ void SceneView::OnPointer(QEvent* event, QWidget* receiver) {
     auto overUi = [&](QPointF viewPos) {
         QWidget* hit = window->childAt(view->mapTo(window, viewPos.toPoint()));
         if (!hit || hit == view || view->isAncestorOf(hit)) return false;
-        // A panel's bare background is not a UI element: the 3D view shows through it.
-        return dynamic_cast<ui::Panel*>(hit) == nullptr;
+        // A panel's bare background is not a UI element: the 3D view shows through it; nor is
+        // that of a layout box marked bare (the screens' content area).
+        if (dynamic_cast<ui::Panel*>(hit)) return false;
+        auto* element = dynamic_cast<ui::Element*>(hit);
+        return !(element && element->IsBareBackground());
     };
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
         event->type() == QEvent::MouseMove) {
