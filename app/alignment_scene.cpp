@@ -37,6 +37,7 @@
 #include "screens/setup_screens/setup_screen.h"
 #include "screens/setup_screens/setup_screens_port.h"
 #include "screens/setup_screens/soft_foot_screen.h"
+#include "screens/setup_screens/soft_foot_stand.h"
 #include "screens/setup_screens/thermal_growth_screen.h"
 #include "screens/setup_screens/tolerances_screen.h"
 #include "screens/setup_screens/validate_target_devices_rotation.h"
@@ -75,6 +76,30 @@ public:
 
 private:
     std::unique_ptr<T> _value;
+};
+
+// Hands the stand's pointer to the soft-foot view, whose foot labels are picked by taps, for the
+// scene's life (a reload's new scene may take over before the old one goes).
+class SoftFootPointer : public platform::scene::Component {
+public:
+    explicit SoftFootPointer(Stand::StandWorld* world) : _world(world) {}
+
+protected:
+    void Awake() override {
+        _generation = ++Generation();
+        SoftFootStand::SetScenePointer([world = _world] { return world->Pointer(); });
+    }
+    void OnDestroy() override {
+        if (Generation() == _generation) SoftFootStand::SetScenePointer({});
+    }
+
+private:
+    static int& Generation() {
+        static int generation = 0;
+        return generation;
+    }
+    Stand::StandWorld* _world;
+    int _generation = 0;
 };
 
 ActionButton* ReportButton() {
@@ -162,6 +187,7 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         scene.CreateObject("Devices").AddComponent<ModelComponent>(std::make_unique<DeviceUnits::Devices>(), true);
         // The machine train in 3D under the UI panels; the screens drive it.
         auto& world = Stand::StandWorld::AddTo(scene, StandWindow());
+        world.Object().AddComponent<SoftFootPointer>(&world);
         if (auto* stand = MeasuringStandView::Instance()) stand->SetTapRoutes(SetupScreensTapRoutes());
         Report::InstallStandPictures(world, screens);
         auto& models = scene.CreateObject("Models");

@@ -1,5 +1,6 @@
 #include "screens/setup/stand/stand_content.h"
 
+#include <array>
 #include <cmath>
 
 namespace Stand {
@@ -353,18 +354,18 @@ std::unique_ptr<Content> Build(Scene& scene) {
     content->CouplingField =
         MakeLabel(uiSetup, COUPLING_FIELD_NAME, {PLANE_X, LABEL_ROW_HEIGHT, 0.0f}, 0.14f, content->DimensionsLayer).Root;
 
-    // Foot labels of the movable machine, shown by the soft-foot and shim views.
-    int footNumber = 1;
-    for (float z : {0.36f, 0.68f}) {
-        for (float x : {-0.15f, 0.15f}) {
-            Node& label = content->MPart->CreateChild("Foot label " + std::to_string(footNumber), false);
-            label.SetLocalPosition({x, 0.16f, z});
-            auto& text = label.AddTextLabel();
-            text.SetText(std::to_string(footNumber));
-            text.SetSize(0.04f);
-            text.SetColor(Palette::Text);
-            ++footNumber;
-        }
+    // Foot labels of the movable machine, shown by the soft-foot and shim views; label i stands
+    // over foot i (the order of the feet's bolts and plates), which a tap on it picks.
+    const std::array<std::pair<float, float>, 4> footXZ = {{{0.15f, 0.36f}, {-0.15f, 0.36f}, {0.15f, 0.68f}, {-0.15f, 0.68f}}};
+    for (size_t foot = 0; foot < footXZ.size(); ++foot) {
+        const std::string number = std::to_string(foot + 1);
+        Node& label = content->MPart->CreateChild("Foot label " + number, false);
+        label.SetLocalPosition({footXZ[foot].first, 0.16f, footXZ[foot].second});
+        auto& text = label.AddTextLabel();
+        text.SetText(number);
+        text.SetSize(0.04f);
+        text.SetColor(Palette::Text);
+        content->FootLabels.push_back(&label);
     }
 
     // Preset cameras; the setup camera is placed by its orbit.
