@@ -1,20 +1,248 @@
-// Whole jobs driven through the app's own window by presses, as a user goes through them.
+// Whole jobs driven through the app's own window by presses, as a user goes through them: the
+// demo job from home to live alignment and back, the same job over two emulated units with a
+// lost link on the way, and express mode. Every screen passed is pictured (AO_JOURNEY_DIR).
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
+#include <iostream>
+#include <numbers>
 
+#include "alignment/measure/measurement.h"
+#include "alignment/measure_live/soft_foot.h"
+#include "alignment/models/measurement_setup.h"
+#include "alignment/models/tolerances.h"
+#include "device/units/device.h"
+#include "device/units/facade/devices.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_ui.h"
 #include "screens/home/user_agreement.h"
+#include "screens/measure/measurement_screen.h"
+#include "screens/results/live_screen.h"
+#include "screens/results/results_screen.h"
+#include "screens/setup/stand/heads_view.h"
+#include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_content.h"
+#include "screens/setup_screens/confirm_soft_foot.h"
+#include "screens/setup_screens/dimensions_screen.h"
+#include "screens/setup_screens/rpm_screen.h"
 #include "screens/setup_screens/setup_screen.h"
+#include "screens/setup_screens/soft_foot_screen.h"
+#include "screens/setup_screens/tolerances_screen.h"
 #include "tests/support/app_driver/app_driver.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/flat_button.h"
 
 namespace {
 
 using Journey::AppDriver;
+using Journey::ByClass;
 using Journey::ByName;
 using Journey::ByText;
+
+// The job's steps, shared by the journeys; each asserts what the user sees and pictures it.
+class JobSteps {
+public:
+    JobSteps(AppDriver& app, QString prefix) : _app(app), _prefix(std::move(prefix)) {}
+
+    void Shoot(const QString& screen) { _app.Shoot(QString("%1-%2-%3").arg(_prefix).arg(++_shots, 2, 10, QChar('0')).arg(screen)); }
+
+    // Demo on the home screen, past the settings of a new job, into the setup slot.
+    void StartDemo() {
+        auto* home = _app.Screen<HomeScreen>();
+        ASSERT_NE(home, nullptr);
+        EXPECT_EQ(home->Panel()->ShownMessageText(), "No Bluetooth adapter found");
+        EXPECT_FALSE(home->Panel()->NewButton()->EnabledInHierarchy()) << "a new job needs the units";
+        Shoot("home");
+        ASSERT_TRUE(_app.Press(ByText("Demo")));
+        ContinueSettings();
+    }
+    void ContinueSettings() {
+        auto* home = _app.Screen<HomeScreen>();
+        ASSERT_NE(home, nullptr);
+        auto* next = home->Panel()->SettingsContinueButton();
+        ASSERT_TRUE(_app.WaitUntil([&] { return !_app.WhyNotPressable(next); }, 3000, "the new job's settings"));
+        Shoot("settings");
+        ASSERT_TRUE(_app.Press(next));
+        ASSERT_TRUE(_app.WaitScreen<BasicAlignment::SetupScreen>());
+        // The intro clip plays first and keeps the side bar away until it has faded.
+        ASSERT_TRUE(_app.WaitUntil([&] { return _app.Shows("Dimensions"); }, 30000, "the setup side bar after the intro"));
+        Shoot("setup");
+    }
+
+    // The app leads through the fields still empty; each is typed on the keypad and confirmed.
+    void Dimensions(const std::vector<QString>& values) {
+        ASSERT_TRUE(_app.Press(ByText("Dimensions")));
+        ASSERT_TRUE(_app.WaitScreen<BasicAlignment::DimensionsScreen>());
+        auto* setup = MeasurementSetup::Instance();
+        ASSERT_NE(setup, nullptr);
+        for (size_t i = 0; i < values.size(); ++i) {
+            const auto field = setup->Dimensions().GetFirstUnfilledField();
+            ASSERT_TRUE(_app.Type(values[i], false));
+            // The keypad shows what was typed, in millimetres.
+            EXPECT_TRUE(_app.Shows(values[i])) << values[i].toStdString();
+            EXPECT_TRUE(_app.Shows("mm"));
+            if (i == 0) Shoot("dimensions");
+            ASSERT_TRUE(_app.Press(ByName("Confirm")));
+            _app.Advance(300);
+            EXPECT_DOUBLE_EQ(setup->Dimensions().GetField(field), values[i].toDouble()) << "field " << static_cast<int>(field);
+        }
+        // With the last field filled the setup slot comes back, its checks open.
+        ASSERT_TRUE(_app.WaitScreen<BasicAlignment::SetupScreen>());
+        auto* screen = _app.Screen<BasicAlignment::SetupScreen>();
+        EXPECT_TRUE(screen->SoftFootButton()->InnerButton()->isEnabled());
+        EXPECT_TRUE(screen->MeasureButton()->InnerButton()->isEnabled());
+    }
+
+    // The speed is the stand's label: a tap opens its keypad, confirm leads to the tolerances.
+    void Speed(const QString& rpm) {
+        ASSERT_TRUE(_app.TapScene(Stand::RPM_FIELD_NAME));
+        ASSERT_TRUE(_app.WaitScreen<RpmScreen>());
+        EXPECT_TRUE(_app.Shows("rpm"));
+        ASSERT_TRUE(_app.Type(rpm, false));
+        EXPECT_TRUE(_app.Shows(rpm));
+        Shoot("speed");
+        ASSERT_TRUE(_app.Press(ByName("Confirm")));
+        ASSERT_TRUE(_app.WaitScreen<TolerancesScreen>());
+        EXPECT_FLOAT_EQ(MeasurementSetup::Instance()->Rpm(), rpm.toFloat());
+        EXPECT_TRUE(_app.Shows(rpm + " rpm")) << "the tolerances are those of the new speed";
+    }
+
+    // The highest accuracy class of the speed's table (its offset and angularity shown), then back.
+    void Tolerance(const QString& highOffset, const QString& highAngularity) {
+        EXPECT_TRUE(_app.Shows("GOST tolerances"));
+        EXPECT_TRUE(_app.Shows(highOffset));
+        ASSERT_TRUE(_app.Press(ByText(highAngularity)));
+        _app.Advance(500);
+        EXPECT_EQ(Models::Tolerances::Instance()->SelectedAccuracyGOST(), ToleranceGOST::Accuracy::High);
+        Shoot("tolerance");
+        ASSERT_TRUE(_app.Press(ByText("Back")));
+        ASSERT_TRUE(_app.WaitScreen<BasicAlignment::SetupScreen>());
+    }
+
+    // Each of the four feet: its label tapped on the stand, worked on, confirmed; the labels then
+    // show the readings.
+    void SoftFoot() {
+        ASSERT_TRUE(_app.Press(ByText("Soft foot")));
+        ASSERT_TRUE(_app.WaitScreen<SoftFootScreen>());
+        auto* stand = MeasuringStandView::FindInstance();
+        ASSERT_NE(stand, nullptr);
+        const auto& labels = stand->Content().FootLabels;
+        ASSERT_EQ(labels.size(), 4u);
+        ASSERT_TRUE(_app.WaitUntil([&] { return labels[0]->ActiveInHierarchy(); }, 3000, "the foot labels"));
+        for (auto* label : labels) EXPECT_EQ(label->GetTextLabel()->Text(), "???") << label->Name();
+        Shoot("soft-foot");
+        auto* screen = _app.Screen<SoftFootScreen>();
+        for (size_t foot = 0; foot < labels.size(); ++foot) {
+            ASSERT_TRUE(_app.TapScene(labels[foot])) << "foot " << foot;
+            ASSERT_TRUE(_app.Press(screen->Confirm()->ConfirmButton())) << "foot " << foot;
+            if (foot == 0) Shoot("soft-foot-confirm");
+            ASSERT_TRUE(_app.WaitUntil([&] { return labels[(foot + 1) % labels.size()]->ActiveInHierarchy(); }, 3000,
+                                       "the labels back after a foot"));
+        }
+        ASSERT_TRUE(Models::SoftFoot::Instance()->Completed());
+        for (auto* label : labels) EXPECT_NE(label->GetTextLabel()->Text(), "???") << label->Name();
+        Shoot("soft-foot-done");
+        ASSERT_TRUE(_app.Press(ByText("Back")));
+        ASSERT_TRUE(_app.WaitScreen<BasicAlignment::SetupScreen>());
+    }
+
+    // Both simulated units turned by a drag on a head in the 3D view.
+    void TurnUnitsTo(double degrees) {
+        auto* heads = HeadsView::Instance();
+        ASSERT_NE(heads, nullptr);
+        auto* pivot = heads->HeadS();
+        platform::scene3d::Node* head =
+            heads->ProHeadS() && heads->ProHeadS()->ActiveInHierarchy() ? heads->ProHeadS() : pivot->Children().front().get();
+        auto from = _app.ScreenPointOf(head);
+        auto centre = _app.ScreenPointOf(pivot);
+        ASSERT_TRUE(from && centre) << "the heads are out of view";
+        const double radius = std::max(80.0, std::hypot(from->x() - centre->x(), from->y() - centre->y()));
+        const double start = DeviceUnits::Devices::Instance()->AOS().Angle();
+        double delta = std::remainder(degrees - start, 360.0);
+        std::vector<QPoint> path;
+        for (int step = 1; step <= 8; ++step) {
+            const double a = (start + delta * step / 8.0) * std::numbers::pi / 180.0;
+            path.push_back(*centre + QPoint(static_cast<int>(std::lround(radius * std::sin(a))),
+                                            static_cast<int>(std::lround(-radius * std::cos(a)))));
+        }
+        ASSERT_TRUE(_app.Drag(*from, path, 3));
+        auto near = [degrees](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < 2.0; };
+        ASSERT_TRUE(_app.WaitUntil(
+            [&] { return near(DeviceUnits::Devices::Instance()->AOS().Angle()) && near(DeviceUnits::Devices::Instance()->AOM().Angle()); },
+            3000, "the units at " + std::to_string(degrees)));
+    }
+
+    // Until the measurement's action (a point, the final calculation) has ended; the calculation
+    // runs on a worker thread and is given real time.
+    void SettleMeasurement(const std::string& what) {
+        auto* measurement = Models::Measurement::Instance();
+        ASSERT_NE(measurement, nullptr);
+        const auto action = measurement->CurrentAction();
+        ASSERT_TRUE(_app.WaitUntil(
+            [&] {
+                if (measurement->IsCalculating()) _app.Clock().Loop().WaitForPosted(std::chrono::milliseconds(10000));
+                return action.IsCompleted();
+            },
+            20000, what));
+        _app.Advance(300);
+    }
+
+    // The clock method: a point at 9, 12 and 3 o'clock, then the result.
+    void MeasureOclock() {
+        ASSERT_TRUE(_app.Press(ByText("Measure")));
+        ASSERT_TRUE(_app.WaitScreen<BasicAlignment::MeasurementScreen>());
+        auto* screen = _app.Screen<BasicAlignment::MeasurementScreen>();
+        ASSERT_TRUE(_app.WaitUntil([&] { return screen->MeasurementUIScreen() && _app.IsShown(screen->MeasurementUIScreen()->MeasureButton()); },
+                                   5000, "the measurement controls"));
+        auto* measure = screen->MeasurementUIScreen()->MeasureButton();
+        EXPECT_TRUE(_app.Shows("Clock"));
+        EXPECT_FALSE(screen->ResultsButton()->InnerButton()->isEnabled()) << "no result before a measurement";
+        Shoot("measure");
+        const std::pair<double, const char*> points[] = {{270.0, "9"}, {0.0, "12"}, {90.0, "3"}};
+        for (const auto& [angle, name] : points) {
+            TurnUnitsTo(angle);
+            ASSERT_TRUE(_app.WaitUntil([&] { return measure->InnerButton()->isEnabled(); }, 3000,
+                                       std::string("Measure at ") + name + " o'clock"));
+            ASSERT_TRUE(_app.Press(measure)) << name;
+            ASSERT_NO_FATAL_FAILURE(SettleMeasurement(std::string("the point at ") + name));
+            Shoot(QString("measure-%1").arg(name));
+        }
+        ASSERT_EQ(Models::Measurement::Instance()->Stage(), MeasurementStage::Finished);
+        ASSERT_TRUE(_app.WaitUntil([&] { return screen->ResultsButton()->InnerButton()->isEnabled(); }, 5000, "Result to open"));
+        Shoot("measure-finished");
+    }
+
+    void Results() {
+        ASSERT_TRUE(_app.Press(ByText("Result")));
+        ASSERT_TRUE(_app.WaitScreen<ResultsScreen>());
+        auto* screen = _app.Screen<ResultsScreen>();
+        ASSERT_NE(screen->Content(), nullptr);
+        for (auto& t : _app.VisibleTexts()) std::cout << "[" << t.toStdString() << "] ";
+        std::cout << std::endl;
+        Shoot("results");
+    }
+
+    void Live() {
+        ASSERT_TRUE(_app.Press(ByText("Live alignment")));
+        ASSERT_TRUE(_app.WaitScreen<LiveScreen>());
+        Shoot("live");
+    }
+
+    // Home leads to the setup slot first, and from there to the home screen.
+    void Home() {
+        ASSERT_TRUE(_app.Press(ByText("Home")));
+        ASSERT_TRUE(_app.WaitScreen<BasicAlignment::SetupScreen>());
+        ASSERT_TRUE(_app.Press(ByText("Home")));
+        ASSERT_TRUE(_app.WaitScreen<HomeScreen>());
+        Shoot("home-again");
+    }
+
+private:
+    AppDriver& _app;
+    QString _prefix;
+    int _shots = 0;
+};
 
 // The driver presses only what a user could: the agreement covers the home screen's buttons and
 // keeps its accept off until read.
@@ -56,20 +284,21 @@ TEST(Journey, StartsAtTheSizeScaleAndLanguageAsked) {
     EXPECT_EQ(shot.size(), QSize(1920, 1080) * options.Scale);
 }
 
-TEST(Journey, DemoJob) {
+TEST(Journey, DemoJobFromHomeThroughLiveAlignmentAndBack) {
     AppDriver app;
+    JobSteps job(app, "demo");
     ASSERT_TRUE(app.Start());
-    app.Shoot("demo-01-agreement");
+    job.Shoot("agreement");
     ASSERT_TRUE(app.AcceptAgreement());
-    app.Shoot("demo-02-home");
-    auto* home = app.Screen<HomeScreen>();
-    ASSERT_NE(home, nullptr);
-    EXPECT_EQ(home->Panel()->ShownMessageText(), "No Bluetooth adapter found");
-    ASSERT_TRUE(app.Press(home->Panel()->DemoButton()));
-    app.Shoot("demo-03-settings");
-    ASSERT_TRUE(app.Press(home->Panel()->SettingsContinueButton()));
-    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>(30000));
-    app.Shoot("demo-04-setup");
+    ASSERT_NO_FATAL_FAILURE(job.StartDemo());
+    ASSERT_NO_FATAL_FAILURE(job.Dimensions({"250", "400"}));
+    ASSERT_NO_FATAL_FAILURE(job.Speed("3000"));
+    ASSERT_NO_FATAL_FAILURE(job.Tolerance("0.06", "0.03"));
+    ASSERT_NO_FATAL_FAILURE(job.SoftFoot());
+    ASSERT_NO_FATAL_FAILURE(job.MeasureOclock());
+    ASSERT_NO_FATAL_FAILURE(job.Results());
+    ASSERT_NO_FATAL_FAILURE(job.Live());
+    ASSERT_NO_FATAL_FAILURE(job.Home());
 }
 
 }  // namespace

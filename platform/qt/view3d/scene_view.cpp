@@ -216,7 +216,7 @@ void SceneView::OnPointer(QEvent* event, QWidget* receiver) {
     RollInput();
     auto toView = [&](QPointF global) { return view->mapFromGlobal(global); };
     auto overUi = [&](QPointF viewPos) {
-        QWidget* hit = window->childAt(view->mapTo(window, viewPos.toPoint()));
+        QWidget* hit = ui::Element::PressTargetAt(window, view->mapTo(window, viewPos.toPoint()));
         if (!hit || hit == view || view->isAncestorOf(hit)) return false;
         // A panel's bare background is not a UI element: the 3D view shows through it; nor is
         // that of a layout box marked bare (the screens' content area).

@@ -73,7 +73,11 @@ std::string Describe(const QWidget* w) {
 QWidget* PressTarget(Element* e) {
     if (auto* button = dynamic_cast<ActionButton*>(e)) return button->InnerButton();
     QWidget* w = e;
-    while (w && w->testAttribute(Qt::WA_TransparentForMouseEvents)) w = w->parentWidget();
+    auto passes = [](QWidget* x) {
+        auto* el = dynamic_cast<Element*>(x);
+        return x->testAttribute(Qt::WA_TransparentForMouseEvents) || (el && el->GetPickingMode() == platform::ui::PickingMode::Ignore);
+    };
+    while (w && passes(w)) w = w->parentWidget();
     return w;
 }
 
@@ -328,7 +332,7 @@ std::optional<std::string> AppDriver::WhyNotPressable(Element* element) {
     QWidget& window = _host->Window();
     const QPoint at = element->mapTo(&window, element->rect().center());
     if (!window.rect().contains(at)) return Describe(element) + " lies outside the window";
-    QWidget* hit = window.childAt(at);
+    QWidget* hit = Element::PressTargetAt(&window, at);
     if (hit != target && !target->isAncestorOf(hit)) {
         return Describe(element) + " is covered by " + Describe(hit);
     }
@@ -438,7 +442,7 @@ Element* AppDriver::Pressable(Element* element) {
         }
         QWidget& window = _host->Window();
         at = view->Widget()->mapTo(&window, point);
-        QWidget* over = window.childAt(at);
+        QWidget* over = Element::PressTargetAt(&window, at);
         auto* overElement = dynamic_cast<Element*>(over);
         const bool bare = !over || view->Widget() == over || view->Widget()->isAncestorOf(over) ||
                           dynamic_cast<platform::ui::Panel*>(over) != nullptr || (overElement && overElement->IsBareBackground());
