@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <cmath>
-#include <iostream>
 #include <numbers>
 
 #include "alignment/measure/measurement.h"
@@ -32,6 +31,11 @@
 #include "tests/support/app_driver/app_driver.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/flat_button.h"
+#include "ui/kit/side_bar.h"
+#include "screens/results/result_field.h"
+#include "screens/results/correction_field.h"
+#include "screens/results/results_ui.h"
+#include <QRegularExpression>
 
 namespace {
 
@@ -67,6 +71,7 @@ public:
         ASSERT_TRUE(_app.WaitScreen<BasicAlignment::SetupScreen>());
         // The intro clip plays first and keeps the side bar away until it has faded.
         ASSERT_TRUE(_app.WaitUntil([&] { return _app.Shows("Dimensions"); }, 30000, "the setup side bar after the intro"));
+        _app.Advance(SideBar::SLIDE_IN_MS + 200);
         Shoot("setup");
     }
 
@@ -135,13 +140,23 @@ public:
         auto* screen = _app.Screen<SoftFootScreen>();
         for (size_t foot = 0; foot < labels.size(); ++foot) {
             ASSERT_TRUE(_app.TapScene(labels[foot])) << "foot " << foot;
-            ASSERT_TRUE(_app.Press(screen->Confirm()->ConfirmButton())) << "foot " << foot;
-            if (foot == 0) Shoot("soft-foot-confirm");
+            auto* confirm = screen->Confirm()->ConfirmButton();
+            ASSERT_TRUE(_app.WaitUntil([&] { return screen->Confirm()->IsActive() && !_app.WhyNotPressable(confirm); },
+                                       SoftFootScreen::CONFIRM_DELAY_MS + 2000, "the soft-foot confirm"));
+            if (foot == 0) {
+                _app.Advance(500);
+                Shoot("soft-foot-confirm");
+            }
+            ASSERT_TRUE(_app.Press(confirm)) << "foot " << foot;
             ASSERT_TRUE(_app.WaitUntil([&] { return labels[(foot + 1) % labels.size()]->ActiveInHierarchy(); }, 3000,
                                        "the labels back after a foot"));
         }
         ASSERT_TRUE(Models::SoftFoot::Instance()->Completed());
-        for (auto* label : labels) EXPECT_NE(label->GetTextLabel()->Text(), "???") << label->Name();
+        _app.Advance(2000);
+        for (auto* label : labels) {
+            EXPECT_TRUE(label->ActiveInHierarchy()) << label->Name();
+            EXPECT_NE(label->GetTextLabel()->Text(), "???") << label->Name();
+        }
         Shoot("soft-foot-done");
         ASSERT_TRUE(_app.Press(ByText("Back")));
         ASSERT_TRUE(_app.WaitScreen<BasicAlignment::SetupScreen>());
@@ -218,14 +233,50 @@ public:
         ASSERT_TRUE(_app.WaitScreen<ResultsScreen>());
         auto* screen = _app.Screen<ResultsScreen>();
         ASSERT_NE(screen->Content(), nullptr);
-        for (auto& t : _app.VisibleTexts()) std::cout << "[" << t.toStdString() << "] ";
-        std::cout << std::endl;
+        // The rows slide in.
+        _app.Advance(1000);
+        EXPECT_TRUE(_app.Shows("Vertical"));
+        EXPECT_TRUE(_app.Shows("Horizontal"));
+        const QRegularExpression number(R"(^[+-]?\d+\.\d\d$)");
+        auto fields = screen->Content()->QueryAll<ResultField>();
+        ASSERT_EQ(fields.size(), 4u) << "offset and angularity of each plane";
+        const int sideBarRight = SideBar::Instance()->mapTo(&_app.Window(), SideBar::Instance()->rect().topRight()).x();
+        int bad = 0;
+        for (auto* field : fields) {
+            EXPECT_TRUE(_app.IsShown(field));
+            EXPECT_TRUE(number.match(field->Text()).hasMatch()) << field->Text().toStdString();
+            // Nothing of a value hides under the side bar.
+            EXPECT_GT(field->mapTo(&_app.Window(), QPoint(0, 0)).x(), sideBarRight) << field->Text().toStdString();
+            bad += field->Status() == EvaluationValueResultMeasurement::Bad;
+            EXPECT_TRUE(field->ClassListContains(ResultField::StatusClass(field->Status())));
+        }
+        // The demo's train is well out of line for the tight tolerance chosen.
+        EXPECT_GE(bad, 2);
+        // One correction per foot of the movable machine in each plane, signed with two decimals.
+        const auto& vertical = screen->Content()->VerticalFields();
+        const auto& horizontal = screen->Content()->HorizontalFields();
+        ASSERT_FALSE(vertical.empty());
+        ASSERT_EQ(vertical.size(), horizontal.size());
+        const QRegularExpression correction(R"(^[+-]\d+\.\d\d$)");
+        for (const auto* plane : {&vertical, &horizontal}) {
+            for (auto* c : *plane) {
+                if (!c || !_app.IsShown(c)) continue;
+                EXPECT_TRUE(correction.match(c->Text()).hasMatch()) << c->Text().toStdString();
+            }
+        }
         Shoot("results");
     }
 
+    // Live alignment shows the plane the units look at and its values as they change.
     void Live() {
         ASSERT_TRUE(_app.Press(ByText("Live alignment")));
         ASSERT_TRUE(_app.WaitScreen<LiveScreen>());
+        _app.Advance(1000);
+        EXPECT_TRUE(_app.Shows("Horizontal") || _app.Shows("Vertical"));
+        const QRegularExpression number(R"(^[+-]?\d+\.\d\d$)");
+        int values = 0;
+        for (const auto& text : _app.VisibleTexts()) values += number.match(text).hasMatch();
+        EXPECT_GE(values, 4) << "the plane's offset and angularity and the feet's corrections";
         Shoot("live");
     }
 
