@@ -51,6 +51,7 @@
 #include "ui/intro/quillmark_video_preview.h"
 #include "ui/kit/align_steps_controller.h"
 #include "ui/kit/bootstrap.h"
+#include "ui/kit/connection_modal.h"
 #include "ui/kit/kit_markup.h"
 #include "ui/kit/settings_modal_controller.h"
 #include "ui/kit/side_bar.h"
@@ -222,6 +223,9 @@ void InstallAppServices(platform::AppHost* host, platform::scene::SceneManager& 
     TopBar::SetDeviceMonitorsFactory([] { return new DeviceMonitors(); });
     auto& services = Bootstrap::AppServices();
     services = {};
+    // A lost unit's link is reconnected under the connection-lost modal, over the scene's UI root.
+    InstallConnectionModal();
+    services.SetConnectionModalRoot = [](platform::ui::Element* root) { ConnectionModal::AddRoot(root); };
     StandWindow() = host ? &host->Window() : nullptr;
     if (!host) return;
     // The report and manual pages over the whole window; the manual's cache is looked at on every

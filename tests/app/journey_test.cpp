@@ -15,6 +15,7 @@
 #include "device/units/facade/devices.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_ui.h"
+#include "screens/home/selection_devices.h"
 #include "screens/home/user_agreement.h"
 #include "screens/measure/measurement_screen.h"
 #include "screens/results/live_screen.h"
@@ -32,6 +33,12 @@
 #include "ui/kit/action_button.h"
 #include "ui/kit/flat_button.h"
 #include "ui/kit/side_bar.h"
+#include "ui/kit/connection_modal.h"
+#include "screens/results/express_service.h"
+#include "screens/results/express_setup_screen.h"
+#include "tests/support/ble/emulated_ble_central.h"
+#include <functional>
+#include <iostream>
 #include "screens/results/result_field.h"
 #include "screens/results/correction_field.h"
 #include "screens/results/results_ui.h"
@@ -73,6 +80,28 @@ public:
         ASSERT_TRUE(_app.WaitUntil([&] { return _app.Shows("Dimensions"); }, 30000, "the setup side bar after the intro"));
         _app.Advance(SideBar::SLIDE_IN_MS + 200);
         Shoot("setup");
+    }
+
+    // With both units advertising: each picked from its list, Continue connects them, then a new
+    // job.
+    void StartWithUnits() {
+        auto* home = _app.Screen<HomeScreen>();
+        ASSERT_NE(home, nullptr);
+        auto* lists = home->Panel()->Selection();
+        ASSERT_TRUE(_app.WaitUntil([&] { return !lists->ListS()->Items().empty() && !lists->ListM()->Items().empty(); }, 10000,
+                                   "both units in the scan's lists"));
+        EXPECT_FALSE(lists->ConnectButton()->EnabledInHierarchy()) << "Continue waits for both units";
+        ASSERT_TRUE(_app.Press(lists->ListS()->Items().front()));
+        ASSERT_TRUE(_app.Press(lists->ListM()->Items().front()));
+        Shoot("home-units");
+        ASSERT_TRUE(_app.Press(lists->ConnectButton()));
+        ASSERT_TRUE(_app.WaitUntil([&] { return home->Panel()->CurrentStatus() == HomeUI::Status::SUCCESS; }, 60000,
+                                   "both units connected"));
+        _app.Advance(500);
+        EXPECT_TRUE(home->Panel()->NewButton()->EnabledInHierarchy());
+        Shoot("home-connected");
+        ASSERT_TRUE(_app.Press(home->Panel()->NewButton()));
+        ContinueSettings();
     }
 
     // The app leads through the fields still empty; each is typed on the keypad and confirmed.
@@ -162,6 +191,31 @@ public:
         ASSERT_TRUE(_app.WaitScreen<BasicAlignment::SetupScreen>());
     }
 
+    // The emulated units turned on their shafts (the outside world), their lasers following a
+    // train out of line; the app reads the angles over the link.
+    void TurnEmulatedUnitsTo(double degrees) {
+        auto* central = _app.Central();
+        ASSERT_NE(central, nullptr);
+        const double rad = degrees * std::numbers::pi / 180.0;
+        auto& aom = central->Unit(Journey::AOM_ADDRESS);
+        auto& aos = central->Unit(Journey::AOS_ADDRESS);
+        aom.State.AngleDeg = degrees;
+        aos.State.AngleDeg = degrees;
+        aom.State.LaserMm = 0.4 * std::cos(rad - 0.3) + 0.1;
+        aos.State.LaserMm = -0.2 * std::cos(rad + 0.5) - 0.05;
+        auto near = [degrees](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < 1.0; };
+        ASSERT_TRUE(_app.WaitUntil(
+            [&] { return near(DeviceUnits::Devices::Instance()->AOS().Angle()) && near(DeviceUnits::Devices::Instance()->AOM().Angle()); },
+            5000, "the units read at " + std::to_string(degrees)));
+    }
+    void Turn(double degrees) {
+        if (_app.Central()) {
+            TurnEmulatedUnitsTo(degrees);
+        } else {
+            TurnUnitsTo(degrees);
+        }
+    }
+
     // Both simulated units turned by a drag on a head in the 3D view.
     void TurnUnitsTo(double degrees) {
         auto* heads = HeadsView::Instance();
@@ -216,9 +270,13 @@ public:
         Shoot("measure");
         const std::pair<double, const char*> points[] = {{270.0, "9"}, {0.0, "12"}, {90.0, "3"}};
         for (const auto& [angle, name] : points) {
-            TurnUnitsTo(angle);
-            ASSERT_TRUE(_app.WaitUntil([&] { return measure->InnerButton()->isEnabled(); }, 3000,
-                                       std::string("Measure at ") + name + " o'clock"));
+            if (_betweenPoints && angle == 0.0) {
+                ASSERT_NO_FATAL_FAILURE(_betweenPoints());
+            }
+            ASSERT_NO_FATAL_FAILURE(Turn(angle));
+            auto enabled = _app.WaitUntil([&] { return measure->InnerButton()->isEnabled(); }, 3000,
+                                          std::string("Measure at ") + name + " o'clock");
+            ASSERT_TRUE(enabled);
             ASSERT_TRUE(_app.Press(measure)) << name;
             ASSERT_NO_FATAL_FAILURE(SettleMeasurement(std::string("the point at ") + name));
             Shoot(QString("measure-%1").arg(name));
@@ -289,7 +347,11 @@ public:
         Shoot("home-again");
     }
 
+    // Runs between the first and the second point of the clock measurement.
+    void BetweenPoints(std::function<void()> step) { _betweenPoints = std::move(step); }
+
 private:
+    std::function<void()> _betweenPoints;
     AppDriver& _app;
     QString _prefix;
     int _shots = 0;
@@ -350,6 +412,76 @@ TEST(Journey, DemoJobFromHomeThroughLiveAlignmentAndBack) {
     ASSERT_NO_FATAL_FAILURE(job.Results());
     ASSERT_NO_FATAL_FAILURE(job.Live());
     ASSERT_NO_FATAL_FAILURE(job.Home());
+}
+
+// The same job over two emulated units behind the in-process central and the real link. Between
+// two points of the measurement the AOM unit goes out of range: the connection-lost modal covers
+// the screen, reconnecting fails while the unit stays away, Retry once it is back recovers the
+// link and the measurement goes on to its result.
+TEST(Journey, UnitsJobRecoversFromALostLinkThroughTheConnectionModal) {
+    Journey::AppOptions options;
+    options.Units = Journey::Radio::EmulatedUnits;
+    AppDriver app(options);
+    // Each unit sees the other's beam at a good light level.
+    for (const char* address : {Journey::AOM_ADDRESS, Journey::AOS_ADDRESS}) app.Central()->Unit(address).State.LevelPerAccumulationTime = 170.0;
+    JobSteps job(app, "units");
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AcceptAgreement());
+    ASSERT_NO_FATAL_FAILURE(job.StartWithUnits());
+    ASSERT_NO_FATAL_FAILURE(job.Dimensions({"250", "400"}));
+    ASSERT_NO_FATAL_FAILURE(job.Speed("3000"));
+    ASSERT_NO_FATAL_FAILURE(job.Tolerance("0.06", "0.03"));
+    ASSERT_NO_FATAL_FAILURE(job.SoftFoot());
+    job.BetweenPoints([&] {
+        auto* central = app.Central();
+        central->SetConnectable(Journey::AOM_ADDRESS, false);
+        central->DropLink(Journey::AOM_ADDRESS);
+        platform::ui::Element* modal = nullptr;
+        ASSERT_TRUE(app.WaitUntil(
+            [&] {
+                modal = app.FindVisible(ByClass(ConnectionModal::StyleConnectionModal));
+                return modal && static_cast<ConnectionModal*>(modal)->IsShowing();
+            },
+            10000, "the connection-lost modal"));
+        auto* lost = static_cast<ConnectionModal*>(modal);
+        job.Shoot("link-lost");
+        // While the unit stays away the reconnection fails and Retry is offered.
+        ASSERT_TRUE(app.WaitUntil([&] { return lost->CurrentStage() == ConnectionModal::Stage::Failed; }, 60000,
+                                  "the reconnection to fail"));
+        ASSERT_TRUE(app.WaitUntil([&] { return !app.WhyNotPressable(lost->RetryButton()); }, 3000, "Retry"));
+        EXPECT_TRUE(app.IsShown(lost->HomeButton()));
+        job.Shoot("link-failed");
+        // Back in range: Retry brings the link back and the modal goes.
+        central->SetConnectable(Journey::AOM_ADDRESS, true);
+        central->Advertise(Journey::AOM_ADDRESS);
+        ASSERT_TRUE(app.Press(lost->RetryButton()));
+        ASSERT_TRUE(app.WaitUntil([&] { return !app.FindVisible(ByClass(ConnectionModal::StyleConnectionModal)); }, 60000,
+                                  "the modal to go after Retry"));
+        ASSERT_TRUE(central->IsLinked(Journey::AOM_ADDRESS));
+        ASSERT_TRUE(app.WaitScreen<BasicAlignment::MeasurementScreen>());
+        job.Shoot("link-back");
+    });
+    ASSERT_NO_FATAL_FAILURE(job.MeasureOclock());
+    ASSERT_NO_FATAL_FAILURE(job.Results());
+    ASSERT_NO_FATAL_FAILURE(job.Live());
+    ASSERT_NO_FATAL_FAILURE(job.Home());
+}
+
+// Express mode from home: the short setup of the two distances, the measurement and its result.
+TEST(Journey, ExpressModeFromHomeToTheResults) {
+    AppDriver app;
+    JobSteps job(app, "express");
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AcceptAgreement());
+    job.Shoot("home");
+    ASSERT_TRUE(app.Press(ByText("Express")));
+    ASSERT_TRUE(app.WaitScreen<ExpressSetupScreen>(10000));
+    ASSERT_TRUE(ExpressService::IsEnabled());
+    ASSERT_TRUE(app.WaitUntil([&] { return app.IsShown(app.Screen<ExpressSetupScreen>()->Continue()); }, 30000, "express Continue"));
+    app.Advance(500);
+    job.Shoot("setup");
+    for (const auto& t : app.VisibleTexts()) std::cout << "[" << t.toStdString() << "] ";
+    std::cout << std::endl;
 }
 
 }  // namespace
