@@ -54,6 +54,7 @@
 #include "ui/intro/quillmark_video_preview.h"
 #include "ui/kit/align_steps_controller.h"
 #include "ui/kit/bootstrap.h"
+#include "ui/kit/connection_modal.h"
 #include "ui/kit/kit_markup.h"
 #include "ui/kit/settings_modal_controller.h"
 #include "ui/kit/side_bar.h"
@@ -111,6 +112,8 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         auto* content = new platform::ui::Element();
         content->SetName(BasicAlignment::ScreenManager::SCREEN_CONTENT_NAME);
         content->Style().SetFlexGrow(1);
+        // It fills the window over the 3D stand: taps beside the screens' own UI go to the stand.
+        content->SetBareBackground(true);
         ui.RootVisualElement()->Add(content);
 
         // The shell's bars over the screens; the home screen hides them while it is current.
@@ -221,6 +224,9 @@ void InstallAppServices(platform::AppHost* host, platform::scene::SceneManager& 
     TopBar::SetDeviceMonitorsFactory([] { return new DeviceMonitors(); });
     auto& services = Bootstrap::AppServices();
     services = {};
+    // A lost unit's link is reconnected under the connection-lost modal, over the scene's UI root.
+    InstallConnectionModal();
+    services.SetConnectionModalRoot = [](platform::ui::Element* root) { ConnectionModal::AddRoot(root); };
     StandWindow() = host ? &host->Window() : nullptr;
     if (!host) return;
     // The report and manual pages over the whole window; the manual's cache is looked at on every

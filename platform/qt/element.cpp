@@ -810,8 +810,51 @@ void Element::DispatchTo(Element* target, EventBase& event) {
 }
 
 void Element::SetPickingMode(PickingMode mode) {
+    // Qt's transparency for the mouse would take the children out too: an ignoring element
+    // passes on the presses that land on itself instead (ForwardPointer).
     _picking = mode;
-    setAttribute(Qt::WA_TransparentForMouseEvents, mode == PickingMode::Ignore);
+}
+
+QWidget* Element::PressTargetAt(QWidget* window, QPoint windowPos) {
+    if (!window) return nullptr;
+    std::vector<QWidget*> passed;
+    QWidget* hit = window->childAt(windowPos);
+    while (auto* e = dynamic_cast<Element*>(hit)) {
+        if (e->_picking != PickingMode::Ignore || e->testAttribute(Qt::WA_TransparentForMouseEvents)) break;
+        e->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        passed.push_back(e);
+        hit = window->childAt(windowPos);
+    }
+    for (QWidget* w : passed) w->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    return hit;
+}
+
+bool Element::ForwardPointer(QMouseEvent* me) {
+    QWidget* win = window();
+    const QPointF at = QPointF(mapTo(win, QPoint(0, 0))) + me->position();
+    QPointer<QWidget> target;
+    switch (me->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            QWidget* beneath = PressTargetAt(win, at.toPoint());
+            target = beneath ? beneath : win;
+            _forwardTarget = target;
+            break;
+        }
+        case QEvent::MouseMove: target = _forwardTarget; break;
+        case QEvent::MouseButtonRelease:
+            target = _forwardTarget;
+            if (me->buttons() == Qt::NoButton) _forwardTarget = nullptr;
+            break;
+        default: break;
+    }
+    if (target && target != this) {
+        QMouseEvent forwarded(me->type(), target->mapFrom(win, at.toPoint()) + (at - at.toPoint()), me->scenePosition(),
+                              me->globalPosition(), me->button(), me->buttons(), me->modifiers(), me->pointingDevice());
+        QCoreApplication::sendEvent(target, &forwarded);
+    }
+    me->accept();
+    return true;
 }
 
 bool Element::HandlePointer(QEvent* e) {
@@ -862,6 +905,7 @@ bool Element::event(QEvent* e) {
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
+            if (_picking == PickingMode::Ignore) return ForwardPointer(static_cast<QMouseEvent*>(e));
             if (!isEnabled()) return QWidget::event(e);
             if (HandlePointer(e)) return true;
             break;

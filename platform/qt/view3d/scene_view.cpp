@@ -237,11 +237,14 @@ void SceneView::OnPointer(QEvent* event, QWidget* receiver) {
     RollInput();
     auto toView = [&](QPointF global) { return view->mapFromGlobal(global); };
     auto overUi = [&](QPointF viewPos) {
-        QWidget* hit = window->childAt(view->mapTo(window, viewPos.toPoint()));
+        QWidget* hit = ui::Element::PressTargetAt(window, view->mapTo(window, viewPos.toPoint()));
         if (!hit || hit == view || view->isAncestorOf(hit)) return false;
         // A panel's bare background is not a UI element: the 3D view shows through it. Nor is
-        // a plain layout element that draws nothing, such as the screens' full-window holder.
-        return dynamic_cast<ui::Panel*>(hit) == nullptr && !DrawsNothing(hit);
+        // that of a layout box marked bare (the screens' content area), or of a plain element
+        // that draws nothing.
+        if (dynamic_cast<ui::Panel*>(hit)) return false;
+        auto* element = dynamic_cast<ui::Element*>(hit);
+        return !(element && element->IsBareBackground()) && !DrawsNothing(hit);
     };
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
         event->type() == QEvent::MouseMove) {

@@ -87,6 +87,40 @@ TEST_F(EventsFixture, IgnoredPickingLetsThePressReachTheElementBelow) {
     EXPECT_EQ(overlayClicks, 0);
 }
 
+// A layer that ignores picking (a side panel's frame over the 3D view, a row of labels) still
+// holds buttons: presses on its bare area go below it, presses on its children stay theirs.
+TEST_F(EventsFixture, AnIgnoringContainerPassesItsBareAreaOnButItsChildrenTakeTheirPresses) {
+    auto* below = Make("outer");
+    auto* layer = Make("outer");
+    layer->Style().SetPosition(Position::Absolute);
+    layer->Style().SetLeft(Length::Px(0));
+    layer->Style().SetTop(Length::Px(0));
+    layer->SetPickingMode(PickingMode::Ignore);
+    auto* button = new Button();
+    button->Style().SetWidth(Length::Px(20));
+    button->Style().SetHeight(Length::Px(20));
+    layer->Add(button);
+    int belowClicks = 0, layerClicks = 0, buttonClicks = 0;
+    below->RegisterCallback<ClickEvent>([&](ClickEvent&) { ++belowClicks; });
+    layer->RegisterCallback<ClickEvent>([&](ClickEvent& e) {
+        if (e.Target == layer) ++layerClicks;
+    });
+    button->Clicked().Subscribe([&] { ++buttonClicks; });
+    panel.LayoutNow();
+    const QPoint onButton = button->mapTo(&panel, button->rect().center());
+    const QPoint bare = onButton + QPoint(40, 0);
+    ASSERT_TRUE(layer->geometry().contains(bare)) << "the bare point is inside the layer";
+    ClickPanelAt(bare);
+    EXPECT_EQ(belowClicks, 1);
+    EXPECT_EQ(layerClicks, 0);
+    EXPECT_EQ(buttonClicks, 0);
+    ClickPanelAt(onButton);
+    EXPECT_EQ(buttonClicks, 1);
+    EXPECT_EQ(belowClicks, 1);
+    EXPECT_EQ(Element::PressTargetAt(&panel, bare), below);
+    EXPECT_EQ(Element::PressTargetAt(&panel, onButton), button);
+}
+
 TEST_F(EventsFixture, DisabledButtonDoesNotClick) {
     auto* button = Make<Button>("outer");
     int clicks = 0;
