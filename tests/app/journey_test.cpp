@@ -38,7 +38,6 @@
 #include "screens/results/express_setup_screen.h"
 #include "tests/support/ble/emulated_ble_central.h"
 #include <functional>
-#include <iostream>
 #include "screens/results/result_field.h"
 #include "screens/results/correction_field.h"
 #include "screens/results/results_ui.h"
@@ -444,6 +443,8 @@ TEST(Journey, UnitsJobRecoversFromALostLinkThroughTheConnectionModal) {
             },
             10000, "the connection-lost modal"));
         auto* lost = static_cast<ConnectionModal*>(modal);
+        EXPECT_EQ(lost->CurrentStage(), ConnectionModal::Stage::Connecting);
+        app.Advance(ConnectionModal::FADE_OUT_MS);
         job.Shoot("link-lost");
         // While the unit stays away the reconnection fails and Retry is offered.
         ASSERT_TRUE(app.WaitUntil([&] { return lost->CurrentStage() == ConnectionModal::Stage::Failed; }, 60000,
@@ -479,9 +480,32 @@ TEST(Journey, ExpressModeFromHomeToTheResults) {
     ASSERT_TRUE(ExpressService::IsEnabled());
     ASSERT_TRUE(app.WaitUntil([&] { return app.IsShown(app.Screen<ExpressSetupScreen>()->Continue()); }, 30000, "express Continue"));
     app.Advance(500);
+    // The short path keeps only the distances between the units (the demo's own) and Continue.
+    EXPECT_FALSE(app.Shows("Dimensions"));
+    EXPECT_FALSE(app.Shows("Soft foot"));
     job.Shoot("setup");
-    for (const auto& t : app.VisibleTexts()) std::cout << "[" << t.toStdString() << "] ";
-    std::cout << std::endl;
+    ASSERT_TRUE(app.Press(app.Screen<ExpressSetupScreen>()->Continue()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::MeasurementScreen>());
+    auto* screen = app.Screen<BasicAlignment::MeasurementScreen>();
+    ASSERT_TRUE(app.WaitUntil([&] { return screen->MeasurementUIScreen() && app.IsShown(screen->MeasurementUIScreen()->MeasureButton()); },
+                              5000, "the measurement controls"));
+    EXPECT_TRUE(Models::Measurement::Instance()->CurrentMethodInstance().IsContinuous()) << "express measures continuously";
+    job.Shoot("measure");
+    // A continuous recording: Measure, the units swept from 9 over 12 to 3 o'clock, Stop.
+    ASSERT_NO_FATAL_FAILURE(job.TurnUnitsTo(270.0));
+    auto* ui = screen->MeasurementUIScreen();
+    ASSERT_TRUE(app.WaitUntil([&] { return ui->MeasureButton()->InnerButton()->isEnabled(); }, 3000, "Measure at the sweep's start"));
+    ASSERT_TRUE(app.Press(ui->MeasureButton()));
+    ASSERT_TRUE(app.WaitUntil([&] { return app.IsShown(ui->StopButton()); }, 3000, "Stop during the recording"));
+    for (double angle : {315.0, 0.0, 45.0, 90.0}) ASSERT_NO_FATAL_FAILURE(job.TurnUnitsTo(angle));
+    job.Shoot("measure-recording");
+    ASSERT_TRUE(app.Press(ui->StopButton()));
+    ASSERT_NO_FATAL_FAILURE(job.SettleMeasurement("the recording's result"));
+    ASSERT_TRUE(app.WaitUntil([] { return Models::Measurement::Instance()->Stage() == MeasurementStage::Finished; }, 10000,
+                              "the express measurement to finish"));
+    job.Shoot("measure-finished");
+    ASSERT_NO_FATAL_FAILURE(job.Results());
+    EXPECT_TRUE(ExpressService::IsEnabled()) << "express mode lasts until home";
 }
 
 }  // namespace
