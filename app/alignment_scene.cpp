@@ -112,8 +112,8 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         auto* content = new platform::ui::Element();
         content->SetName(BasicAlignment::ScreenManager::SCREEN_CONTENT_NAME);
         content->Style().SetFlexGrow(1);
-        // It fills the window over the 3D stand: taps beside the screens' own UI go to the stand.
-        content->SetBareBackground(true);
+        // It fills the window over the 3D stand and draws nothing, so taps beside the screens'
+        // own UI go to the stand.
         ui.RootVisualElement()->Add(content);
 
         // The shell's bars over the screens; the home screen hides them while it is current.

@@ -187,7 +187,7 @@ void AppHost::Quit() {
 }
 
 int AppHost::Run() {
-    _loop.SetHostShowsFrames(true);
+    _loop->SetHostShowsFrames(true);
     _window->show();
     LayoutPanels();
     return QApplication::exec();
@@ -222,7 +222,7 @@ bool AppHost::eventFilter(QObject* watched, QEvent* event) {
             if (!_firstPaintSeen && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == _window.get()) {
                 _firstPaintSeen = true;
                 QMetaObject::invokeMethod(this, [this] {
-                    _loop.FrameShown();
+                    _loop->FrameShown();
                     _firstFrameShown.Invoke();
                 }, Qt::QueuedConnection);
             }

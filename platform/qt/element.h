@@ -290,10 +290,6 @@ public:
     // The widget a press at a point of the window goes to: the topmost there, passing over the
     // bare areas of elements that ignore picking. Null: the window itself.
     static QWidget* PressTargetAt(QWidget* window, QPoint windowPos);
-    // A layout box that draws nothing of its own: a press on its bare background is not a press
-    // on the UI, so the 3D view under the panels takes it (its children still take theirs).
-    void SetBareBackground(bool bare) { _bareBackground = bare; }
-    bool IsBareBackground() const { return _bareBackground; }
     void SetEnabled(bool enabled) { setEnabled(enabled); }
     bool EnabledSelf() const { return !testAttribute(Qt::WA_ForceDisabled); }
     bool EnabledInHierarchy() const { return isEnabled(); }
@@ -429,7 +425,6 @@ private:
     bool _styledWhileAttached = false;
     bool _initialised = false;
     PickingMode _picking = PickingMode::Position;
-    bool _bareBackground = false;
     // Where a press on the bare area of an element that ignores picking went, for the rest of
     // that press (Qt sends the moves and the release to the widget it pressed).
     QPointer<QWidget> _forwardTarget;

@@ -227,6 +227,14 @@ bool SceneView::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool SceneView::PressReachesView(QWidget& window, QWidget& view, QPoint windowPos) {
+    QWidget* hit = ui::Element::PressTargetAt(&window, windowPos);
+    if (!hit || hit == &view || view.isAncestorOf(hit)) return true;
+    // A panel's bare background is not a UI element: the 3D view shows through it. Nor is a
+    // plain element that draws nothing, such as the screens' full-window holder.
+    return dynamic_cast<ui::Panel*>(hit) != nullptr || DrawsNothing(hit);
+}
+
 void SceneView::OnPointer(QEvent* event, QWidget* receiver) {
     QWidget* view = Widget();
     if (!view || !view->parentWidget()) return;
@@ -236,16 +244,7 @@ void SceneView::OnPointer(QEvent* event, QWidget* receiver) {
     if (!touch && receiver != window && !window->isAncestorOf(receiver)) return;
     RollInput();
     auto toView = [&](QPointF global) { return view->mapFromGlobal(global); };
-    auto overUi = [&](QPointF viewPos) {
-        QWidget* hit = ui::Element::PressTargetAt(window, view->mapTo(window, viewPos.toPoint()));
-        if (!hit || hit == view || view->isAncestorOf(hit)) return false;
-        // A panel's bare background is not a UI element: the 3D view shows through it. Nor is
-        // that of a layout box marked bare (the screens' content area), or of a plain element
-        // that draws nothing.
-        if (dynamic_cast<ui::Panel*>(hit)) return false;
-        auto* element = dynamic_cast<ui::Element*>(hit);
-        return !(element && element->IsBareBackground()) && !DrawsNothing(hit);
-    };
+    auto overUi = [&](QPointF viewPos) { return !PressReachesView(*window, *view, view->mapTo(window, viewPos.toPoint())); };
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
         event->type() == QEvent::MouseMove) {
         auto* me = static_cast<QMouseEvent*>(event);

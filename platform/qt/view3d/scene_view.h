@@ -75,6 +75,9 @@ public:
         scene3d::Vec2 Position;
     };
     PointerState Pointer() const;
+    // Whether a press at this point of the window reaches the 3D view under the panels: no UI
+    // is there but panels' bare backgrounds and plain elements that draw nothing.
+    static bool PressReachesView(QWidget& window, QWidget& view, QPoint windowPos);
     // Touches of this frame (for orbit cameras).
     const scene3d::TouchInput& Touches();
     // "Mouse X" / "Mouse Y": the pointer's movement in this frame, in pixels times 0.1 (y up).

@@ -442,11 +442,8 @@ Element* AppDriver::Pressable(Element* element) {
         }
         QWidget& window = _host->Window();
         at = view->Widget()->mapTo(&window, point);
-        QWidget* over = Element::PressTargetAt(&window, at);
-        auto* overElement = dynamic_cast<Element*>(over);
-        const bool bare = !over || view->Widget() == over || view->Widget()->isAncestorOf(over) ||
-                          dynamic_cast<platform::ui::Panel*>(over) != nullptr || (overElement && overElement->IsBareBackground());
-        if (!bare) {
+        if (!platform::view3d::SceneView::PressReachesView(window, *view->Widget(), at)) {
+            QWidget* over = Element::PressTargetAt(&window, at);
             why = nodeName + " is covered by " + Describe(over);
             return false;
         }

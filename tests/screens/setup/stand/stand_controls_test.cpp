@@ -45,7 +45,8 @@ TEST_F(ControlsFixture, EachFootLabelStandsOverItsFootAndIsHiddenUntilShown) {
         ASSERT_NE(label, nullptr) << i;
         EXPECT_FALSE(label->ActiveSelf()) << i;
         ASSERT_NE(label->GetTextLabel(), nullptr) << i;
-        EXPECT_EQ(label->GetTextLabel()->Text(), std::to_string(i + 1));
+        // No reading yet.
+        EXPECT_EQ(label->GetTextLabel()->Text(), "???");
         const Vec3 at = label->WorldPosition();
         const Vec3 bolt = content->MBolts[i]->WorldPosition();
         EXPECT_NEAR(at.x, bolt.x, 0.01f) << i;
