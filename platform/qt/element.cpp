@@ -822,7 +822,42 @@ void Element::DispatchTo(Element* target, EventBase& event) {
 
 void Element::SetPickingMode(PickingMode mode) {
     _picking = mode;
-    setAttribute(Qt::WA_TransparentForMouseEvents, mode == PickingMode::Ignore);
+    UpdateMouseTransparency();
+}
+
+void Element::UpdateMouseTransparency() {
+    bool hasChildWidgets = false;
+    for (QObject* child : children()) hasChildWidgets = hasChildWidgets || child->isWidgetType();
+    setAttribute(Qt::WA_TransparentForMouseEvents, _picking == PickingMode::Ignore && !hasChildWidgets);
+}
+
+QWidget* Element::ReceiverAt(QWidget& top, QPoint at) {
+    std::vector<QPointer<Element>> passed;
+    QWidget* hit = top.childAt(at);
+    while (auto* e = dynamic_cast<Element*>(hit)) {
+        if (e->_picking != PickingMode::Ignore) break;
+        e->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        passed.emplace_back(e);
+        hit = top.childAt(at);
+    }
+    for (auto& e : passed) {
+        if (e) e->UpdateMouseTransparency();
+    }
+    return hit ? hit : &top;
+}
+
+bool Element::PassPointerOn(QEvent* e) {
+    auto* me = static_cast<QMouseEvent*>(e);
+    QWidget* top = window();
+    const QPoint at = mapTo(top, me->position().toPoint());
+    QWidget* below = ReceiverAt(*top, at);
+    if (below == this || below == top) return false;
+    const QPointF local = QPointF(below->mapFrom(top, at)) + (me->position() - QPointF(me->position().toPoint()));
+    QMouseEvent passed(me->type(), local, me->scenePosition(), me->globalPosition(), me->button(), me->buttons(),
+                       me->modifiers(), me->pointingDevice());
+    QCoreApplication::sendEvent(below, &passed);
+    e->setAccepted(passed.isAccepted());
+    return true;
 }
 
 bool Element::HandlePointer(QEvent* e) {
@@ -873,9 +908,16 @@ bool Element::event(QEvent* e) {
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
+            // Only an element with children gets here while it lets presses through.
+            if (_picking == PickingMode::Ignore && PassPointerOn(e)) return true;
             if (!isEnabled()) return QWidget::event(e);
             if (HandlePointer(e)) return true;
             break;
+        case QEvent::ChildAdded: {
+            const bool r = QWidget::event(e);
+            if (_picking == PickingMode::Ignore) UpdateMouseTransparency();
+            return r;
+        }
         case QEvent::ParentChange: {
             const bool r = QWidget::event(e);
             OnHierarchyChanged();
@@ -883,6 +925,7 @@ bool Element::event(QEvent* e) {
         }
         case QEvent::ChildRemoved:
             ForgetChild(static_cast<QChildEvent*>(e)->child());
+            if (_picking == PickingMode::Ignore) UpdateMouseTransparency();
             break;
         case QEvent::StyleChange:
         case QEvent::Show: {

@@ -292,8 +292,14 @@ public:
         return HasListener(std::type_index(typeid(E)), trickle == TrickleDown::Yes);
     }
 
+    // Ignore lets presses through this element to what lies below it; its children still take
+    // theirs (Qt would skip them with the element, so an element with children passes the press
+    // on itself).
     void SetPickingMode(PickingMode mode);
     PickingMode GetPickingMode() const { return _picking; }
+    // The widget that a press at this point of the top widget goes to: what Qt finds there,
+    // past the elements that let presses through.
+    static QWidget* ReceiverAt(QWidget& top, QPoint at);
     void SetEnabled(bool enabled) { setEnabled(enabled); }
     bool EnabledSelf() const { return !testAttribute(Qt::WA_ForceDisabled); }
     bool EnabledInHierarchy() const { return isEnabled(); }
@@ -406,6 +412,8 @@ private:
     void UpdateFrameSubscription();
     void OnFrame();
     bool HandlePointer(QEvent* e);
+    bool PassPointerOn(QEvent* e);
+    void UpdateMouseTransparency();
     void ForgetChild(QObject* child);
     void ApplyOwnStyleSheets();
     void PlaceOverlay();

@@ -18,7 +18,6 @@ using platform::ui::Length;
 TolerancesUI::TolerancesUI() {
     if (auto sheet = platform::ui::StyleSheet::Load(StyleResource)) AddStyleSheet(sheet);
     AddToClassList("tolerances");
-    SetPickingMode(platform::ui::PickingMode::Ignore);
     auto* tabs = new Element();
     tabs->AddToClassList("tolerances-tabs");
     HierarchyAdd(tabs);

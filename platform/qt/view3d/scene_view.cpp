@@ -216,8 +216,8 @@ void SceneView::OnPointer(QEvent* event, QWidget* receiver) {
     RollInput();
     auto toView = [&](QPointF global) { return view->mapFromGlobal(global); };
     auto overUi = [&](QPointF viewPos) {
-        QWidget* hit = window->childAt(view->mapTo(window, viewPos.toPoint()));
-        if (!hit || hit == view || view->isAncestorOf(hit)) return false;
+        QWidget* hit = ui::Element::ReceiverAt(*window, view->mapTo(window, viewPos.toPoint()));
+        if (hit == window || hit == view || view->isAncestorOf(hit)) return false;
         // A panel's bare background is not a UI element: the 3D view shows through it.
         return dynamic_cast<ui::Panel*>(hit) == nullptr;
     };

@@ -13,6 +13,7 @@
 
 #include "platform/qt/panel.h"
 #include "screens/home/home_screen.h"
+#include "screens/results/express_setup_screen.h"
 #include "screens/home/home_ui.h"
 #include "screens/home/select_language.h"
 #include "screens/home/user_agreement.h"
@@ -23,6 +24,15 @@
 #include "screens/setup_screens/setup_screen.h"
 #include "screens/setup_screens/soft_foot_screen.h"
 #include <QTest>
+
+#include "screens/setup_screens/coupling_screen.h"
+#include "screens/setup_screens/standard_tolerances.h"
+#include "screens/setup_screens/thermal_growth_screen.h"
+#include "screens/setup_screens/tolerances_screen.h"
+#include "ui/kit/action_button.h"
+#include "ui/kit/switch_items.h"
+#include "ui/kit/tolerance_input_dialog.h"
+#include "ui/kit/tolerance_input_dialog_controller.h"
 #include "tests/support/app_driver/app_driver.h"
 #include "tests/support/layout/layout_checker.h"
 #include "ui/kit/bootstrap.h"
@@ -115,6 +125,25 @@ protected:
         App().RunFrames(2);
     }
 
+    // The shown action button with this icon (the side bar's buttons are told apart by their icons
+    // in every language).
+    ActionButton* Action(const QString& icon) {
+        for (auto* e : App().Window().findChildren<platform::ui::Element*>()) {
+            auto* b = dynamic_cast<ActionButton*>(e);
+            if (b && b->IconName() == icon && App().IsShown(b)) return b;
+        }
+        return nullptr;
+    }
+    // The first shown element of a type (findChildren would match every element: the element
+    // types carry no meta-object of their own).
+    template <class T>
+    T* Shown() {
+        for (auto* e : App().Window().findChildren<platform::ui::Element*>()) {
+            if (auto* t = dynamic_cast<T*>(e); t && App().IsShown(t)) return t;
+        }
+        return nullptr;
+    }
+
     ui_test::LayoutPlace _place;
     int _checked = 0;
 
@@ -155,6 +184,44 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
     Check("setup filled");
 
+    // The rest of the setup from the dimensions screen's side bar.
+    ASSERT_TRUE(app.Press(setup->DimensionsButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+    ASSERT_TRUE(app.Press(Action("Tolerance")));
+    ASSERT_TRUE(app.WaitScreen<TolerancesScreen>());
+    Check("tolerances");
+    {
+        auto heads = app.FindAll(Journey::ByClass("tolerances-tabs__tab-head"));
+        ASSERT_EQ(heads.size(), 2u);
+        ASSERT_TRUE(app.Press(heads[1]));
+        Check("standard tolerances");
+        auto* standard = Shown<Standard>();
+        ASSERT_NE(standard, nullptr);
+        ASSERT_TRUE(app.Press(standard->AddButton()));
+        Check("tolerance dialog");
+        auto* dialog = ToleranceInputDialogController::Instance();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(ToleranceInputDialogController::IsDialogVisible()) << "the add button opens the tolerance dialog";
+        ASSERT_TRUE(app.Press(dialog->Dialog()->Q({}, "cancel-button")));
+        App().Advance(800);
+    }
+    // Back leads to the setup screen; the dimensions screen's side bar to the next one.
+    auto viaDimensions = [&](const QString& icon) {
+        ASSERT_TRUE(app.Press(Action("Back")));
+        ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+        ASSERT_TRUE(app.Press(setup->DimensionsButton()));
+        ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+        ASSERT_TRUE(app.Press(Action(icon)));
+    };
+    viaDimensions("Coupling");
+    ASSERT_TRUE(app.WaitScreen<CouplingScreen>());
+    Check("coupling");
+    viaDimensions("temperature");
+    ASSERT_TRUE(app.WaitScreen<ThermalGrowthScreen>());
+    Check("thermal growth", 2500);
+    ASSERT_TRUE(app.Press(Action("Back")));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+
     if (setup->SoftFootButton()) {
         ASSERT_TRUE(app.Press(setup->SoftFootButton()));
         ASSERT_TRUE(app.WaitScreen<SoftFootScreen>());
@@ -179,6 +246,18 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
     Check("measurement history", 1000);
     ASSERT_TRUE(app.Press(measurement->TablesButton()));
     App().Advance(800);
+    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(1)));
+    Check("measurement 2D", 1000);
+    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(2)));
+    Check("engineering view", 1000);
+
+    // Home again, and the express job from there.
+    ASSERT_TRUE(app.Press(SideBar::HomeButton()));
+    ASSERT_TRUE(app.WaitScreen<HomeScreen>(10000));
+    Check("home after a job");
+    ASSERT_TRUE(app.Press(app.Screen<HomeScreen>()->Panel()->ExpressButton()));
+    ASSERT_TRUE(app.WaitScreen<ExpressSetupScreen>(30000));
+    Check("express setup", 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LayoutMatrix, ::testing::ValuesIn(MatrixLanguages()),

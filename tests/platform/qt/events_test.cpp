@@ -87,6 +87,36 @@ TEST_F(EventsFixture, IgnoredPickingLetsThePressReachTheElementBelow) {
     EXPECT_EQ(overlayClicks, 0);
 }
 
+// Qt would skip an element's children with it; here they keep taking their presses, and a press
+// beside them still goes through to what lies below.
+TEST_F(EventsFixture, IgnoredPickingLeavesTheChildrenTheirPresses) {
+    auto* below = Make("outer");
+    auto* overlay = Make("outer");
+    overlay->Style().SetPosition(Position::Absolute);
+    overlay->Style().SetLeft(Length::Px(0));
+    overlay->Style().SetTop(Length::Px(0));
+    overlay->SetPickingMode(PickingMode::Ignore);
+    auto* child = Make("inner", overlay);
+    int belowClicks = 0, overlayClicks = 0, childClicks = 0;
+    below->RegisterCallback<ClickEvent>([&](ClickEvent&) { ++belowClicks; });
+    overlay->RegisterCallback<ClickEvent>([&](ClickEvent& e) { overlayClicks += e.Target == overlay; });
+    child->RegisterCallback<ClickEvent>([&](ClickEvent&) { ++childClicks; });
+    panel.LayoutNow();
+    EXPECT_EQ(Element::ReceiverAt(panel, QPoint(20, 20)), child);
+    EXPECT_EQ(Element::ReceiverAt(panel, QPoint(150, 20)), below);
+    ClickPanelAt(QPoint(20, 20));
+    EXPECT_EQ(childClicks, 1);
+    EXPECT_EQ(belowClicks, 0);
+    ClickPanelAt(QPoint(150, 20));
+    EXPECT_EQ(belowClicks, 1) << "the press beside the child went through";
+    EXPECT_EQ(overlayClicks, 0);
+    // Without children it lets presses through the way Qt does.
+    delete child;
+    EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+    ClickPanelAt(QPoint(20, 20));
+    EXPECT_EQ(belowClicks, 2);
+}
+
 TEST_F(EventsFixture, DisabledButtonDoesNotClick) {
     auto* button = Make<Button>("outer");
     int clicks = 0;

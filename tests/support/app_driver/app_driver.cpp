@@ -327,7 +327,7 @@ std::optional<std::string> AppDriver::WhyNotPressable(Element* element) {
     QWidget& window = _host->Window();
     const QPoint at = element->mapTo(&window, element->rect().center());
     if (!window.rect().contains(at)) return Describe(element) + " lies outside the window";
-    QWidget* hit = window.childAt(at);
+    QWidget* hit = Element::ReceiverAt(window, at);
     if (hit != target && !target->isAncestorOf(hit)) {
         return Describe(element) + " is covered by " + Describe(hit);
     }

@@ -221,17 +221,33 @@ private:
         int reached = 0;
         const QWidget* other = nullptr;
         QPoint otherAt;
+        const QWidget* ancestor = nullptr;
         for (int y : ys) {
             for (int x : xs) {
                 const QPoint p(x, y);
-                QWidget* hit = _top.childAt(p);
-                if (hit == w || (hit && w->isAncestorOf(hit))) {
+                QWidget* hit = Element::ReceiverAt(_top, p);
+                if (hit == w || w->isAncestorOf(hit)) {
                     ++reached;
+                } else if (hit->isAncestorOf(w)) {
+                    // Nothing covers it, yet the press passes it by: an element between them lets
+                    // presses through and takes its children with it.
+                    if (!ancestor) ancestor = hit;
                 } else if (!other) {
-                    other = hit ? hit : &_top;
+                    other = hit;
                     otherAt = p;
                 }
             }
+        }
+        if (ancestor) {
+            const QWidget* through = nullptr;
+            for (const QWidget* a = w; a && a != ancestor; a = a->parentWidget()) {
+                if (a->testAttribute(Qt::WA_TransparentForMouseEvents)) through = a;
+            }
+            Add(LayoutRule::ControlCovered, w,
+                QString("at %1, a press passes through it to %2%3")
+                    .arg(Box(box), OwnName(ancestor),
+                         through ? QString(": %1 lets presses through, its children with it").arg(OwnName(through)) : QString()));
+            return;
         }
         // Nothing of it can be pressed: it is wholly behind something (a modal's backdrop), not
         // in use now.

@@ -157,6 +157,15 @@ INSTANTIATE_TEST_SUITE_P(
                       p.Q<Label>("tag")->SetPickingMode(PickingMode::Ignore);
                   },
                   {}},
+        CheckCase{"a button inside a container that lets presses through cannot be pressed",
+                  ".box { width: 200px; height: 100px; } #inner { width: 100px; height: 60px; }",
+                  [](Panel& p) {
+                      auto* box = Put(&p, new Element, "box");
+                      box->AddToClassList("box");
+                      box->SetPickingMode(PickingMode::Ignore);
+                      MakeButton(box, "inner", "");
+                  },
+                  {{LayoutRule::ControlCovered, "#inner"}}},
         CheckCase{"a button wholly behind a modal's backdrop is not in use",
                   "#under { left: 10px; top: 10px; width: 100px; height: 60px; } "
                   "#backdrop { left: 0px; top: 0px; width: 400px; height: 300px; }",
