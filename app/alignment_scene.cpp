@@ -16,6 +16,9 @@
 #include "device/link/transport/connection_service.h"
 #include "device/units/facade/check_subscription_command.h"
 #include "device/units/facade/devices.h"
+#include "geometry/screens/geometry_scene.h"
+#include "geometry/screens/geometry_screen_manager.h"
+#include "geometry/screens/geometry_views_layer.h"
 #include "platform/qt/app_host.h"
 #include "platform/qt/model_component.h"
 #include "platform/qt/qt_text_resources.h"
@@ -180,6 +183,13 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         agreement->SetTextResources(platform::QtTextResources());
         models.AddComponent<ModelComponent>(std::move(agreement));
     });
+    // The geometry mode: opened by a long press on the home screen's logo; its Home comes back
+    // to the alignment scene. Its 3D view only where there is a window to put it in.
+    Geometry::RegisterGeometryScene(scenes, Geometry::GeometryViewsExtension(StandWindow() != nullptr));
+    Geometry::ScreenManager::LeaveGeometryMode() = [] {
+        auto* current = platform::scene::SceneManager::Current();
+        if (current && current->IsRegistered(ALIGNMENT_SCENE)) current->LoadScene(ALIGNMENT_SCENE);
+    };
 }
 
 void InstallAppServices(platform::AppHost* host, platform::scene::SceneManager& scenes) {

@@ -11,6 +11,7 @@
 #include "platform/core/awaitables.h"
 #include "platform/core/reactive.h"
 #include "platform/qt/resources.h"
+#include "platform/qt/scene.h"
 #include "screens/home/select_language.h"
 #include "screens/home/selection_devices.h"
 #include "ui/kit/bootstrap.h"
@@ -55,6 +56,8 @@ HomeUI::HomeUI(ConnectionType connectionType, ConnectHandler onConnect, ModeHand
     _logo = new Element();
     _logo->AddToClassList(StyleLogo);
     Add(_logo);
+    // The geometry mode has no button: it opens after a long press on the logo.
+    RegisterEnterGeometry(_logo);
 
     auto* devicesRow = new Element();
     devicesRow->AddToClassList(StyleDevices);
@@ -132,9 +135,49 @@ HomeUI::HomeUI(ConnectionType connectionType, ConnectHandler onConnect, ModeHand
 }
 
 HomeUI::~HomeUI() {
+    CancelEnterGeometry();
     for (auto& undo : _unBind) {
         if (undo) undo();
     }
+}
+
+void HomeUI::RegisterEnterGeometry(Element* element) {
+    if (!element) return;
+    element->RegisterCallback<platform::ui::PointerDownEvent>([this](platform::ui::PointerDownEvent&) {
+        StartEnterGeometry();
+    });
+    element->RegisterCallback<platform::ui::PointerUpEvent>([this](platform::ui::PointerUpEvent&) {
+        CancelEnterGeometry();
+    });
+    element->RegisterCallback<platform::ui::PointerCancelEvent>([this](platform::ui::PointerCancelEvent&) {
+        CancelEnterGeometry();
+    });
+}
+
+void HomeUI::StartEnterGeometry() {
+    CancelEnterGeometry();
+    _enterGeometryCts = std::make_unique<platform::CancellationTokenSource>();
+    auto token = _enterGeometryCts->Token();
+    platform::Forget(EnterGeometryAfterHold(token), "geometry hold");
+}
+
+void HomeUI::CancelEnterGeometry() {
+    if (!_enterGeometryCts) return;
+    _enterGeometryCts->Cancel();
+    _enterGeometryCts.reset();
+}
+
+platform::Task<void> HomeUI::EnterGeometryAfterHold(platform::CancellationToken token) {
+    QPointer<HomeUI> self(this);
+    try {
+        co_await platform::Delay(ENTER_GEOMETRY_HOLD_MS, token);
+    } catch (const platform::OperationCanceledException&) {
+        co_return;
+    }
+    if (!self || token.IsCancellationRequested()) co_return;
+    self->_enterGeometryCts.reset();
+    auto* scenes = platform::scene::SceneManager::Current();
+    if (scenes && scenes->IsRegistered(GEOMETRY_SCENE)) scenes->LoadScene(GEOMETRY_SCENE);
 }
 
 platform::Task<void> HomeUI::GuardInputFor(int ms) {

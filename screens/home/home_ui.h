@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/model/model_mode.h"
 #include "device/link/transport/i_home_ui.h"
+#include "platform/core/cancellation.h"
 #include "platform/core/event.h"
 #include "platform/core/task.h"
 #include "platform/qt/text_element.h"
@@ -58,6 +60,9 @@ public:
     static constexpr const char* StyleManualButton = "home__manual-btn";
 
     static constexpr int HIDE_MS = 450;
+    // A press held this long on the logo opens the geometry mode.
+    static constexpr int ENTER_GEOMETRY_HOLD_MS = 3000;
+    static constexpr const char* GEOMETRY_SCENE = "Geometry";
     static constexpr int INPUT_GUARD_MS = 500;
     static constexpr int SLIDE_IN_DELAY_MS = 70;
     static constexpr int SLIDE_OUT_MS = 330;
@@ -122,6 +127,10 @@ public:
     DeviceMonitor* MonitorS() const { return _deviceS; }
     DeviceMonitor* MonitorM() const { return _deviceM; }
     platform::ui::Element* Logo() const { return _logo; }
+    // Makes a held press on the element open the geometry scene: a press starts the countdown
+    // (a running one starts over), a release or a cancelled press stops it.
+    void RegisterEnterGeometry(platform::ui::Element* element);
+    bool IsEnteringGeometry() const { return _enterGeometryCts != nullptr; }
 
 private:
     platform::ui::Element* CreateMessage(const QString& icon, const QString& text, bool spins,
@@ -140,6 +149,9 @@ private:
     platform::Task<void> ApplyCouplingTypeLater(int type, uint64_t serial);
     platform::Task<void> GuardInputFor(int ms);
     QString ContinueDateText() const;
+    void StartEnterGeometry();
+    void CancelEnterGeometry();
+    platform::Task<void> EnterGeometryAfterHold(platform::CancellationToken token);
 
     ConnectionType _connectionType;
     Screen _currentScreen = Screen::START;
@@ -155,6 +167,7 @@ private:
     bool _isMobile = false;
     std::vector<platform::Unsubscribe> _unBind;
     platform::ui::Element* _logo = nullptr;
+    std::unique_ptr<platform::CancellationTokenSource> _enterGeometryCts;
     platform::ui::Element* _messageContainer = nullptr;
     platform::ui::Element* _messageStore = nullptr;
     platform::ui::Element* _connectingMessage = nullptr;

@@ -11,11 +11,11 @@ ConfirmSoftFoot::ConfirmSoftFoot(std::function<void()> onConfirm, const QString&
     if (auto sheet = platform::ui::StyleSheet::Load(styleRes)) AddStyleSheet(sheet);
     // The look of its confirm button.
     if (auto sheet = platform::ui::StyleSheet::Load("ActionButton")) AddStyleSheet(sheet);
-    SetPickingMode(platform::ui::PickingMode::Ignore);
+    // The column and its box keep the pointer: an element that ignores it hides its children,
+    // the confirm button among them, from the window's hit test.
     AddToClassList(StyleContainer);
     auto* inner = new platform::ui::Element();
     inner->AddToClassList(StyleRoot);
-    inner->SetPickingMode(platform::ui::PickingMode::Ignore);
     inner->HierarchyAdd(CreateStep("confirm-soft-foot-step--first", 1));
     inner->HierarchyAdd(CreateStep("confirm-soft-foot-step--second", 2));
     inner->HierarchyAdd(CreateStep("confirm-soft-foot-step--third", 3));

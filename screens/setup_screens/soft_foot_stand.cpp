@@ -1,9 +1,12 @@
 #include "screens/setup_screens/soft_foot_stand.h"
 
 #include <QString>
+#include <array>
 #include <functional>
 
+#include "platform/core/awaitables.h"
 #include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_feet.h"
 
 namespace {
 
@@ -12,8 +15,8 @@ using platform::scene3d::Node;
 
 constexpr const char* EMPTY_VALUE = "???";
 constexpr float LABEL_TAP_SIZE = 0.09f;
+constexpr int ACTIVE_POSE_MS = 1100;
 constexpr Color ACTIVE_COLOR = Color::FromRgba8(0x5A, 0xDB, 0xFF);
-constexpr Color PLATE_COLOR = Color::FromRgba8(0xFF, 0xB3, 0x2E);
 constexpr Color TEXT_COLOR = Color::FromRgba8(0xFF, 0xFF, 0xFF);
 
 // Over the foot labels of the movable machine in the stand view.
@@ -27,10 +30,27 @@ public:
         if (auto* label = Label(foot)) label->SetActive(false);
     }
     void SetLabelActive(int foot, bool active) override {
-        auto* label = Label(foot);
-        if (!label || !label->GetTextLabel()) return;
-        label->GetTextLabel()->SetBold(active);
-        label->GetTextLabel()->SetColor(active ? ACTIVE_COLOR : TEXT_COLOR);
+        if (auto* label = Label(foot); label && label->GetTextLabel()) {
+            label->GetTextLabel()->SetBold(active);
+            label->GetTextLabel()->SetColor(active ? ACTIVE_COLOR : TEXT_COLOR);
+        }
+        // The measured foot's bolt loops once the label has moved into its active pose; it stops
+        // at once when the foot is let go.
+        const size_t index = static_cast<size_t>(foot);
+        if (index >= _poseTurns.size()) return;
+        const int turn = ++_poseTurns[index];
+        if (!active) {
+            if (auto* view = MeasuringStandView::FindInstance()) view->FeetsControl().HideLoopingBolting(foot);
+            return;
+        }
+        platform::Forget(platform::Spawn([this, foot, index, turn]() -> platform::Task<void> {
+                             co_await platform::Delay(ACTIVE_POSE_MS);
+                             if (_poseTurns[index] != turn) co_return;
+                             if (auto* view = MeasuringStandView::FindInstance()) {
+                                 view->FeetsControl().ShowLoopingBolting(foot);
+                             }
+                         }),
+                         "soft-foot bolt loop");
     }
     void SetLabelValue(int foot, std::optional<float> reading) override {
         auto* label = Label(foot);
@@ -47,19 +67,24 @@ public:
             view->CameraControl().SetActiveCamera(MeasuringStandView::Cameras::Type::SoftFoot, false);
         }
     }
-    void ShowInstallingPlates(const std::vector<std::optional<float>>& plates, float) override {
-        for (size_t i = 0; i < plates.size(); ++i) {
-            auto* label = Label(static_cast<int>(i));
-            if (label && label->GetTextLabel()) label->GetTextLabel()->SetColor(plates[i] ? PLATE_COLOR : TEXT_COLOR);
-        }
+    // The stand's own presentation: the motor turns see-through, the bolt of the plate's foot
+    // comes loose and the plate slides in with its value; no dimension field on the plate.
+    void ShowInstallingPlates(const std::vector<std::optional<float>>& plates, float delaySeconds) override {
+        auto* view = MeasuringStandView::FindInstance();
+        if (!view) return;
+        std::array<std::optional<float>, 4> values{};
+        for (size_t i = 0; i < values.size() && i < plates.size(); ++i) values[i] = plates[i];
+        view->FeetsControl().ShowInstallingPlates(values, delaySeconds, true);
     }
     void HideInstallingPlates() override {
-        for (int i = 0; i < 4; ++i) {
-            auto* label = Label(i);
-            if (label && label->GetTextLabel()) label->GetTextLabel()->SetColor(TEXT_COLOR);
-        }
+        if (auto* view = MeasuringStandView::FindInstance()) view->FeetsControl().HideInstallingPlates();
     }
-    Stand::PointerInput Pointer() const override { return _pointer ? _pointer() : Stand::PointerInput{}; }
+    // The stand view's pointer unless another one was given.
+    Stand::PointerInput Pointer() const override {
+        if (_pointer) return _pointer();
+        auto* view = MeasuringStandView::FindInstance();
+        return view ? view->Pointer() : Stand::PointerInput{};
+    }
     std::optional<int> FootAt(platform::scene3d::Vec2 position) const override {
         auto* view = MeasuringStandView::FindInstance();
         if (!view) return std::nullopt;
@@ -85,6 +110,7 @@ private:
         return static_cast<size_t>(foot) < labels.size() ? labels[static_cast<size_t>(foot)] : nullptr;
     }
     bool _viewsActive = false;
+    std::array<int, 4> _poseTurns{};
 };
 
 SoftFootStand*& Installed() {

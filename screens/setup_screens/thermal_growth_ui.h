@@ -1,14 +1,19 @@
 #pragma once
 // The thermal growth panel: the expected movement of the warm machines as an offset and an angle
 // in the vertical and the horizontal plane, each edited with the keypad and stored in the
-// machine setup's thermal growth record.
+// machine setup's thermal growth record. Beside each plane's values a flat picture of the two
+// machines shows the entered growth as a displacement.
 #include <QString>
+#include <optional>
 
+#include "alignment/math/measurement_result.h"
 #include "alignment/models/thermal_growth.h"
 #include "platform/core/event.h"
 #include "platform/core/task.h"
 #include "platform/qt/element.h"
-#include "platform/qt/text_element.h"
+#include "screens/results/measuring_stand_displacement_ui.h"
+#include "screens/results/result_field.h"
+#include "screens/results/result_values.h"
 
 class DigitalPad;
 
@@ -17,19 +22,40 @@ public:
     enum class AxisType { Vertical = 0, Horizontal = 1 };
 
     static constexpr const char* StyleResource = "ThermalGrowthUI";
-    static constexpr const char* StyleResultField = "thermal-growth__result-field";
-    static constexpr const char* StyleResultFieldActive = "thermal-growth__result-field--active";
-    static constexpr const char* StyleKeypadEnabled = "keypad-enabled";
+    static constexpr float LimitDistanceOffset = 7.0f;
+    static constexpr float LimitAngleFissure = 5.0f;
     static constexpr int HideDelay = 500;
+    static constexpr int MaxStandInitAttempts = 5;
     static constexpr int ActivateDelayMs = 100;
+    static constexpr int StandBuildDelayMs = 100;
+    static constexpr int StandRetryMs = 50;
+    static constexpr int StandUpdateDelayMs = 200;
+    static constexpr float PictureMaxSize = 160.0f;
+    // The machines the preview stands in for while the train's distances are not entered yet.
+    static constexpr double PreviewBetweenUnits = 200.0;
+    static constexpr double PreviewCouplingToM = 70.0;
+    static constexpr double PreviewCouplingToFootM = 150.0;
+    static constexpr double PreviewBetweenFeetM = 300.0;
+
+    struct StyleClasses {
+        static constexpr const char* Root = "thermal-growth";
+        static constexpr const char* Pad = "thermal-growth__pad";
+        static constexpr const char* ResultField = "thermal-growth__result-field";
+        static constexpr const char* ResultFieldActive = "thermal-growth__result-field--active";
+        static constexpr const char* OfflineLine = "measuring-stand-displacement__offline-line";
+        static constexpr const char* RunningLine = "measuring-stand-displacement__running-line";
+        static constexpr const char* KeypadEnabled = "keypad-enabled";
+    };
 
     struct AxisSection {
         AxisType Axis = AxisType::Vertical;
         platform::ui::Element* Root = nullptr;
-        platform::ui::Element* OffsetField = nullptr;
-        platform::ui::Element* AngleField = nullptr;
-        platform::ui::Label* OffsetText = nullptr;
-        platform::ui::Label* AngleText = nullptr;
+        ResultValues* Values = nullptr;
+        ResultField* OffsetField = nullptr;
+        ResultField* AngleField = nullptr;
+        platform::ui::Element* StandContainer = nullptr;
+        MeasuringStandDisplacementUI* Stand = nullptr;
+        int StandInitAttempts = 0;
     };
 
     ThermalGrowthUI();
@@ -40,28 +66,40 @@ public:
 
     // Two decimals, a leading "+" above 0.
     static QString FormatValue(double value);
+    // The normalised view of the entered growth the pictures show; none when it cannot be
+    // computed (no setup, no tolerance, a value out of the view's reach).
+    static std::optional<MeasurementResult> MachineViewResult(const ThermalGrowth& growth);
 
     const AxisSection& Vertical() const { return _vertical; }
     const AxisSection& Horizontal() const { return _horizontal; }
     DigitalPad* Pad() const { return _digitalPad; }
-    platform::ui::Element* ActiveField() const { return _activeField; }
+    ResultField* ActiveField() const { return _activeField; }
+    // What the pictures were last moved to.
+    const std::optional<MeasurementResult>& ShownResult() const { return _shownResult; }
 
 private:
     AxisSection MakeSection(AxisType axis);
-    void SetActiveField(const AxisSection& section, bool isOffset);
+    AxisSection& Section(AxisType axis) { return axis == AxisType::Vertical ? _vertical : _horizontal; }
+    void SetActiveField(AxisSection& section, bool isOffset);
     void UpdateFromModel();
     void UpdatePad();
     void OnPadValueConfirmed(float value);
     double ActiveValue() const;
     void OnAttach();
     void OnDetach();
+    void EnsureStand(AxisSection& section);
+    void BuildStand(AxisSection& section);
+    void UpdateStand(AxisSection& section, double fissureFactor, double offsetFactor);
+    void ApplyHiddenStyle();
 
     ThermalGrowth* _thermalGrowth = nullptr;
     AxisSection _vertical;
     AxisSection _horizontal;
-    platform::ui::Element* _activeField = nullptr;
+    ResultField* _activeField = nullptr;
     AxisType _activeAxis = AxisType::Vertical;
     bool _activeIsOffset = true;
     DigitalPad* _digitalPad = nullptr;
     platform::Unsubscribe _modelSubscription;
+    std::optional<MeasurementResult> _shownResult;
+    std::shared_ptr<const int> _alive = std::make_shared<const int>(0);
 };

@@ -125,6 +125,7 @@ public:
 
     // The pointer of this frame.
     void SetInput(std::function<Stand::PointerInput()> pointer) { _pointer = std::move(pointer); }
+    Stand::PointerInput Pointer() const { return _pointer ? _pointer() : Stand::PointerInput{}; }
     void SetTapRoutes(TapRoutes routes) { _tapRoutes = std::move(routes); }
     // The dimension field of a tapped node, or none.
     Modules::DimensionField* FieldOf(const platform::scene3d::Node* node) const;
@@ -141,6 +142,9 @@ public:
     platform::scene3d::Sprite VerticalSpriteM{":/images/stand/vertical-m.svg", 800, 400};
     platform::scene3d::Sprite HorizontalSpriteS{":/images/stand/horizontal-s.svg", 800, 400};
     platform::scene3d::Sprite HorizontalSpriteM{":/images/stand/horizontal-m.svg", 800, 400};
+    // Where the shaft axis crosses those pictures, in percent of their height from the top.
+    float VerticalAxisAnchor = 55.0f;
+    float HorizontalAxisAnchor = 50.0f;
     // Side and top pictures of the spacer shaft, there while the stand shows one.
     std::optional<platform::scene3d::Sprite> VerticalSpacerShaftSprite;
     std::optional<platform::scene3d::Sprite> HorizontalSpacerShaftSprite;

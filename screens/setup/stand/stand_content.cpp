@@ -353,18 +353,19 @@ std::unique_ptr<Content> Build(Scene& scene) {
     content->CouplingField =
         MakeLabel(uiSetup, COUPLING_FIELD_NAME, {PLANE_X, LABEL_ROW_HEIGHT, 0.0f}, 0.14f, content->DimensionsLayer).Root;
 
-    // Foot labels of the movable machine, shown by the soft-foot and shim views.
-    int footNumber = 1;
-    for (float z : {0.36f, 0.68f}) {
-        for (float x : {-0.15f, 0.15f}) {
-            Node& label = content->MPart->CreateChild("Foot label " + std::to_string(footNumber), false);
-            label.SetLocalPosition({x, 0.16f, z});
-            auto& text = label.AddTextLabel();
-            text.SetText(std::to_string(footNumber));
-            text.SetSize(0.04f);
-            text.SetColor(Palette::Text);
-            ++footNumber;
-        }
+    // Foot labels of the movable machine, shown by the soft-foot and shim views, in the feet's
+    // order (the bolts' order): behind and in front near the coupling, then the far pair. A
+    // label's name begins with its foot's index; it shows the foot's reading, none at first.
+    const Vec3 footLabelPositions[] = {{0.15f, 0.16f, 0.36f}, {-0.15f, 0.16f, 0.36f}, {0.15f, 0.16f, 0.68f},
+                                       {-0.15f, 0.16f, 0.68f}};
+    for (int foot = 0; foot < 4; ++foot) {
+        Node& label = content->MPart->CreateChild(std::to_string(foot) + " Foot label", false);
+        label.SetLocalPosition(footLabelPositions[foot]);
+        auto& text = label.AddTextLabel();
+        text.SetText("???");
+        text.SetSize(0.04f);
+        text.SetColor(Palette::Text);
+        content->FootLabels.push_back(&label);
     }
 
     // Preset cameras; the setup camera is placed by its orbit.

@@ -223,6 +223,13 @@ struct SetupScreensFixture : UnitsTest::UnitsFixture {
         document->RootVisualElement()->LayoutNow();
         QTest::mouseClick(element, Qt::LeftButton, {}, element->rect().center());
     }
+    // A click on the window where the element is drawn, as a user gives it: whatever the
+    // window's hit test finds there takes it.
+    void ClickOnWindow(QWidget* widget) {
+        document->RootVisualElement()->LayoutNow();
+        QWidget* window = widget->window();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, widget->rect().center()));
+    }
 };
 
 }  // namespace setup_screens_test

@@ -5,6 +5,8 @@
 #include "screens/setup_screens/confirm_soft_foot.h"
 #include "screens/setup_screens/soft_foot_screen.h"
 #include "screens/setup_screens/soft_foot_stand.h"
+#include "screens/setup/stand/stand_feet.h"
+#include "screens/setup/stand/stand_world.h"
 #include "setup_screens_fixture.h"
 
 using namespace setup_screens_test;
@@ -215,6 +217,132 @@ TEST_F(SoftFootScreenTest, BackStopsTheFootFirstAndThenLeavesAndLeavingStoresThe
     ASSERT_TRUE(clock.RunUntilTrue([&] { return (*model.Feet())[1].value_or(0.0f) > 0.0f; }, 20000));
     EXPECT_FALSE(guard.IsActivated());
     EXPECT_EQ(feet.Shown, (std::array<bool, 4>{false, false, false, false}));
+}
+
+// Over the scene's own 3D stand: its bolts and shim plates.
+class SoftFootOnTheStandTest : public SoftFootScreenTest {
+protected:
+    void SetUp() override {
+        SoftFootScreenTest::SetUp();
+        SoftFootStand::Install(nullptr);
+    }
+    void AddToScene(platform::scene::Scene& scene) override {
+        SoftFootScreenTest::AddToScene(scene);
+        world = &Stand::StandWorld::AddTo(scene, nullptr);
+    }
+    // Picks a foot as a tap on its label does and moves the spot by `spread` mm meanwhile.
+    void MeasureFootOnStand(int foot, double spread) {
+        model.SetActiveFoot(foot);
+        clock.Advance(1500);
+        aomUnit.State.LaserMm = -14.0 + spread;
+        clock.Advance(1500);
+        aomUnit.State.LaserMm = -14.0;
+        clock.Advance(SoftFootScreen::CONFIRM_DELAY_MS);
+        ClickOnWindow(softFootScreen->Confirm()->ConfirmButton()->InnerButton());
+        ASSERT_TRUE(clock.RunUntilTrue([&] { return !model.ActiveFoot() && (*model.Feet())[foot].has_value(); }, 20000));
+    }
+    void TearDown() override {
+        SoftFootStand::SetScenePointer(nullptr);
+        SoftFootScreenTest::TearDown();
+    }
+    // A press on the 3D view at a label's place on screen, through the main camera.
+    void TapLabel(int foot) {
+        auto& scene = world->Scene3d();
+        world->Rig().Update();
+        const auto at = scene.MainCamera()->WorldToScreenPoint(world->Stand()->Content().FootLabels[foot]->WorldPosition(),
+                                                               scene.ViewportSize());
+        Stand::PointerInput press;
+        press.PressedThisFrame = true;
+        press.Pressed = true;
+        press.Position = {at.x, at.y};
+        SoftFootStand::SetScenePointer([press] { return press; });
+        clock.Advance(platform::FakeClock::FRAME_MS);
+        SoftFootStand::SetScenePointer([] { return Stand::PointerInput{}; });
+        clock.Advance(platform::FakeClock::FRAME_MS);
+    }
+    std::vector<bool> PlatesShown() {
+        std::vector<bool> shown;
+        for (int i = 0; i < 4; ++i) shown.push_back(feet().Plate(i)->Parts().Root->ActiveSelf());
+        return shown;
+    }
+    MeasuringStandView::Feet& feet() { return world->Stand()->FeetsControl(); }
+    Stand::StandWorld* world = nullptr;
+};
+
+TEST_F(SoftFootOnTheStandTest, TheStandPresentsThePlateAtTheLargestFootAndHidesItWhileAFootIsMeasuredAgain) {
+    ASSERT_TRUE(feet().IsAvailable());
+    LinkBoth();
+    aomUnit.State.LaserMm = -14.0;
+    Go(softFootScreen);
+    clock.Advance(1500);
+    const double spreads[] = {0.01, 0.02, 0.30, 0.05};
+    for (int foot = 0; foot < 4; ++foot) {
+        SCOPED_TRACE(foot);
+        MeasureFootOnStand(foot, spreads[foot]);
+        if (foot < 3) {
+            EXPECT_FALSE(feet().IsPlateInstalling()) << "no plate before every foot is known";
+        }
+    }
+    ASSERT_TRUE(model.Completed());
+    EXPECT_TRUE(feet().IsPlateInstalling());
+    // 2 s after completion the motor turns see-through, the bolt comes loose, then the plate.
+    clock.Advance(1900);
+    EXPECT_EQ(PlatesShown(), (std::vector<bool>{false, false, false, false}));
+    clock.Advance(100 + MeasuringStandView::Feet::BEFORE_BOLTS_MS + MeasuringStandView::Feet::BEFORE_PLATES_MS + 100);
+    EXPECT_TRUE(world->Stand()->IsTransparentMotor());
+    EXPECT_EQ(PlatesShown(), (std::vector<bool>{false, false, true, false}));
+    const auto& plate = feet().Plate(2)->Parts();
+    EXPECT_EQ(plate.Value->Text(), PlateCorrection::FormatValue(*(*model.Feet())[2]));
+    EXPECT_FALSE(plate.Field->ActiveSelf()) << "no dimension field on the plate";
+    EXPECT_GT(feet().Bolt(2)->LocalPosition().y, 0.01f) << "its bolt is loose";
+    EXPECT_EQ(feet().Bolt(0)->LocalPosition().y, 0.0f);
+
+    // Measuring a foot again takes the plate away; its bolt loops once the label has moved.
+    model.SetActiveFoot(0);
+    clock.Advance(100);
+    EXPECT_FALSE(feet().IsPlateInstalling());
+    clock.Advance(PlateCorrection::GROW_MS);
+    EXPECT_EQ(PlatesShown(), (std::vector<bool>{false, false, false, false}));
+    clock.Advance(1100 + MeasuringStandView::Feet::BOLT_MS);
+    EXPECT_TRUE(feet().IsLooping(0));
+    aomUnit.State.LaserMm = -14.0 + 0.5;
+    clock.Advance(1500);
+    aomUnit.State.LaserMm = -14.0;
+    softFootScreen->Confirm()->ConfirmButton()->Clicked().Invoke();
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return model.Completed(); }, 20000));
+    EXPECT_FALSE(feet().IsLooping(0)) << "the loop stops with the foot";
+    clock.Advance(2000 + MeasuringStandView::Feet::BEFORE_BOLTS_MS + MeasuringStandView::Feet::BEFORE_PLATES_MS + 200);
+    EXPECT_EQ(PlatesShown(), (std::vector<bool>{true, false, false, false})) << "recomputed: the first foot now";
+
+    // Leaving takes the presentation down.
+    Go(setupScreen);
+    EXPECT_FALSE(feet().IsPlateInstalling());
+    clock.Advance(PlateCorrection::GROW_MS);
+    EXPECT_EQ(PlatesShown(), (std::vector<bool>{false, false, false, false}));
+}
+
+TEST_F(SoftFootOnTheStandTest, EachFootHasALabelThatATapOnTheViewPicks) {
+    auto& labels = world->Stand()->Content().FootLabels;
+    ASSERT_EQ(labels.size(), 4u);
+    for (int foot = 0; foot < 4; ++foot) {
+        EXPECT_EQ(labels[foot]->Name().front(), char('0' + foot)) << "the name begins with the foot's index";
+        // Each label stands over its foot's bolt.
+        const auto label = labels[foot]->WorldPosition();
+        const auto bolt = world->Stand()->FeetsControl().Bolt(foot)->WorldPosition();
+        EXPECT_NEAR(label.x, bolt.x, 0.01f);
+        EXPECT_NEAR(label.z, bolt.z, 0.01f);
+        EXPECT_GT(label.y, bolt.y);
+    }
+    LinkBoth();
+    Go(softFootScreen);
+    clock.Advance(SoftFootScreen::VIEWS_DELAY_MS + SoftFootScreen::LABELS_DELAY_MS + 1500);
+    for (auto* label : labels) EXPECT_TRUE(label->ActiveSelf());
+    ASSERT_NE(labels[2]->GetTextLabel(), nullptr);
+    EXPECT_EQ(labels[2]->GetTextLabel()->Text(), "???");
+    TapLabel(2);
+    ASSERT_EQ(model.ActiveFoot(), 2);
+    for (int foot : {0, 1, 3}) EXPECT_FALSE(labels[foot]->ActiveSelf()) << "the other labels make way";
+    EXPECT_EQ(labels[2]->GetTextLabel()->Text(), "0.00") << "the first reading of the new check";
 }
 
 }  // namespace

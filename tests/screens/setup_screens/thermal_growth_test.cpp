@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "alignment/math/machine_view.h"
+#include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_world.h"
 #include "screens/setup_screens/thermal_growth_screen.h"
 #include "setup_screens_fixture.h"
 #include "ui/kit/digital_pad.h"
@@ -23,21 +26,19 @@ protected:
     // Types a text on the panel's keypad and confirms it.
     void Enter(ThermalGrowthUI* panel, const QString& text) {
         auto* pad = panel->Pad();
-        Click(pad->Q("Cancel"));
+        ClickOnWindow(pad->Q("Cancel"));
         for (QChar c : text) {
             if (c == '-') {
-                Click(pad->Q("Sign"));
+                ClickOnWindow(pad->Q("Sign"));
             } else if (c == '.') {
-                Click(pad->Q("Point"));
+                ClickOnWindow(pad->Q("Point"));
             } else {
-                Click(pad->Q(QString("Num") + c));
+                ClickOnWindow(pad->Q(QString("Num") + c));
             }
         }
-        Click(pad->Q("Confirm"));
+        ClickOnWindow(pad->Q("Confirm"));
     }
-    static QString Text(platform::ui::Element* field) {
-        return static_cast<platform::ui::Label*>(field->findChildren<platform::ui::Element*>().front())->Text();
-    }
+    static QString Text(ResultField* field) { return field->Text(); }
     ThermalGrowthScreen* thermal = nullptr;
 };
 
@@ -65,7 +66,7 @@ TEST_F(ThermalGrowthTest, EntriesAreRoundedInDoublePrecisionAndShownWithTheirSig
         EXPECT_EQ(panel->ActiveField(), panel->Vertical().OffsetField) << "stays selected";
     }
 
-    Click(panel->Horizontal().AngleField);
+    ClickOnWindow(panel->Horizontal().AngleField);
     EXPECT_EQ(panel->Pad()->UnitsLabel->Text(), "mm/100 mm");
     Enter(panel, "0.05");
     EXPECT_EQ(setup.ThermalGrowth().HorizontalAngle(), 0.05);
@@ -86,6 +87,127 @@ TEST_F(ThermalGrowthTest, AChangeWhileDetachedShowsOnTheNextVisitAndThePanelGoes
     panel = Enter();
     EXPECT_EQ(Text(panel->Vertical().AngleField), "-0.50");
     EXPECT_EQ(BasicAlignment::DimensionsScreen::SidebarMenu().size(), 4u);
+}
+
+// With the scene's 3D stand: the machine pictures of both planes.
+class ThermalGrowthPicturesTest : public ThermalGrowthTest {
+protected:
+    void AddToScene(platform::scene::Scene& scene) override {
+        ThermalGrowthTest::AddToScene(scene);
+        world = &Stand::StandWorld::AddTo(scene, nullptr);
+    }
+    // The movable machine's tilt in a plane's picture, once its move has run.
+    static float Tilt(const ThermalGrowthUI::AxisSection& section) {
+        return section.Stand->StandM()->Style().Rotate().value_or(0.0f);
+    }
+    static float Shift(const ThermalGrowthUI::AxisSection& section) {
+        auto t = section.Stand->StandM()->Style().GetTranslate();
+        return t ? t->Y.Value : 0.0f;
+    }
+    Stand::StandWorld* world = nullptr;
+};
+
+TEST_F(ThermalGrowthPicturesTest, EachPlaneShowsTheStandsPicturesWithItsAxisLines) {
+    auto* panel = Enter();
+    ASSERT_NE(panel, nullptr);
+    auto* stand = world->Stand();
+    for (const auto* section : {&panel->Vertical(), &panel->Horizontal()}) {
+        const bool vertical = section == &panel->Vertical();
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        ASSERT_NE(section->Stand, nullptr);
+        EXPECT_EQ(section->Stand->Parent(), section->StandContainer);
+        EXPECT_EQ(section->StandContainer->HierarchyChildren().size(), 1u);
+        ASSERT_NE(section->Stand->StandM(), nullptr);
+        // The stand view's own pictures, not the results screen's.
+        auto* image = section->Stand->StandM()->findChild<platform::ui::Image*>();
+        ASSERT_NE(image, nullptr);
+        ASSERT_NE(image->GetTexture(), nullptr);
+        EXPECT_EQ(image->GetTexture()->Path(), vertical ? "stand/vertical-m" : "stand/horizontal-m");
+        auto* running = section->Stand->Q({}, ThermalGrowthUI::StyleClasses::RunningLine);
+        auto* offline = section->Stand->StandM()->Q({}, ThermalGrowthUI::StyleClasses::OfflineLine);
+        ASSERT_NE(running, nullptr);
+        ASSERT_NE(offline, nullptr);
+        const float anchor = vertical ? stand->VerticalAxisAnchor : stand->HorizontalAxisAnchor;
+        for (auto* line : {running, offline}) {
+            ASSERT_TRUE(line->Style().Top().has_value());
+            EXPECT_EQ(line->Style().Top()->Value, anchor);
+        }
+        EXPECT_EQ(Tilt(*section), 0.0f) << "no growth, no tilt";
+        // Both lines cross the machines at the shaft's height.
+        document->RootVisualElement()->LayoutNow();
+        auto* machineS = section->Stand->StandS();
+        const int shaft = machineS->mapTo(section->Stand, QPoint(0, 0)).y() + int(machineS->height() * anchor / 100.0f);
+        EXPECT_NEAR(running->mapTo(section->Stand, QPoint(0, 0)).y(), shaft, 1);
+        EXPECT_NEAR(offline->mapTo(section->Stand, QPoint(0, 0)).y(), shaft, 1);
+    }
+}
+
+TEST_F(ThermalGrowthPicturesTest, AnEntryMovesTheMovableMachineOfItsPlaneAfterAShortDelay) {
+    setup.Dimensions().SetFieldValue(DimensionsFields::BetweenUnits, 400.0f);
+    setup.Dimensions().SetFieldValue(DimensionsFields::CouplingToAOM, 100.0f);
+    setup.Dimensions().SetFieldValue(DimensionsFields::CouplingToFirstFootM, 200.0f);
+    setup.Dimensions().SetFieldValue(DimensionsFields::BetweenFeetM, 400.0f);
+    auto* panel = Enter();
+    ASSERT_NE(panel->Vertical().Stand, nullptr);
+    Click(panel->Vertical().AngleField);
+    Enter(panel, "0.04");
+    clock.Advance(ThermalGrowthUI::StandUpdateDelayMs - 40);
+    EXPECT_EQ(Tilt(panel->Vertical()), 0.0f) << "not yet";
+    clock.Advance(40 + MeasuringStandDisplacementUI::DisplacementDelayMs + 40);
+    ASSERT_TRUE(panel->ShownResult().has_value());
+    const auto expected = ThermalGrowthUI::MachineViewResult(setup.ThermalGrowth());
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_NE(expected->VerticalFissure, 0.0);
+    EXPECT_FLOAT_EQ(Tilt(panel->Vertical()),
+                    MeasuringStandDisplacementUI::Rotation(float(expected->VerticalFissure),
+                                                           ThermalGrowthUI::LimitAngleFissure));
+    EXPECT_EQ(Tilt(panel->Horizontal()), 0.0f) << "the other plane stays";
+
+    Click(panel->Horizontal().OffsetField);
+    Enter(panel, "-0.03");
+    clock.Advance(ThermalGrowthUI::StandUpdateDelayMs + MeasuringStandDisplacementUI::DisplacementDelayMs + 40);
+    EXPECT_LT(panel->ShownResult()->HorizontalOffset, 0.0);
+    EXPECT_FLOAT_EQ(Shift(panel->Horizontal()),
+                    float(-panel->ShownResult()->HorizontalOffset * ThermalGrowthUI::LimitDistanceOffset));
+}
+
+TEST_F(ThermalGrowthPicturesTest, WithoutTheTrainsDistancesThePreviewUsesAMachineOfItsOwn) {
+    ClearAll();
+    setup.ThermalGrowth().SetVerticalOffset(0.03);
+    setup.ThermalGrowth().SetVerticalAngle(0.02);
+    // The train as it is set gives no tilt to show.
+    MeasurementResult entered;
+    entered.VerticalOffset = 0.03;
+    entered.VerticalFissure = 0.02;
+    const auto& tolerance = *tolerances.SelectedTolerance();
+    std::pair<MeasurementResult, MeasurementResult> raw;
+    Libraries::FailurePtr error;
+    const bool viewed = ArvixOpticAlgorithms::CalculateMachineViewResult(
+                            entered, setup.ToEquipmentParameters(ArvixOpticAlgorithms::Units::Mm),
+                            {tolerance.AcceptableOffset, tolerance.AcceptableFissure()})
+                            .TryPick(raw, error);
+    EXPECT_TRUE(!viewed || raw.first.VerticalFissure == 0.0) << "the machine would not tilt";
+    const auto preview = ThermalGrowthUI::MachineViewResult(setup.ThermalGrowth());
+    ASSERT_TRUE(preview.has_value()) << "still a displacement";
+    EXPECT_NE(preview->VerticalFissure, 0.0);
+    EXPECT_NE(preview->VerticalOffset, 0.0);
+    // The preview's machine is the one with 200 / 70 and feet 150 / 300.
+    setup.Dimensions().SetFieldValue(DimensionsFields::BetweenUnits, 200.0f);
+    setup.Dimensions().SetFieldValue(DimensionsFields::CouplingToAOM, 70.0f);
+    setup.Dimensions().SetFieldValue(DimensionsFields::CouplingToFirstFootM, 150.0f);
+    setup.Dimensions().SetFieldValue(DimensionsFields::BetweenFeetM, 300.0f);
+    const auto same = ThermalGrowthUI::MachineViewResult(setup.ThermalGrowth());
+    ASSERT_TRUE(same.has_value());
+    EXPECT_DOUBLE_EQ(preview->VerticalFissure, same->VerticalFissure);
+    EXPECT_DOUBLE_EQ(preview->VerticalOffset, same->VerticalOffset);
+
+    // And the panel's pictures move with it.
+    setup.Dimensions().SetFieldValue(DimensionsFields::BetweenUnits, 0.0f);
+    auto* panel = Enter();
+    clock.Advance(ThermalGrowthUI::StandUpdateDelayMs + MeasuringStandDisplacementUI::DisplacementDelayMs + 40);
+    ASSERT_NE(panel->Vertical().Stand, nullptr);
+    EXPECT_NE(Tilt(panel->Vertical()), 0.0f);
+    EXPECT_NE(Shift(panel->Vertical()), 0.0f);
 }
 
 TEST(ThermalGrowthText, TwoDecimalsWithALeadingPlusAbove0) {

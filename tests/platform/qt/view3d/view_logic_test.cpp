@@ -17,6 +17,7 @@
 #include "platform/core/fake_clock.h"
 #include "platform/core/log.h"
 #include "platform/qt/panel.h"
+#include "platform/qt/text_element.h"
 #include "platform/qt/view3d/images.h"
 #include "platform/qt/view3d/mesh_geometry.h"
 #include "platform/qt/view3d/scene_mirror.h"
@@ -189,6 +190,50 @@ TEST(View3dPointer, PressesAreSeenForOneFrameAndKnowWhetherTheyHitTheUi) {
     EXPECT_FLOAT_EQ(view->Axis("Mouse X"), 0.0f);
     QTest::mouseRelease(panel, Qt::RightButton, {}, QPoint(130, 100));
     EXPECT_FALSE(view->Pointer().RightButton);
+}
+
+TEST(View3dPointer, AnElementThatDrawsNothingIsNotUiButOneWithABackgroundOrTextIs) {
+    FakeClock clock;
+    Scene scene;
+    QWidget window;
+    window.resize(400, 300);
+    auto* view = view3d::SceneView::CreateUnder(window, scene, {false});
+    auto* panel = new ui::Panel();
+    panel->setParent(&window);
+    panel->setGeometry(window.rect());
+    // A full-window holder of the screens' panels, as the app has, with a panel of its own.
+    auto* holder = new ui::Element();
+    holder->Style().SetFlexGrow(1);
+    panel->Add(holder);
+    auto* card = new ui::Element();
+    card->Style().SetWidth(ui::Length::Px(100));
+    card->Style().SetHeight(ui::Length::Px(60));
+    card->Style().SetBackgroundColor(QColor(30, 30, 30));
+    holder->Add(card);
+    auto* label = new ui::Label("3");
+    holder->Add(label);
+    window.show();
+    panel->show();
+    panel->raise();
+    panel->LayoutNow();
+    clock.Tick();
+
+    struct Row {
+        QWidget* at;
+        bool overUi;
+    };
+    const Row rows[] = {{holder, false}, {card, true}, {label, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.at->metaObject()->className());
+        // The middle of the holder's lower part: neither the card nor the label is there.
+        const QPoint local = row.at == holder ? QPoint(200, 250) : row.at->rect().center();
+        QTest::mousePress(row.at, Qt::LeftButton, {}, local);
+        clock.Tick();
+        EXPECT_TRUE(view->Pointer().PressedThisFrame);
+        EXPECT_EQ(view->Pointer().OverUi, row.overUi);
+        QTest::mouseRelease(row.at, Qt::LeftButton, {}, local);
+        clock.Tick();
+    }
 }
 
 namespace {
