@@ -10,6 +10,8 @@
 ContinueButton::ContinueButton(std::function<void()> onClick)
     : ActionButton(std::move(onClick), QString::fromStdString(Internationalization::I18n::Current().common.ContinueBtn),
                    Color::Green, true, "continue-button", "start-icon-btn", "") {
+    // Outside the side bar no container gives it the action button's own sheet.
+    if (auto sheet = platform::ui::StyleSheet::Load("ActionButton")) AddStyleSheet(sheet);
     if (auto sheet = platform::ui::StyleSheet::Load("ContinueButton")) AddStyleSheet(sheet);
 }
 

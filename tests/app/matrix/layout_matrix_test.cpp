@@ -252,6 +252,9 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
     Check("engineering view", 1000);
 
     // Home again, and the express job from there.
+    // From the measurement the home button leads back to the setup screen first.
+    ASSERT_TRUE(app.Press(SideBar::HomeButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
     ASSERT_TRUE(app.Press(SideBar::HomeButton()));
     ASSERT_TRUE(app.WaitScreen<HomeScreen>(10000));
     Check("home after a job");
