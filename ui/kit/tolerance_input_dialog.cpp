@@ -57,6 +57,8 @@ ToleranceInputDialog::ToleranceInputDialog(ToleranceInputDialogController* contr
     }
     auto* rpmUnits = new Label(Text(texts.setup.sideBarSetup.RpmBtn).replace('\n', ' '));
     rpmUnits->AddToClassList("tolerance-input-units");
+    // A caption over the field: a press on it types into the field.
+    rpmUnits->SetPickingMode(platform::ui::PickingMode::Ignore);
     _rpm->HierarchyAdd(rpmUnits);
     container->HierarchyAdd(InputRow("RpmRow", "tolerance-icon-speed", _rpm));
 

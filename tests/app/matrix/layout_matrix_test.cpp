@@ -165,7 +165,7 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
     Check("job settings");
     ASSERT_TRUE(app.Press(home->Panel()->SettingsContinueButton()));
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>(30000));
-    Check("setup");
+    Check("setup", 1500);  // after the side bar's slide in
     ASSERT_TRUE(app.Press(SideBar::SettingsButton()));
     Check("settings modal");
     PressBackdrop();
