@@ -40,6 +40,7 @@
 #include "screens/setup_screens/setup_screen.h"
 #include "screens/setup_screens/setup_screens_port.h"
 #include "screens/setup_screens/soft_foot_screen.h"
+#include "screens/setup_screens/soft_foot_stand.h"
 #include "screens/setup_screens/thermal_growth_screen.h"
 #include "screens/setup_screens/tolerances_screen.h"
 #include "screens/setup_screens/validate_target_devices_rotation.h"
@@ -53,6 +54,7 @@
 #include "ui/intro/quillmark_video_preview.h"
 #include "ui/kit/align_steps_controller.h"
 #include "ui/kit/bootstrap.h"
+#include "ui/kit/connection_modal.h"
 #include "ui/kit/kit_markup.h"
 #include "ui/kit/settings_modal_controller.h"
 #include "ui/kit/responsive_breakpoints.h"
@@ -82,6 +84,30 @@ private:
     std::unique_ptr<T> _value;
 };
 
+// Hands the stand's pointer to the soft-foot view, whose foot labels are picked by taps, for the
+// scene's life (a reload's new scene may take over before the old one goes).
+class SoftFootPointer : public platform::scene::Component {
+public:
+    explicit SoftFootPointer(Stand::StandWorld* world) : _world(world) {}
+
+protected:
+    void Awake() override {
+        _generation = ++Generation();
+        SoftFootStand::SetScenePointer([world = _world] { return world->Pointer(); });
+    }
+    void OnDestroy() override {
+        if (Generation() == _generation) SoftFootStand::SetScenePointer({});
+    }
+
+private:
+    static int& Generation() {
+        static int generation = 0;
+        return generation;
+    }
+    Stand::StandWorld* _world;
+    int _generation = 0;
+};
+
 ActionButton* ReportButton() {
     auto* web = WebApp::Instance();
     return web ? web->CreateReportButton() : nullptr;
@@ -101,6 +127,8 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         auto* content = new platform::ui::Element();
         content->SetName(BasicAlignment::ScreenManager::SCREEN_CONTENT_NAME);
         content->Style().SetFlexGrow(1);
+        // It fills the window over the 3D stand: taps beside the screens' own UI go to the stand.
+        content->SetBareBackground(true);
         ui.RootVisualElement()->Add(content);
 
         // The shell's bars over the screens; the home screen hides them while it is current.
@@ -169,6 +197,7 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         scene.CreateObject("Devices").AddComponent<ModelComponent>(std::make_unique<DeviceUnits::Devices>(), true);
         // The machine train in 3D under the UI panels; the screens drive it.
         auto& world = Stand::StandWorld::AddTo(scene, StandWindow());
+        world.Object().AddComponent<SoftFootPointer>(&world);
         if (auto* stand = MeasuringStandView::Instance()) stand->SetTapRoutes(SetupScreensTapRoutes());
         Report::InstallStandPictures(world, screens);
         auto& models = scene.CreateObject("Models");
@@ -210,6 +239,9 @@ void InstallAppServices(platform::AppHost* host, platform::scene::SceneManager& 
     TopBar::SetDeviceMonitorsFactory([] { return new DeviceMonitors(); });
     auto& services = Bootstrap::AppServices();
     services = {};
+    // A lost unit's link is reconnected under the connection-lost modal, over the scene's UI root.
+    InstallConnectionModal();
+    services.SetConnectionModalRoot = [](platform::ui::Element* root) { ConnectionModal::AddRoot(root); };
     StandWindow() = host ? &host->Window() : nullptr;
     if (!host) return;
     // The report and manual pages over the whole window; the manual's cache is looked at on every

@@ -46,7 +46,15 @@ QFont AppHost::InstallAppFont() {
     return font;
 }
 
-AppHost::AppHost() : _window(std::make_unique<QWidget>()) {
+AppHost::AppHost() : _window(std::make_unique<QWidget>()) { Construct(); }
+
+AppHost::AppHost(FrameLoop& externalLoop) : _loop(&externalLoop), _externalLoop(true), _window(std::make_unique<QWidget>()) {
+    Construct();
+}
+
+void AppHost::Construct() {
+    // Scenes subscribe to the loop that is current when they are made: it must be this one.
+    _current = std::make_unique<ScopedFrameLoop>(*_loop);
     CurrentHost() = this;
     InstallQtLogSink();
     // Colours and fonts set by a sheet reach the children, as in CSS.
@@ -67,10 +75,14 @@ AppHost::AppHost() : _window(std::make_unique<QWidget>()) {
     _previousSurface = ui::UiSurface::SetCurrent(this);
 
     _clock.start();
-    _loop.SetStartTime(0);
     _timer.setTimerType(Qt::PreciseTimer);
     connect(&_timer, &QTimer::timeout, this, [this] { RunFrame(); });
-    _loop.SetWakeHandler([this] {
+    if (_externalLoop) {
+        Log::Info(LOG, "version " + Version() + ", frames ticked from outside, data folder " + data.toStdString());
+        return;
+    }
+    _loop->SetStartTime(0);
+    _loop->SetWakeHandler([this] {
         if (QThread::currentThread() == thread()) {
             WakeUp();
         } else if (!_wakeQueued.exchange(true)) {
@@ -88,7 +100,7 @@ AppHost::AppHost() : _window(std::make_unique<QWidget>()) {
 
 AppHost::~AppHost() {
     _quitting = true;
-    _loop.SetWakeHandler(nullptr);
+    if (!_externalLoop) _loop->SetWakeHandler(nullptr);
     qApp->removeEventFilter(this);
     _timer.stop();
     SetKeepScreenAwake(false);
@@ -98,6 +110,7 @@ AppHost::~AppHost() {
     _window.reset();
     RemoveQtLogSink();
     if (CurrentHost() == this) CurrentHost() = nullptr;
+    _current.reset();
 }
 
 AppHost* AppHost::Instance() { return CurrentHost(); }
@@ -116,9 +129,10 @@ void AppHost::SetTargetFrameRate(int fps) {
 }
 
 void AppHost::RunFrame() {
-    _loop.Tick(_clock.elapsed());
+    if (_externalLoop) return;
+    _loop->Tick(_clock.elapsed());
     if (_quitting) return;
-    ApplyFramePlan(PlanFrameTimer(_loop.NextTick(), _clock.elapsed(), FrameMs()));
+    ApplyFramePlan(PlanFrameTimer(_loop->NextTick(), _clock.elapsed(), FrameMs()));
 }
 
 FrameTimerPlan AppHost::FrameTimer() const {
@@ -127,7 +141,7 @@ FrameTimerPlan AppHost::FrameTimer() const {
 }
 
 void AppHost::ApplyFramePlan(FrameTimerPlan plan) {
-    if (_quitting) return;
+    if (_quitting || _externalLoop) return;
     switch (plan.kind) {
         case FrameTimerPlan::Kind::EveryFrame:
             // A running frame timer keeps its phase.

@@ -30,12 +30,15 @@ public:
     static constexpr int DEFAULT_FRAME_RATE = 60;
 
     AppHost();
+    // A host whose frames someone else ticks (a test's fake clock): it takes that loop as the
+    // current one, runs no frame timer and never ticks on its own.
+    explicit AppHost(FrameLoop& externalLoop);
     ~AppHost() override;
 
     // The running host (a thin accessor; null when none exists).
     static AppHost* Instance();
 
-    FrameLoop& Loop() { return _loop; }
+    FrameLoop& Loop() { return *_loop; }
     scene::SceneManager& Scenes() { return *_scenes; }
     QWidget& Window() { return *_window; }
 
@@ -83,9 +86,12 @@ private:
     void ApplyFramePlan(FrameTimerPlan plan);
     // New work between frames: tick from the next frame on (on the GUI thread).
     void WakeUp();
+    void Construct();
 
-    FrameLoop _loop;
-    ScopedFrameLoop _current{_loop};
+    FrameLoop _ownLoop;
+    FrameLoop* _loop = &_ownLoop;
+    bool _externalLoop = false;
+    std::unique_ptr<ScopedFrameLoop> _current;
     std::unique_ptr<QWidget> _window;
     std::unique_ptr<scene::SceneManager> _scenes;
     QTimer _timer;

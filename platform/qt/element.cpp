@@ -821,42 +821,50 @@ void Element::DispatchTo(Element* target, EventBase& event) {
 }
 
 void Element::SetPickingMode(PickingMode mode) {
+    // Qt's transparency for the mouse would take the children out too: an ignoring element
+    // passes on the presses that land on itself instead (ForwardPointer).
     _picking = mode;
-    UpdateMouseTransparency();
 }
 
-void Element::UpdateMouseTransparency() {
-    bool hasChildWidgets = false;
-    for (QObject* child : children()) hasChildWidgets = hasChildWidgets || child->isWidgetType();
-    setAttribute(Qt::WA_TransparentForMouseEvents, _picking == PickingMode::Ignore && !hasChildWidgets);
-}
-
-QWidget* Element::ReceiverAt(QWidget& top, QPoint at) {
-    std::vector<QPointer<Element>> passed;
-    QWidget* hit = top.childAt(at);
+QWidget* Element::PressTargetAt(QWidget* window, QPoint windowPos) {
+    if (!window) return nullptr;
+    std::vector<QWidget*> passed;
+    QWidget* hit = window->childAt(windowPos);
     while (auto* e = dynamic_cast<Element*>(hit)) {
-        if (e->_picking != PickingMode::Ignore) break;
+        if (e->_picking != PickingMode::Ignore || e->testAttribute(Qt::WA_TransparentForMouseEvents)) break;
         e->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-        passed.emplace_back(e);
-        hit = top.childAt(at);
+        passed.push_back(e);
+        hit = window->childAt(windowPos);
     }
-    for (auto& e : passed) {
-        if (e) e->UpdateMouseTransparency();
-    }
-    return hit ? hit : &top;
+    for (QWidget* w : passed) w->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    return hit;
 }
 
-bool Element::PassPointerOn(QEvent* e) {
-    auto* me = static_cast<QMouseEvent*>(e);
-    QWidget* top = window();
-    const QPoint at = mapTo(top, me->position().toPoint());
-    QWidget* below = ReceiverAt(*top, at);
-    if (below == this || below == top) return false;
-    const QPointF local = QPointF(below->mapFrom(top, at)) + (me->position() - QPointF(me->position().toPoint()));
-    QMouseEvent passed(me->type(), local, me->scenePosition(), me->globalPosition(), me->button(), me->buttons(),
-                       me->modifiers(), me->pointingDevice());
-    QCoreApplication::sendEvent(below, &passed);
-    e->setAccepted(passed.isAccepted());
+bool Element::ForwardPointer(QMouseEvent* me) {
+    QWidget* win = window();
+    const QPointF at = QPointF(mapTo(win, QPoint(0, 0))) + me->position();
+    QPointer<QWidget> target;
+    switch (me->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            QWidget* beneath = PressTargetAt(win, at.toPoint());
+            target = beneath ? beneath : win;
+            _forwardTarget = target;
+            break;
+        }
+        case QEvent::MouseMove: target = _forwardTarget; break;
+        case QEvent::MouseButtonRelease:
+            target = _forwardTarget;
+            if (me->buttons() == Qt::NoButton) _forwardTarget = nullptr;
+            break;
+        default: break;
+    }
+    if (target && target != this) {
+        QMouseEvent forwarded(me->type(), target->mapFrom(win, at.toPoint()) + (at - at.toPoint()), me->scenePosition(),
+                              me->globalPosition(), me->button(), me->buttons(), me->modifiers(), me->pointingDevice());
+        QCoreApplication::sendEvent(target, &forwarded);
+    }
+    me->accept();
     return true;
 }
 
@@ -908,16 +916,10 @@ bool Element::event(QEvent* e) {
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
-            // Only an element with children gets here while it lets presses through.
-            if (_picking == PickingMode::Ignore && PassPointerOn(e)) return true;
+            if (_picking == PickingMode::Ignore) return ForwardPointer(static_cast<QMouseEvent*>(e));
             if (!isEnabled()) return QWidget::event(e);
             if (HandlePointer(e)) return true;
             break;
-        case QEvent::ChildAdded: {
-            const bool r = QWidget::event(e);
-            if (_picking == PickingMode::Ignore) UpdateMouseTransparency();
-            return r;
-        }
         case QEvent::ParentChange: {
             const bool r = QWidget::event(e);
             OnHierarchyChanged();
@@ -925,7 +927,6 @@ bool Element::event(QEvent* e) {
         }
         case QEvent::ChildRemoved:
             ForgetChild(static_cast<QChildEvent*>(e)->child());
-            if (_picking == PickingMode::Ignore) UpdateMouseTransparency();
             break;
         case QEvent::StyleChange:
         case QEvent::Show: {

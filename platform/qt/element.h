@@ -292,14 +292,17 @@ public:
         return HasListener(std::type_index(typeid(E)), trickle == TrickleDown::Yes);
     }
 
-    // Ignore lets presses through this element to what lies below it; its children still take
-    // theirs (Qt would skip them with the element, so an element with children passes the press
-    // on itself).
+    // Ignore: the element itself takes no press (it goes to what lies beneath), its children
+    // still take theirs.
     void SetPickingMode(PickingMode mode);
     PickingMode GetPickingMode() const { return _picking; }
-    // The widget that a press at this point of the top widget goes to: what Qt finds there,
-    // past the elements that let presses through.
-    static QWidget* ReceiverAt(QWidget& top, QPoint at);
+    // The widget a press at a point of the window goes to: the topmost there, passing over the
+    // bare areas of elements that ignore picking. Null: the window itself.
+    static QWidget* PressTargetAt(QWidget* window, QPoint windowPos);
+    // A layout box that draws nothing of its own: a press on its bare background is not a press
+    // on the UI, so the 3D view under the panels takes it (its children still take theirs).
+    void SetBareBackground(bool bare) { _bareBackground = bare; }
+    bool IsBareBackground() const { return _bareBackground; }
     void SetEnabled(bool enabled) { setEnabled(enabled); }
     bool EnabledSelf() const { return !testAttribute(Qt::WA_ForceDisabled); }
     bool EnabledInHierarchy() const { return isEnabled(); }
@@ -412,8 +415,7 @@ private:
     void UpdateFrameSubscription();
     void OnFrame();
     bool HandlePointer(QEvent* e);
-    bool PassPointerOn(QEvent* e);
-    void UpdateMouseTransparency();
+    bool ForwardPointer(QMouseEvent* e);
     void ForgetChild(QObject* child);
     void ApplyOwnStyleSheets();
     void PlaceOverlay();
@@ -437,6 +439,10 @@ private:
     bool _styledWhileAttached = false;
     bool _initialised = false;
     PickingMode _picking = PickingMode::Position;
+    bool _bareBackground = false;
+    // Where a press on the bare area of an element that ignores picking went, for the rest of
+    // that press (Qt sends the moves and the release to the widget it pressed).
+    QPointer<QWidget> _forwardTarget;
     QRectF _layoutRect;
     bool _measureValid = false;
     QSizeF _measureAvailable;

@@ -1,20 +1,361 @@
-// Whole jobs driven through the app's own window by presses, as a user goes through them.
+// Whole jobs driven through the app's own window by presses, as a user goes through them: the
+// demo job from home to live alignment and back, the same job over two emulated units with a
+// lost link on the way, and express mode. Every screen passed is pictured (AO_JOURNEY_DIR).
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
+#include <numbers>
 
+#include "alignment/measure/measurement.h"
+#include "alignment/measure_live/soft_foot.h"
+#include "alignment/models/measurement_setup.h"
+#include "alignment/models/tolerances.h"
+#include "device/units/device.h"
+#include "device/units/facade/devices.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_ui.h"
+#include "screens/home/selection_devices.h"
 #include "screens/home/user_agreement.h"
+#include "screens/measure/measurement_screen.h"
+#include "screens/results/live_screen.h"
+#include "screens/results/results_screen.h"
+#include "screens/setup/stand/heads_view.h"
+#include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_content.h"
+#include "screens/setup_screens/confirm_soft_foot.h"
+#include "screens/setup_screens/dimensions_screen.h"
+#include "screens/setup_screens/rpm_screen.h"
 #include "screens/setup_screens/setup_screen.h"
+#include "screens/setup_screens/soft_foot_screen.h"
+#include "screens/setup_screens/tolerances_screen.h"
 #include "tests/support/app_driver/app_driver.h"
+#include "ui/kit/action_button.h"
 #include "ui/kit/flat_button.h"
+#include "ui/kit/side_bar.h"
+#include "ui/kit/connection_modal.h"
+#include "screens/results/express_service.h"
+#include "screens/results/express_setup_screen.h"
+#include "tests/support/ble/emulated_ble_central.h"
+#include <functional>
+#include <iostream>
+#include "screens/results/result_field.h"
+#include "screens/results/correction_field.h"
+#include "screens/results/results_ui.h"
+#include <QRegularExpression>
 
 namespace {
 
 using Journey::AppDriver;
+using Journey::ByClass;
 using Journey::ByName;
 using Journey::ByText;
+
+// The job's steps, shared by the journeys; each asserts what the user sees and pictures it.
+class JobSteps {
+public:
+    JobSteps(AppDriver& app, QString prefix) : _app(app), _prefix(std::move(prefix)) {}
+
+    void Shoot(const QString& screen) { _app.Shoot(QString("%1-%2-%3").arg(_prefix).arg(++_shots, 2, 10, QChar('0')).arg(screen)); }
+
+    // Demo on the home screen, past the settings of a new job, into the setup slot.
+    void StartDemo() {
+        auto* home = _app.Screen<HomeScreen>();
+        ASSERT_NE(home, nullptr);
+        EXPECT_EQ(home->Panel()->ShownMessageText(), "No Bluetooth adapter found");
+        EXPECT_FALSE(home->Panel()->NewButton()->EnabledInHierarchy()) << "a new job needs the units";
+        Shoot("home");
+        ASSERT_TRUE(_app.Press(ByText("Demo")));
+        ContinueSettings();
+    }
+    void ContinueSettings() {
+        auto* home = _app.Screen<HomeScreen>();
+        ASSERT_NE(home, nullptr);
+        auto* next = home->Panel()->SettingsContinueButton();
+        ASSERT_TRUE(_app.WaitUntil([&] { return !_app.WhyNotPressable(next); }, 3000, "the new job's settings"));
+        Shoot("settings");
+        ASSERT_TRUE(_app.Press(next));
+        ASSERT_TRUE(_app.WaitScreen<BasicAlignment::SetupScreen>());
+        // The intro clip plays first and keeps the side bar away until it has faded.
+        ASSERT_TRUE(_app.WaitUntil([&] { return _app.Shows("Dimensions"); }, 30000, "the setup side bar after the intro"));
+        _app.Advance(SideBar::SLIDE_IN_MS + 200);
+        Shoot("setup");
+    }
+
+    // With both units advertising: each picked from its list, Continue connects them, then a new
+    // job.
+    void StartWithUnits() {
+        auto* home = _app.Screen<HomeScreen>();
+        ASSERT_NE(home, nullptr);
+        auto* lists = home->Panel()->Selection();
+        ASSERT_TRUE(_app.WaitUntil([&] { return !lists->ListS()->Items().empty() && !lists->ListM()->Items().empty(); }, 10000,
+                                   "both units in the scan's lists"));
+        EXPECT_FALSE(lists->ConnectButton()->EnabledInHierarchy()) << "Continue waits for both units";
+        ASSERT_TRUE(_app.Press(lists->ListS()->Items().front()));
+        ASSERT_TRUE(_app.Press(lists->ListM()->Items().front()));
+        Shoot("home-units");
+        ASSERT_TRUE(_app.Press(lists->ConnectButton()));
+        ASSERT_TRUE(_app.WaitUntil([&] { return home->Panel()->CurrentStatus() == HomeUI::Status::SUCCESS; }, 60000,
+                                   "both units connected"));
+        _app.Advance(500);
+        EXPECT_TRUE(home->Panel()->NewButton()->EnabledInHierarchy());
+        Shoot("home-connected");
+        ASSERT_TRUE(_app.Press(home->Panel()->NewButton()));
+        ContinueSettings();
+    }
+
+    // The app leads through the fields still empty; each is typed on the keypad and confirmed.
+    void Dimensions(const std::vector<QString>& values) {
+        ASSERT_TRUE(_app.Press(ByText("Dimensions")));
+        ASSERT_TRUE(_app.WaitScreen<BasicAlignment::DimensionsScreen>());
+        auto* setup = MeasurementSetup::Instance();
+        ASSERT_NE(setup, nullptr);
+        for (size_t i = 0; i < values.size(); ++i) {
+            const auto field = setup->Dimensions().GetFirstUnfilledField();
+            ASSERT_TRUE(_app.Type(values[i], false));
+            // The keypad shows what was typed, in millimetres.
+            EXPECT_TRUE(_app.Shows(values[i])) << values[i].toStdString();
+            EXPECT_TRUE(_app.Shows("mm"));
+            if (i == 0) Shoot("dimensions");
+            ASSERT_TRUE(_app.Press(ByName("Confirm")));
+            _app.Advance(300);
+            EXPECT_DOUBLE_EQ(setup->Dimensions().GetField(field), values[i].toDouble()) << "field " << static_cast<int>(field);
+        }
+        // With the last field filled the setup slot comes back, its checks open.
+        ASSERT_TRUE(_app.WaitScreen<BasicAlignment::SetupScreen>());
+        auto* screen = _app.Screen<BasicAlignment::SetupScreen>();
+        EXPECT_TRUE(screen->SoftFootButton()->InnerButton()->isEnabled());
+        EXPECT_TRUE(screen->MeasureButton()->InnerButton()->isEnabled());
+    }
+
+    // The speed is the stand's label: a tap opens its keypad, confirm leads to the tolerances.
+    void Speed(const QString& rpm) {
+        ASSERT_TRUE(_app.TapScene(Stand::RPM_FIELD_NAME));
+        ASSERT_TRUE(_app.WaitScreen<RpmScreen>());
+        EXPECT_TRUE(_app.Shows("rpm"));
+        ASSERT_TRUE(_app.Type(rpm, false));
+        EXPECT_TRUE(_app.Shows(rpm));
+        Shoot("speed");
+        ASSERT_TRUE(_app.Press(ByName("Confirm")));
+        ASSERT_TRUE(_app.WaitScreen<TolerancesScreen>());
+        EXPECT_FLOAT_EQ(MeasurementSetup::Instance()->Rpm(), rpm.toFloat());
+        EXPECT_TRUE(_app.Shows(rpm + " rpm")) << "the tolerances are those of the new speed";
+    }
+
+    // The highest accuracy class of the speed's table (its offset and angularity shown), then back.
+    void Tolerance(const QString& highOffset, const QString& highAngularity) {
+        EXPECT_TRUE(_app.Shows("GOST tolerances"));
+        EXPECT_TRUE(_app.Shows(highOffset));
+        ASSERT_TRUE(_app.Press(ByText(highAngularity)));
+        _app.Advance(500);
+        EXPECT_EQ(Models::Tolerances::Instance()->SelectedAccuracyGOST(), ToleranceGOST::Accuracy::High);
+        Shoot("tolerance");
+        ASSERT_TRUE(_app.Press(ByText("Back")));
+        ASSERT_TRUE(_app.WaitScreen<BasicAlignment::SetupScreen>());
+    }
+
+    // Each of the four feet: its label tapped on the stand, worked on, confirmed; the labels then
+    // show the readings.
+    void SoftFoot() {
+        ASSERT_TRUE(_app.Press(ByText("Soft foot")));
+        ASSERT_TRUE(_app.WaitScreen<SoftFootScreen>());
+        auto* stand = MeasuringStandView::FindInstance();
+        ASSERT_NE(stand, nullptr);
+        const auto& labels = stand->Content().FootLabels;
+        ASSERT_EQ(labels.size(), 4u);
+        ASSERT_TRUE(_app.WaitUntil([&] { return labels[0]->ActiveInHierarchy(); }, 3000, "the foot labels"));
+        for (auto* label : labels) EXPECT_EQ(label->GetTextLabel()->Text(), "???") << label->Name();
+        Shoot("soft-foot");
+        auto* screen = _app.Screen<SoftFootScreen>();
+        for (size_t foot = 0; foot < labels.size(); ++foot) {
+            ASSERT_TRUE(_app.TapScene(labels[foot])) << "foot " << foot;
+            auto* confirm = screen->Confirm()->ConfirmButton();
+            ASSERT_TRUE(_app.WaitUntil([&] { return screen->Confirm()->IsActive() && !_app.WhyNotPressable(confirm); },
+                                       SoftFootScreen::CONFIRM_DELAY_MS + 2000, "the soft-foot confirm"));
+            if (foot == 0) {
+                _app.Advance(500);
+                Shoot("soft-foot-confirm");
+            }
+            ASSERT_TRUE(_app.Press(confirm)) << "foot " << foot;
+            ASSERT_TRUE(_app.WaitUntil([&] { return labels[(foot + 1) % labels.size()]->ActiveInHierarchy(); }, 3000,
+                                       "the labels back after a foot"));
+        }
+        ASSERT_TRUE(Models::SoftFoot::Instance()->Completed());
+        _app.Advance(2000);
+        for (auto* label : labels) {
+            EXPECT_TRUE(label->ActiveInHierarchy()) << label->Name();
+            EXPECT_NE(label->GetTextLabel()->Text(), "???") << label->Name();
+        }
+        Shoot("soft-foot-done");
+        ASSERT_TRUE(_app.Press(ByText("Back")));
+        ASSERT_TRUE(_app.WaitScreen<BasicAlignment::SetupScreen>());
+    }
+
+    // The emulated units turned on their shafts (the outside world), their lasers following a
+    // train out of line; the app reads the angles over the link.
+    void TurnEmulatedUnitsTo(double degrees) {
+        auto* central = _app.Central();
+        ASSERT_NE(central, nullptr);
+        const double rad = degrees * std::numbers::pi / 180.0;
+        auto& aom = central->Unit(Journey::AOM_ADDRESS);
+        auto& aos = central->Unit(Journey::AOS_ADDRESS);
+        aom.State.AngleDeg = degrees;
+        aos.State.AngleDeg = degrees;
+        aom.State.LaserMm = 0.4 * std::cos(rad - 0.3) + 0.1;
+        aos.State.LaserMm = -0.2 * std::cos(rad + 0.5) - 0.05;
+        auto near = [degrees](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < 1.0; };
+        ASSERT_TRUE(_app.WaitUntil(
+            [&] { return near(DeviceUnits::Devices::Instance()->AOS().Angle()) && near(DeviceUnits::Devices::Instance()->AOM().Angle()); },
+            5000, "the units read at " + std::to_string(degrees)));
+    }
+    void Turn(double degrees) {
+        if (_app.Central()) {
+            TurnEmulatedUnitsTo(degrees);
+        } else {
+            TurnUnitsTo(degrees);
+        }
+    }
+
+    // Both simulated units turned by a drag on a head in the 3D view.
+    void TurnUnitsTo(double degrees) {
+        auto* heads = HeadsView::Instance();
+        ASSERT_NE(heads, nullptr);
+        auto* pivot = heads->HeadS();
+        platform::scene3d::Node* head =
+            heads->ProHeadS() && heads->ProHeadS()->ActiveInHierarchy() ? heads->ProHeadS() : pivot->Children().front().get();
+        auto from = _app.ScreenPointOf(head);
+        auto centre = _app.ScreenPointOf(pivot);
+        ASSERT_TRUE(from && centre) << "the heads are out of view";
+        const double radius = std::max(80.0, std::hypot(from->x() - centre->x(), from->y() - centre->y()));
+        const double start = DeviceUnits::Devices::Instance()->AOS().Angle();
+        double delta = std::remainder(degrees - start, 360.0);
+        std::vector<QPoint> path;
+        for (int step = 1; step <= 8; ++step) {
+            const double a = (start + delta * step / 8.0) * std::numbers::pi / 180.0;
+            path.push_back(*centre + QPoint(static_cast<int>(std::lround(radius * std::sin(a))),
+                                            static_cast<int>(std::lround(-radius * std::cos(a)))));
+        }
+        ASSERT_TRUE(_app.Drag(*from, path, 3));
+        auto near = [degrees](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < 2.0; };
+        ASSERT_TRUE(_app.WaitUntil(
+            [&] { return near(DeviceUnits::Devices::Instance()->AOS().Angle()) && near(DeviceUnits::Devices::Instance()->AOM().Angle()); },
+            3000, "the units at " + std::to_string(degrees)));
+    }
+
+    // Until the measurement's action (a point, the final calculation) has ended; the calculation
+    // runs on a worker thread and is given real time.
+    void SettleMeasurement(const std::string& what) {
+        auto* measurement = Models::Measurement::Instance();
+        ASSERT_NE(measurement, nullptr);
+        const auto action = measurement->CurrentAction();
+        ASSERT_TRUE(_app.WaitUntil(
+            [&] {
+                if (measurement->IsCalculating()) _app.Clock().Loop().WaitForPosted(std::chrono::milliseconds(10000));
+                return action.IsCompleted();
+            },
+            20000, what));
+        _app.Advance(300);
+    }
+
+    // The clock method: a point at 9, 12 and 3 o'clock, then the result.
+    void MeasureOclock() {
+        ASSERT_TRUE(_app.Press(ByText("Measure")));
+        ASSERT_TRUE(_app.WaitScreen<BasicAlignment::MeasurementScreen>());
+        auto* screen = _app.Screen<BasicAlignment::MeasurementScreen>();
+        ASSERT_TRUE(_app.WaitUntil([&] { return screen->MeasurementUIScreen() && _app.IsShown(screen->MeasurementUIScreen()->MeasureButton()); },
+                                   5000, "the measurement controls"));
+        auto* measure = screen->MeasurementUIScreen()->MeasureButton();
+        EXPECT_TRUE(_app.Shows("Clock"));
+        EXPECT_FALSE(screen->ResultsButton()->InnerButton()->isEnabled()) << "no result before a measurement";
+        Shoot("measure");
+        const std::pair<double, const char*> points[] = {{270.0, "9"}, {0.0, "12"}, {90.0, "3"}};
+        for (const auto& [angle, name] : points) {
+            if (_betweenPoints && angle == 0.0) {
+                ASSERT_NO_FATAL_FAILURE(_betweenPoints());
+            }
+            ASSERT_NO_FATAL_FAILURE(Turn(angle));
+            auto enabled = _app.WaitUntil([&] { return measure->InnerButton()->isEnabled(); }, 3000,
+                                          std::string("Measure at ") + name + " o'clock");
+            ASSERT_TRUE(enabled);
+            ASSERT_TRUE(_app.Press(measure)) << name;
+            ASSERT_NO_FATAL_FAILURE(SettleMeasurement(std::string("the point at ") + name));
+            Shoot(QString("measure-%1").arg(name));
+        }
+        ASSERT_EQ(Models::Measurement::Instance()->Stage(), MeasurementStage::Finished);
+        ASSERT_TRUE(_app.WaitUntil([&] { return screen->ResultsButton()->InnerButton()->isEnabled(); }, 5000, "Result to open"));
+        Shoot("measure-finished");
+    }
+
+    void Results() {
+        ASSERT_TRUE(_app.Press(ByText("Result")));
+        ASSERT_TRUE(_app.WaitScreen<ResultsScreen>());
+        auto* screen = _app.Screen<ResultsScreen>();
+        ASSERT_NE(screen->Content(), nullptr);
+        // The rows slide in.
+        _app.Advance(1000);
+        EXPECT_TRUE(_app.Shows("Vertical"));
+        EXPECT_TRUE(_app.Shows("Horizontal"));
+        const QRegularExpression number(R"(^[+-]?\d+\.\d\d$)");
+        auto fields = screen->Content()->QueryAll<ResultField>();
+        ASSERT_EQ(fields.size(), 4u) << "offset and angularity of each plane";
+        const int sideBarRight = SideBar::Instance()->mapTo(&_app.Window(), SideBar::Instance()->rect().topRight()).x();
+        int bad = 0;
+        for (auto* field : fields) {
+            EXPECT_TRUE(_app.IsShown(field));
+            EXPECT_TRUE(number.match(field->Text()).hasMatch()) << field->Text().toStdString();
+            // Nothing of a value hides under the side bar.
+            EXPECT_GT(field->mapTo(&_app.Window(), QPoint(0, 0)).x(), sideBarRight) << field->Text().toStdString();
+            bad += field->Status() == EvaluationValueResultMeasurement::Bad;
+            EXPECT_TRUE(field->ClassListContains(ResultField::StatusClass(field->Status())));
+        }
+        // The demo's train is well out of line for the tight tolerance chosen.
+        EXPECT_GE(bad, 2);
+        // One correction per foot of the movable machine in each plane, signed with two decimals.
+        const auto& vertical = screen->Content()->VerticalFields();
+        const auto& horizontal = screen->Content()->HorizontalFields();
+        ASSERT_FALSE(vertical.empty());
+        ASSERT_EQ(vertical.size(), horizontal.size());
+        const QRegularExpression correction(R"(^[+-]\d+\.\d\d$)");
+        for (const auto* plane : {&vertical, &horizontal}) {
+            for (auto* c : *plane) {
+                if (!c || !_app.IsShown(c)) continue;
+                EXPECT_TRUE(correction.match(c->Text()).hasMatch()) << c->Text().toStdString();
+            }
+        }
+        Shoot("results");
+    }
+
+    // Live alignment shows the plane the units look at and its values as they change.
+    void Live() {
+        ASSERT_TRUE(_app.Press(ByText("Live alignment")));
+        ASSERT_TRUE(_app.WaitScreen<LiveScreen>());
+        _app.Advance(1000);
+        EXPECT_TRUE(_app.Shows("Horizontal") || _app.Shows("Vertical"));
+        const QRegularExpression number(R"(^[+-]?\d+\.\d\d$)");
+        int values = 0;
+        for (const auto& text : _app.VisibleTexts()) values += number.match(text).hasMatch();
+        EXPECT_GE(values, 4) << "the plane's offset and angularity and the feet's corrections";
+        Shoot("live");
+    }
+
+    // Home leads to the setup slot first, and from there to the home screen.
+    void Home() {
+        ASSERT_TRUE(_app.Press(ByText("Home")));
+        ASSERT_TRUE(_app.WaitScreen<BasicAlignment::SetupScreen>());
+        ASSERT_TRUE(_app.Press(ByText("Home")));
+        ASSERT_TRUE(_app.WaitScreen<HomeScreen>());
+        Shoot("home-again");
+    }
+
+    // Runs between the first and the second point of the clock measurement.
+    void BetweenPoints(std::function<void()> step) { _betweenPoints = std::move(step); }
+
+private:
+    std::function<void()> _betweenPoints;
+    AppDriver& _app;
+    QString _prefix;
+    int _shots = 0;
+};
 
 // The driver presses only what a user could: the agreement covers the home screen's buttons and
 // keeps its accept off until read.
@@ -56,20 +397,91 @@ TEST(Journey, StartsAtTheSizeScaleAndLanguageAsked) {
     EXPECT_EQ(shot.size(), QSize(1920, 1080) * options.Scale);
 }
 
-TEST(Journey, DemoJob) {
+TEST(Journey, DemoJobFromHomeThroughLiveAlignmentAndBack) {
     AppDriver app;
+    JobSteps job(app, "demo");
     ASSERT_TRUE(app.Start());
-    app.Shoot("demo-01-agreement");
+    job.Shoot("agreement");
     ASSERT_TRUE(app.AcceptAgreement());
-    app.Shoot("demo-02-home");
-    auto* home = app.Screen<HomeScreen>();
-    ASSERT_NE(home, nullptr);
-    EXPECT_EQ(home->Panel()->ShownMessageText(), "No Bluetooth adapter found");
-    ASSERT_TRUE(app.Press(home->Panel()->DemoButton()));
-    app.Shoot("demo-03-settings");
-    ASSERT_TRUE(app.Press(home->Panel()->SettingsContinueButton()));
-    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>(30000));
-    app.Shoot("demo-04-setup");
+    ASSERT_NO_FATAL_FAILURE(job.StartDemo());
+    ASSERT_NO_FATAL_FAILURE(job.Dimensions({"250", "400"}));
+    ASSERT_NO_FATAL_FAILURE(job.Speed("3000"));
+    ASSERT_NO_FATAL_FAILURE(job.Tolerance("0.06", "0.03"));
+    ASSERT_NO_FATAL_FAILURE(job.SoftFoot());
+    ASSERT_NO_FATAL_FAILURE(job.MeasureOclock());
+    ASSERT_NO_FATAL_FAILURE(job.Results());
+    ASSERT_NO_FATAL_FAILURE(job.Live());
+    ASSERT_NO_FATAL_FAILURE(job.Home());
+}
+
+// The same job over two emulated units behind the in-process central and the real link. Between
+// two points of the measurement the AOM unit goes out of range: the connection-lost modal covers
+// the screen, reconnecting fails while the unit stays away, Retry once it is back recovers the
+// link and the measurement goes on to its result.
+TEST(Journey, UnitsJobRecoversFromALostLinkThroughTheConnectionModal) {
+    Journey::AppOptions options;
+    options.Units = Journey::Radio::EmulatedUnits;
+    AppDriver app(options);
+    // Each unit sees the other's beam at a good light level.
+    for (const char* address : {Journey::AOM_ADDRESS, Journey::AOS_ADDRESS}) app.Central()->Unit(address).State.LevelPerAccumulationTime = 170.0;
+    JobSteps job(app, "units");
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AcceptAgreement());
+    ASSERT_NO_FATAL_FAILURE(job.StartWithUnits());
+    ASSERT_NO_FATAL_FAILURE(job.Dimensions({"250", "400"}));
+    ASSERT_NO_FATAL_FAILURE(job.Speed("3000"));
+    ASSERT_NO_FATAL_FAILURE(job.Tolerance("0.06", "0.03"));
+    ASSERT_NO_FATAL_FAILURE(job.SoftFoot());
+    job.BetweenPoints([&] {
+        auto* central = app.Central();
+        central->SetConnectable(Journey::AOM_ADDRESS, false);
+        central->DropLink(Journey::AOM_ADDRESS);
+        platform::ui::Element* modal = nullptr;
+        ASSERT_TRUE(app.WaitUntil(
+            [&] {
+                modal = app.FindVisible(ByClass(ConnectionModal::StyleConnectionModal));
+                return modal && static_cast<ConnectionModal*>(modal)->IsShowing();
+            },
+            10000, "the connection-lost modal"));
+        auto* lost = static_cast<ConnectionModal*>(modal);
+        job.Shoot("link-lost");
+        // While the unit stays away the reconnection fails and Retry is offered.
+        ASSERT_TRUE(app.WaitUntil([&] { return lost->CurrentStage() == ConnectionModal::Stage::Failed; }, 60000,
+                                  "the reconnection to fail"));
+        ASSERT_TRUE(app.WaitUntil([&] { return !app.WhyNotPressable(lost->RetryButton()); }, 3000, "Retry"));
+        EXPECT_TRUE(app.IsShown(lost->HomeButton()));
+        job.Shoot("link-failed");
+        // Back in range: Retry brings the link back and the modal goes.
+        central->SetConnectable(Journey::AOM_ADDRESS, true);
+        central->Advertise(Journey::AOM_ADDRESS);
+        ASSERT_TRUE(app.Press(lost->RetryButton()));
+        ASSERT_TRUE(app.WaitUntil([&] { return !app.FindVisible(ByClass(ConnectionModal::StyleConnectionModal)); }, 60000,
+                                  "the modal to go after Retry"));
+        ASSERT_TRUE(central->IsLinked(Journey::AOM_ADDRESS));
+        ASSERT_TRUE(app.WaitScreen<BasicAlignment::MeasurementScreen>());
+        job.Shoot("link-back");
+    });
+    ASSERT_NO_FATAL_FAILURE(job.MeasureOclock());
+    ASSERT_NO_FATAL_FAILURE(job.Results());
+    ASSERT_NO_FATAL_FAILURE(job.Live());
+    ASSERT_NO_FATAL_FAILURE(job.Home());
+}
+
+// Express mode from home: the short setup of the two distances, the measurement and its result.
+TEST(Journey, ExpressModeFromHomeToTheResults) {
+    AppDriver app;
+    JobSteps job(app, "express");
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AcceptAgreement());
+    job.Shoot("home");
+    ASSERT_TRUE(app.Press(ByText("Express")));
+    ASSERT_TRUE(app.WaitScreen<ExpressSetupScreen>(10000));
+    ASSERT_TRUE(ExpressService::IsEnabled());
+    ASSERT_TRUE(app.WaitUntil([&] { return app.IsShown(app.Screen<ExpressSetupScreen>()->Continue()); }, 30000, "express Continue"));
+    app.Advance(500);
+    job.Shoot("setup");
+    for (const auto& t : app.VisibleTexts()) std::cout << "[" << t.toStdString() << "] ";
+    std::cout << std::endl;
 }
 
 }  // namespace

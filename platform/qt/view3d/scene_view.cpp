@@ -19,32 +19,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <atomic>
-#include <typeinfo>
 
 #include "platform/core/frame_loop.h"
 #include "platform/core/log.h"
 #include "platform/qt/panel.h"
 #include "platform/qt/view3d/scene_mirror.h"
-#include "platform/qt/element.h"
-
-namespace {
-
-// A plain element (not a label, an image or a control) with no background and no border.
-bool DrawsNothing(const QWidget* widget) {
-    using platform::ui::StyleProp;
-    auto* element = dynamic_cast<const platform::ui::Element*>(widget);
-    if (!element || typeid(*element) != typeid(platform::ui::Element)) return false;
-    const auto style = element->Resolved();
-    if (const QColor background = style.BackgroundColor(); background.isValid() && background.alpha() != 0) return false;
-    for (auto side : {StyleProp::BorderLeftWidth, StyleProp::BorderTopWidth, StyleProp::BorderRightWidth,
-                      StyleProp::BorderBottomWidth}) {
-        if (style.BorderWidth(side) > 0) return false;
-    }
-    const auto* image = std::get_if<platform::ui::TexturePtr>(&style.Value(StyleProp::BackgroundImage));
-    return !(image && *image);
-}
-
-}  // namespace
 
 namespace platform::view3d {
 
@@ -237,11 +216,13 @@ void SceneView::OnPointer(QEvent* event, QWidget* receiver) {
     RollInput();
     auto toView = [&](QPointF global) { return view->mapFromGlobal(global); };
     auto overUi = [&](QPointF viewPos) {
-        QWidget* hit = ui::Element::ReceiverAt(*window, view->mapTo(window, viewPos.toPoint()));
-        if (hit == window || hit == view || view->isAncestorOf(hit)) return false;
-        // A panel's bare background is not a UI element: the 3D view shows through it. Nor is
-        // a plain layout element that draws nothing, such as the screens' full-window holder.
-        return dynamic_cast<ui::Panel*>(hit) == nullptr && !DrawsNothing(hit);
+        QWidget* hit = ui::Element::PressTargetAt(window, view->mapTo(window, viewPos.toPoint()));
+        if (!hit || hit == view || view->isAncestorOf(hit)) return false;
+        // A panel's bare background is not a UI element: the 3D view shows through it; nor is
+        // that of a layout box marked bare (the screens' content area).
+        if (dynamic_cast<ui::Panel*>(hit)) return false;
+        auto* element = dynamic_cast<ui::Element*>(hit);
+        return !(element && element->IsBareBackground());
     };
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
         event->type() == QEvent::MouseMove) {

@@ -56,6 +56,22 @@ StandWorld& StandWorld::AddTo(platform::scene::Scene& scene, QWidget* window) {
     return world;
 }
 
+DeviceUnits::MockDevice StandWorld::DemoAom() {
+    DeviceUnits::MockDevice unit;
+    unit.laserValue = 1.25f;
+    unit.amplitude = 0.40f;
+    unit.phase = 40.0f;
+    return unit;
+}
+
+DeviceUnits::MockDevice StandWorld::DemoAos() {
+    DeviceUnits::MockDevice unit;
+    unit.laserValue = -0.60f;
+    unit.amplitude = 0.25f;
+    unit.phase = 160.0f;
+    return unit;
+}
+
 StandWorld::StandWorld(QWidget* window)
     : _window(window), _scene(std::make_unique<platform::scene3d::Scene>()) {
     auto& main = _scene->CreateNode("Main Camera");

@@ -63,7 +63,10 @@ private:
     std::unique_ptr<platform::scene3d::Scene> _scene;
     std::unique_ptr<platform::scene3d::CameraRig> _rig;
     std::unique_ptr<MockHeadsScene> _mockHeads;
-    DeviceUnits::MockDevices _mock;
+    // The demo's machine train is out of line, so that its results have something to show.
+    static DeviceUnits::MockDevice DemoAom();
+    static DeviceUnits::MockDevice DemoAos();
+    DeviceUnits::MockDevices _mock{DemoAom(), DemoAos()};
     QPointer<platform::view3d::SceneView> _view;
     HeadsView* _heads = nullptr;
     MeasuringStandView* _stand = nullptr;

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "platform/core/awaitables.h"
+#include "platform/core/fake_clock.h"
+#include "platform/qt/scene.h"
 #include "platform/qt/app_host.h"
 #include "platform/qt/panel.h"
 
@@ -25,6 +27,40 @@ void ProcessEventsFor(int ms) {
 platform::Task<void> AwaitDelay(int64_t ms) { co_await platform::Delay(ms); }
 
 }  // namespace
+
+// Tests tick the app's frames on a fake clock: the host takes that loop, the scenes it makes
+// update on its ticks, and neither input nor time ticks it from the host's side.
+TEST(AppHostIdle, AHostOnAnOutsideLoopNeverTicksItAndItsScenesRunOnIt) {
+    platform::FakeClock clock;
+    {
+        AppHost host(clock.Loop());
+        EXPECT_EQ(&host.Loop(), &clock.Loop());
+        EXPECT_EQ(&platform::FrameLoop::Current(), &clock.Loop());
+        EXPECT_EQ(host.FrameTimer().kind, Kind::Stop);
+        int updates = 0;
+        host.Scenes().Register("Counting", [&updates](platform::scene::Scene& scene) {
+            struct Counter : platform::scene::Component {
+                explicit Counter(int* n) : N(n) {}
+                void Update() override { ++*N; }
+                int* N;
+            };
+            scene.CreateObject("counter").AddComponent<Counter>(&updates);
+        });
+        host.Scenes().LoadSceneNow("Counting");
+        host.Window().show();
+        const uint64_t frames = clock.Loop().FrameCount();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&host.Window(), &press);
+        host.SetTargetFrameRate(30);
+        ProcessEventsFor(120);
+        EXPECT_EQ(clock.Loop().FrameCount(), frames) << "the host ticked the outside loop";
+        EXPECT_EQ(updates, 0);
+        EXPECT_EQ(host.FrameTimer().kind, Kind::Stop);
+        clock.RunFrames(3);
+        EXPECT_EQ(updates, 3);
+    }
+    EXPECT_EQ(&platform::FrameLoop::Current(), &clock.Loop()) << "the host gives the loop back";
+}
 
 TEST(AppHostIdle, AHostWithNothingDueStopsItsFrameTimerAndTicksNoMore) {
     AppHost host;

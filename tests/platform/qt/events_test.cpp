@@ -87,34 +87,38 @@ TEST_F(EventsFixture, IgnoredPickingLetsThePressReachTheElementBelow) {
     EXPECT_EQ(overlayClicks, 0);
 }
 
-// Qt would skip an element's children with it; here they keep taking their presses, and a press
-// beside them still goes through to what lies below.
-TEST_F(EventsFixture, IgnoredPickingLeavesTheChildrenTheirPresses) {
+// A layer that ignores picking (a side panel's frame over the 3D view, a row of labels) still
+// holds buttons: presses on its bare area go below it, presses on its children stay theirs.
+TEST_F(EventsFixture, AnIgnoringContainerPassesItsBareAreaOnButItsChildrenTakeTheirPresses) {
     auto* below = Make("outer");
-    auto* overlay = Make("outer");
-    overlay->Style().SetPosition(Position::Absolute);
-    overlay->Style().SetLeft(Length::Px(0));
-    overlay->Style().SetTop(Length::Px(0));
-    overlay->SetPickingMode(PickingMode::Ignore);
-    auto* child = Make("inner", overlay);
-    int belowClicks = 0, overlayClicks = 0, childClicks = 0;
+    auto* layer = Make("outer");
+    layer->Style().SetPosition(Position::Absolute);
+    layer->Style().SetLeft(Length::Px(0));
+    layer->Style().SetTop(Length::Px(0));
+    layer->SetPickingMode(PickingMode::Ignore);
+    auto* button = new Button();
+    button->Style().SetWidth(Length::Px(20));
+    button->Style().SetHeight(Length::Px(20));
+    layer->Add(button);
+    int belowClicks = 0, layerClicks = 0, buttonClicks = 0;
     below->RegisterCallback<ClickEvent>([&](ClickEvent&) { ++belowClicks; });
-    overlay->RegisterCallback<ClickEvent>([&](ClickEvent& e) { overlayClicks += e.Target == overlay; });
-    child->RegisterCallback<ClickEvent>([&](ClickEvent&) { ++childClicks; });
+    layer->RegisterCallback<ClickEvent>([&](ClickEvent& e) {
+        if (e.Target == layer) ++layerClicks;
+    });
+    button->Clicked().Subscribe([&] { ++buttonClicks; });
     panel.LayoutNow();
-    EXPECT_EQ(Element::ReceiverAt(panel, QPoint(20, 20)), child);
-    EXPECT_EQ(Element::ReceiverAt(panel, QPoint(150, 20)), below);
-    ClickPanelAt(QPoint(20, 20));
-    EXPECT_EQ(childClicks, 1);
-    EXPECT_EQ(belowClicks, 0);
-    ClickPanelAt(QPoint(150, 20));
-    EXPECT_EQ(belowClicks, 1) << "the press beside the child went through";
-    EXPECT_EQ(overlayClicks, 0);
-    // Without children it lets presses through the way Qt does.
-    delete child;
-    EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
-    ClickPanelAt(QPoint(20, 20));
-    EXPECT_EQ(belowClicks, 2);
+    const QPoint onButton = button->mapTo(&panel, button->rect().center());
+    const QPoint bare = onButton + QPoint(40, 0);
+    ASSERT_TRUE(layer->geometry().contains(bare)) << "the bare point is inside the layer";
+    ClickPanelAt(bare);
+    EXPECT_EQ(belowClicks, 1);
+    EXPECT_EQ(layerClicks, 0);
+    EXPECT_EQ(buttonClicks, 0);
+    ClickPanelAt(onButton);
+    EXPECT_EQ(buttonClicks, 1);
+    EXPECT_EQ(belowClicks, 1);
+    EXPECT_EQ(Element::PressTargetAt(&panel, bare), below);
+    EXPECT_EQ(Element::PressTargetAt(&panel, onButton), button);
 }
 
 TEST_F(EventsFixture, DisabledButtonDoesNotClick) {

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <QAbstractScrollArea>
+#include <QWindow>
 #include <QApplication>
 #include <QDir>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@
 #include "device/link/transport/connection_service.h"
 #include "platform/qt/app_host.h"
 #include "platform/qt/panel.h"
+#include "platform/qt/view3d/scene_view.h"
 #include "platform/qt/scroll_view.h"
 #include "platform/qt/text_element.h"
 #include "screens/home/home_screen.h"
@@ -69,8 +71,13 @@ std::string Describe(const QWidget* w) {
 // The element itself when it takes the pointer, else its nearest ancestor that does (labels and
 // icons inside buttons let presses through).
 QWidget* PressTarget(Element* e) {
+    if (auto* button = dynamic_cast<ActionButton*>(e)) return button->InnerButton();
     QWidget* w = e;
-    while (w && w->testAttribute(Qt::WA_TransparentForMouseEvents)) w = w->parentWidget();
+    auto passes = [](QWidget* x) {
+        auto* el = dynamic_cast<Element*>(x);
+        return x->testAttribute(Qt::WA_TransparentForMouseEvents) || (el && el->GetPickingMode() == platform::ui::PickingMode::Ignore);
+    };
+    while (w && passes(w)) w = w->parentWidget();
     return w;
 }
 
@@ -100,10 +107,8 @@ std::string Query::Describe() const {
 }
 
 AppDriver::AppDriver(AppOptions options) : _options(options) {
-    // The host makes its own frame loop current; everything the scene starts runs on the fake
-    // clock's instead (the host's timer then ticks an empty loop).
-    _host = std::make_unique<platform::AppHost>();
-    platform::FrameLoop::SetCurrent(&_clock.Loop());
+    // The host ticks nothing itself: every frame of the scene is the fake clock's.
+    _host = std::make_unique<platform::AppHost>(_clock.Loop());
     _data = std::make_unique<Libraries::ScopedDataFolder>();
     _commands = std::make_unique<DeviceLink::CommandsExecutionLoop>();
     _previousLoop = DeviceLink::CommandsExecutionLoop::SetInstance(_commands.get());
@@ -131,8 +136,6 @@ AppDriver::~AppDriver() {
     Bootstrap::AppServices() = {};
     HomeScreen::AppServices() = {};
     QApplication::processEvents();
-    // The scene goes with the host while the fake clock's loop is current (its objects
-    // unsubscribe from it).
     _host.reset();
     if (_options.Units == Radio::EmulatedUnits) {
         DeviceLink::IConnectionService::SetCurrent(_previousSeam);
@@ -198,8 +201,9 @@ void AppDriver::TakeUpEvents() {
 
 void AppDriver::LayoutPanels() {
     // The panels the host shows over the window (the UI root, the report pages).
-    for (auto* panel : _host->Window().findChildren<platform::ui::Panel*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (panel->isVisible()) panel->LayoutNow();
+    // (Only Element declares its meta object: the panels are told apart by their type.)
+    for (auto* child : _host->Window().findChildren<Element*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (auto* panel = dynamic_cast<platform::ui::Panel*>(child); panel && panel->isVisible()) panel->LayoutNow();
     }
 }
 
@@ -310,8 +314,9 @@ Element* AppDriver::FindVisible(const Query& query) {
 QStringList AppDriver::VisibleTexts() {
     LayoutPanels();
     QStringList out;
-    for (auto* e : _host->Window().findChildren<platform::ui::TextElement*>()) {
-        if (!IsShown(e)) continue;
+    for (auto* element : _host->Window().findChildren<Element*>()) {
+        auto* e = dynamic_cast<platform::ui::TextElement*>(element);
+        if (!e || !IsShown(e)) continue;
         const QString text = PlainText(e->Text());
         if (!text.isEmpty()) out << text;
     }
@@ -327,7 +332,7 @@ std::optional<std::string> AppDriver::WhyNotPressable(Element* element) {
     QWidget& window = _host->Window();
     const QPoint at = element->mapTo(&window, element->rect().center());
     if (!window.rect().contains(at)) return Describe(element) + " lies outside the window";
-    QWidget* hit = Element::ReceiverAt(window, at);
+    QWidget* hit = Element::PressTargetAt(&window, at);
     if (hit != target && !target->isAncestorOf(hit)) {
         return Describe(element) + " is covered by " + Describe(hit);
     }
@@ -345,13 +350,17 @@ std::optional<std::string> AppDriver::WhyNotPressable(Element* element) {
             why = "nothing matches";
             return false;
         }
+        bool shownReason = false;
         for (auto* e : all) {
-            auto reason = WhyNotPressable(e);
+            auto reason = WhyNotPressable(Pressable(e));
             if (!reason) {
                 found = e;
                 return true;
             }
-            why = *reason;
+            // What keeps a shown match from the press says more than a hidden match does.
+            const bool shown = IsShown(e);
+            if (shown || !shownReason) why = *reason;
+            shownReason = shownReason || shown;
         }
         return false;
     };
@@ -360,7 +369,16 @@ std::optional<std::string> AppDriver::WhyNotPressable(Element* element) {
     return Press(found, 0);
 }
 
+Element* AppDriver::Pressable(Element* element) {
+    // An icon button's caption sits beside its face: the face takes the press.
+    for (QWidget* w = element; w; w = w->parentWidget()) {
+        if (auto* button = dynamic_cast<ActionButton*>(w)) return button->InnerButton();
+    }
+    return element;
+}
+
 ::testing::AssertionResult AppDriver::Press(Element* element, int64_t maxMs) {
+    element = element ? Pressable(element) : nullptr;
     std::optional<std::string> why;
     auto waited = WaitUntil(
         [&] {
@@ -374,6 +392,98 @@ std::optional<std::string> AppDriver::WhyNotPressable(Element* element) {
     const QPoint at = element->mapTo(&window, element->rect().center());
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
     RunFrames(1);
+    TakeUpEvents();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult AppDriver::TapScene(const std::string& nodeName, int64_t maxMs) {
+    auto* view = platform::view3d::SceneView::Current();
+    auto* node = view ? view->GetScene().Find(nodeName) : nullptr;
+    if (!node) return ::testing::AssertionFailure() << "the 3D scene has no " << nodeName;
+    return TapScene(node, maxMs);
+}
+
+::testing::AssertionResult AppDriver::TapScene(platform::scene3d::Node* node, int64_t maxMs) {
+    using platform::scene3d::Node;
+    if (!node) return ::testing::AssertionFailure() << "no node to tap";
+    const std::string nodeName = node->Name().empty() ? std::string("the node") : node->Name();
+    std::string why = "there is no 3D view";
+    QPoint at;
+    std::optional<QPoint> last;
+    int still = 0;
+    auto ready = [&] {
+        auto* view = platform::view3d::SceneView::Current();
+        if (!view) return false;
+        if (!node->ActiveInHierarchy()) {
+            why = "the stand shows no " + nodeName;
+            return false;
+        }
+        const auto projected = ScreenPointOf(node);
+        if (!projected) {
+            why = nodeName + " is out of the camera's view";
+            last.reset();
+            return false;
+        }
+        // (The view fills the window: its points are the window's.)
+        const QPoint point = view->Widget()->mapFrom(&_host->Window(), *projected);
+        // The camera's moves end before the tap.
+        still = last && (*last - point).manhattanLength() <= 1 ? still + 1 : 0;
+        last = point;
+        if (still < 3) {
+            why = "the camera is still moving";
+            return false;
+        }
+        auto hit = view->Pick(QPointF(point), 100.0f);
+        bool meets = !hit || !hit->HitNode;
+        for (Node* n = hit ? hit->HitNode : nullptr; n; n = n->Parent()) meets = meets || n == node;
+        if (!meets) {
+            why = nodeName + " is hidden behind " + (hit && hit->HitNode ? hit->HitNode->Name() : std::string("nothing"));
+            return false;
+        }
+        QWidget& window = _host->Window();
+        at = view->Widget()->mapTo(&window, point);
+        QWidget* over = Element::PressTargetAt(&window, at);
+        auto* overElement = dynamic_cast<Element*>(over);
+        const bool bare = !over || view->Widget() == over || view->Widget()->isAncestorOf(over) ||
+                          dynamic_cast<platform::ui::Panel*>(over) != nullptr || (overElement && overElement->IsBareBackground());
+        if (!bare) {
+            why = nodeName + " is covered by " + Describe(over);
+            return false;
+        }
+        return true;
+    };
+    auto waited = WaitUntil(ready, maxMs, "a tap on " + nodeName);
+    if (!waited) return waited << " (" << why << ")";
+    QTest::mouseClick(_host->Window().windowHandle(), Qt::LeftButton, {}, at);
+    RunFrames(2);
+    TakeUpEvents();
+    return ::testing::AssertionSuccess();
+}
+
+std::optional<QPoint> AppDriver::ScreenPointOf(platform::scene3d::Node* node) {
+    auto* view = platform::view3d::SceneView::Current();
+    if (!view || !node || !node->ActiveInHierarchy()) return std::nullopt;
+    auto& scene = view->GetScene();
+    auto* camera = scene.MainCamera();
+    if (!camera) return std::nullopt;
+    const auto p = camera->WorldToScreenPoint(node->WorldPosition(), scene.ViewportSize());
+    if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x >= scene.ViewportSize().x || p.y >= scene.ViewportSize().y) return std::nullopt;
+    const QPoint point(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+    return view->Widget()->mapTo(&_host->Window(), point);
+}
+
+::testing::AssertionResult AppDriver::Drag(QPoint from, const std::vector<QPoint>& through, int framesPerPoint) {
+    QWindow* window = _host->Window().windowHandle();
+    if (!window) return ::testing::AssertionFailure() << "the window is not shown";
+    if (through.empty()) return ::testing::AssertionFailure() << "a drag needs somewhere to go";
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    RunFrames(framesPerPoint);
+    for (const QPoint& p : through) {
+        QTest::mouseMove(window, p);
+        RunFrames(framesPerPoint);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, through.back());
+    RunFrames(2);
     TakeUpEvents();
     return ::testing::AssertionSuccess();
 }

@@ -41,7 +41,10 @@ class ScopedDataFolder;
 }
 namespace platform {
 class AppHost;
+namespace scene3d {
+class Node;
 }
+}  // namespace platform
 namespace DeviceLink {
 class BluetoothService;
 class ConnectionService;
@@ -144,6 +147,17 @@ public:
     // it is pressable; waits up to maxMs for it (a fade, a switch) and fails saying why not.
     ::testing::AssertionResult Press(const Query& query, int64_t maxMs = 3000);
     ::testing::AssertionResult Press(platform::ui::Element* element, int64_t maxMs = 3000);
+    // A tap on the 3D view where the named node of the stand is drawn (its labels, its feet), once
+    // the camera has come to rest there and nothing of the UI lies over it; the ray through the
+    // point must meet the node (or something below it) first.
+    // A node that takes taps by its own test (no collider yet) passes when nothing else is met.
+    ::testing::AssertionResult TapScene(const std::string& nodeName, int64_t maxMs = 5000);
+    ::testing::AssertionResult TapScene(platform::scene3d::Node* node, int64_t maxMs = 5000);
+    // Where a node of the 3D scene is drawn in the window, when in the camera's view.
+    std::optional<QPoint> ScreenPointOf(platform::scene3d::Node* node);
+    // A finger put down at a point of the window, moved through the points (a few frames at
+    // each) and lifted at the last one.
+    ::testing::AssertionResult Drag(QPoint from, const std::vector<QPoint>& through, int framesPerPoint = 2);
     // Types on the keypad the user sees (digits, "." and "-" for the sign key) and, unless told
     // not to, confirms. Clears what the keypad shows first.
     ::testing::AssertionResult Type(const QString& text, bool confirm = true);
@@ -163,6 +177,7 @@ private:
     void TakeUpEvents();
     void LayoutPanels();
     platform::ui::Element* VisibleKeypad();
+    static platform::ui::Element* Pressable(platform::ui::Element* element);
 
     AppOptions _options;
     platform::FakeClock _clock;

@@ -225,7 +225,8 @@ private:
         for (int y : ys) {
             for (int x : xs) {
                 const QPoint p(x, y);
-                QWidget* hit = Element::ReceiverAt(_top, p);
+                QWidget* hit = Element::PressTargetAt(&_top, p);
+                if (!hit) hit = &_top;
                 if (hit == w || w->isAncestorOf(hit)) {
                     ++reached;
                 } else if (hit->isAncestorOf(w)) {

@@ -146,6 +146,49 @@ TEST(View3dImages, MergeLinesSpritesUpOnTheBottomEdgeOverWhite) {
     EXPECT_THROW(view3d::Images::MergeAndSave(sprites, "/nonexistent-dir/x.jpg", 1), std::runtime_error);
 }
 
+// The screens' content area fills the window over the view: its bare background lets presses
+// through to the 3D view, while what it holds, and a box not marked bare, take them as UI.
+TEST(View3dPointer, ALayoutBoxMarkedBareLetsPressesThroughButNotItsChildren) {
+    FakeClock clock;
+    Scene scene;
+    QWidget window;
+    window.resize(400, 300);
+    auto* view = view3d::SceneView::CreateUnder(window, scene, {false});
+    auto* panel = new ui::Panel();
+    panel->setParent(&window);
+    panel->setGeometry(window.rect());
+    auto* content = new ui::Element();
+    content->setParent(panel);
+    content->setGeometry(0, 0, 400, 300);
+    auto* keypad = new ui::Element();
+    keypad->setParent(content);
+    keypad->setGeometry(300, 200, 100, 100);
+    window.show();
+    panel->show();
+    content->show();
+    keypad->show();
+    panel->raise();
+    clock.Tick();
+    const struct {
+        bool bare;
+        QPoint at;
+        bool overUi;
+    } cases[] = {
+        {false, {50, 50}, true},    // a plain box is UI
+        {true, {50, 50}, false},    // marked bare: the stand takes the tap
+        {true, {350, 250}, true},   // its child still is UI
+    };
+    for (const auto& c : cases) {
+        content->SetBareBackground(c.bare);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, c.at);
+        clock.Tick();
+        auto p = view->Pointer();
+        EXPECT_TRUE(p.PressedThisFrame) << c.at.x();
+        EXPECT_EQ(p.OverUi, c.overUi) << "bare " << c.bare << " at " << c.at.x() << "," << c.at.y();
+        clock.Tick();
+    }
+}
+
 TEST(View3dPointer, PressesAreSeenForOneFrameAndKnowWhetherTheyHitTheUi) {
     FakeClock clock;
     Scene scene;

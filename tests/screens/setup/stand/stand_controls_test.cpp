@@ -37,6 +37,23 @@ struct ControlsFixture : StandFixture {
     std::string TextOf(F name) { return Controls().GetDimensionFieldByName(name)->Value(); }
 };
 
+// The soft-foot view picks a foot by a tap on its label: label i must stand over foot i.
+TEST_F(ControlsFixture, EachFootLabelStandsOverItsFootAndIsHiddenUntilShown) {
+    ASSERT_EQ(content->FootLabels.size(), content->MBolts.size());
+    for (size_t i = 0; i < content->FootLabels.size(); ++i) {
+        Node* label = content->FootLabels[i];
+        ASSERT_NE(label, nullptr) << i;
+        EXPECT_FALSE(label->ActiveSelf()) << i;
+        ASSERT_NE(label->GetTextLabel(), nullptr) << i;
+        EXPECT_EQ(label->GetTextLabel()->Text(), std::to_string(i + 1));
+        const Vec3 at = label->WorldPosition();
+        const Vec3 bolt = content->MBolts[i]->WorldPosition();
+        EXPECT_NEAR(at.x, bolt.x, 0.01f) << i;
+        EXPECT_NEAR(at.z, bolt.z, 0.01f) << i;
+        EXPECT_GT(at.y, bolt.y) << i;
+    }
+}
+
 TEST_F(ControlsFixture, LabelsShowTheSavedSetupAndFollowItsChanges) {
     auto& controls = Controls();
     EXPECT_EQ(TextOf(F::BetweenUnits), "200");
