@@ -157,7 +157,21 @@ INSTANTIATE_TEST_SUITE_P(
                       p.Q<Label>("tag")->SetPickingMode(PickingMode::Ignore);
                   },
                   {}},
-        CheckCase{"a button inside a container that lets presses through cannot be pressed",
+        CheckCase{"a button inside a plain widget that lets presses through cannot be pressed",
+                  "",
+                  [](Panel& p) {
+                      // Qt skips such a widget's children with it (elements pass on only their own).
+                      auto* box = new QWidget(&p);
+                      box->setObjectName("box");
+                      box->setGeometry(0, 0, 200, 100);
+                      box->setAttribute(Qt::WA_TransparentForMouseEvents);
+                      auto* inner = new Button({}, "");
+                      inner->SetName("inner");
+                      inner->setParent(box);
+                      inner->setGeometry(10, 10, 100, 60);
+                  },
+                  {{LayoutRule::ControlCovered, "#inner"}}},
+        CheckCase{"an element that lets presses through leaves its children theirs",
                   ".box { width: 200px; height: 100px; } #inner { width: 100px; height: 60px; }",
                   [](Panel& p) {
                       auto* box = Put(&p, new Element, "box");
@@ -165,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                       box->SetPickingMode(PickingMode::Ignore);
                       MakeButton(box, "inner", "");
                   },
-                  {{LayoutRule::ControlCovered, "#inner"}}},
+                  {}},
         CheckCase{"a button wholly behind a modal's backdrop is not in use",
                   "#under { left: 10px; top: 10px; width: 100px; height: 60px; } "
                   "#backdrop { left: 0px; top: 0px; width: 400px; height: 300px; }",
