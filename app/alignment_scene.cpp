@@ -57,7 +57,9 @@
 #include "ui/kit/connection_modal.h"
 #include "ui/kit/kit_markup.h"
 #include "ui/kit/settings_modal_controller.h"
+#include "ui/kit/responsive_breakpoints.h"
 #include "ui/kit/side_bar.h"
+#include "ui/kit/tolerance_input_dialog_controller.h"
 #include "ui/kit/side_bar_controller.h"
 #include "ui/kit/top_bar.h"
 #include "ui/visuals/device_monitors.h"
@@ -108,6 +110,8 @@ platform::Task<void> KeepScreenAwakeAfterFirstFrame(QPointer<platform::AppHost> 
 void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
     scenes.Register(ALIGNMENT_SCENE, [](platform::scene::Scene& scene) {
         auto& ui = scene.CreateObject("UIDocument").AddComponent<platform::ui::UIDocument>();
+        // The screen's shape as classes of the root, before any widget asks for it.
+        InstallResponsiveBreakpoints(ui.Object());
         // Screens add their panels here; the shell's bars sit beside it in the root.
         auto* content = new platform::ui::Element();
         content->SetName(BasicAlignment::ScreenManager::SCREEN_CONTENT_NAME);
@@ -173,6 +177,8 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         auto& port = controllers.AddComponent<Owned<SetupScreensPort>>(std::make_unique<SetupScreensPort>(&screens));
         controllers.AddComponent<NumPadController>(&port.Get(), content);
         controllers.AddComponent<DimensionFieldTabsController>(&port.Get(), content);
+        // The standard tolerances' add button opens this dialog.
+        controllers.AddComponent<ToleranceInputDialogController>(ui.RootVisualElement());
         auto& settingsModal = InstallSettingsModalController(controllers, &ui);
         InstallSideBarController(controllers, &ui, &settingsModal);
         InstallAlignStepsController(controllers, &ui);

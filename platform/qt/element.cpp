@@ -284,6 +284,11 @@ float ResolvedStyle::LayoutHeight() const {
     return static_cast<float>(_e._layoutRect.height());
 }
 
+QRectF ResolvedStyle::ContentBox() const {
+    if (auto* p = _e.GetPanel()) p->LayoutNow();
+    return _e.ContentRect();
+}
+
 // ---- Element ----
 
 Element::Element()
@@ -773,6 +778,12 @@ Unsubscribe Element::AddListener(std::type_index type, bool trickle, ListenerFn 
         e->Removed = true;
         std::erase(*list, e);
     };
+}
+
+bool Element::HasListener(std::type_index type, bool trickle) const {
+    return std::any_of(_listeners->begin(), _listeners->end(), [&](const std::shared_ptr<Listener>& l) {
+        return !l->Removed && l->Type == type && l->Trickle == trickle;
+    });
 }
 
 void Element::SendEvent(EventBase& event) { DispatchTo(this, event); }

@@ -135,6 +135,9 @@ public:
     // Laid-out size in px (0 before the first layout).
     float LayoutWidth() const;
     float LayoutHeight() const;
+    // The box inside borders and padding that the content is drawn in, in the element's own
+    // coordinates.
+    QRectF ContentBox() const;
 
 private:
     const Element& _e;
@@ -282,6 +285,12 @@ public:
     }
     // Dispatches an event with this element as its target.
     void SendEvent(EventBase& event);
+    // Whether this element itself has a handler of the event (for tools that look for what
+    // takes a press).
+    template <class E>
+    bool HasCallback(TrickleDown trickle = TrickleDown::No) const {
+        return HasListener(std::type_index(typeid(E)), trickle == TrickleDown::Yes);
+    }
 
     // Ignore: the element itself takes no press (it goes to what lies beneath), its children
     // still take theirs.
@@ -384,6 +393,7 @@ private:
     };
 
     Unsubscribe AddListener(std::type_index type, bool trickle, ListenerFn fn);
+    bool HasListener(std::type_index type, bool trickle) const;
     void InvokeListeners(EventBase& e, bool trickle);
     static bool Matches(const Element* e, const QString& name, const QString& cls);
     void Walk(const std::function<bool(Element*)>& visit);

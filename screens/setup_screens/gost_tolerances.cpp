@@ -46,7 +46,7 @@ std::array<Element*, 3> MakeCells(Element* row) {
 void MetricCell(Element* cell, bool offset) {
     const auto& dialog = Internationalization::I18n::Current().tolerances.addToleranceDialog;
     Make(offset ? "gost-cell__offset-icon" : "gost-cell__fissure-icon", cell);
-    MakeLabel(QString::fromStdString(offset ? dialog.OffsetLbl : dialog.FissureLbl), nullptr, cell);
+    MakeLabel(QString::fromStdString(offset ? dialog.OffsetLbl : dialog.FissureLbl), "gost-cell__title", cell);
     auto* setup = MeasurementSetup::Instance();
     auto* settings = Models::Settings::Instance();
     QString unit;
@@ -80,7 +80,7 @@ GOST::GOST() {
 
     auto* tableHeader = Make("gost-row", this);
     auto headerCells = MakeCells(tableHeader);
-    MakeLabel(QString::fromStdString(i18n.tolerances.AccuracyLbl), nullptr, headerCells[0]);
+    MakeLabel(QString::fromStdString(i18n.tolerances.AccuracyLbl), "gost-cell__title", headerCells[0]);
     MetricCell(headerCells[1], !spacer);
     MetricCell(headerCells[2], false);
 

@@ -18,8 +18,6 @@ using platform::ui::Length;
 TolerancesUI::TolerancesUI() {
     if (auto sheet = platform::ui::StyleSheet::Load(StyleResource)) AddStyleSheet(sheet);
     AddToClassList("tolerances");
-    // The panel keeps the pointer: an element that ignores it hides its children (the tabs, the
-    // rows and the cards) from the window's hit test.
     auto* tabs = new Element();
     tabs->AddToClassList("tolerances-tabs");
     HierarchyAdd(tabs);

@@ -31,7 +31,6 @@ ToleranceInputDialog::ToleranceInputDialog(ToleranceInputDialogController* contr
     buttons->HierarchyAdd(new FlatButton(
         nullptr, [controller] { if (controller) controller->OnAddToleranceButtonPressed(); }, true, FlatButton::Color::Green,
         {}, "buttons/plus-icon"));
-    HierarchyAdd(buttons);
 
     auto* header = CreateNamedElement("HeaderRow", {"tolerance-header"});
     header->HierarchyAdd(CreateNamedElement("HeaderIcon", {"tolerance-header-icon"}));
@@ -40,6 +39,8 @@ ToleranceInputDialog::ToleranceInputDialog(ToleranceInputDialogController* contr
     headerText->AddToClassList("tolerance-header-text");
     header->HierarchyAdd(headerText);
     HierarchyAdd(header);
+    // After the header, so that the buttons placed over its row are drawn above it and take the press.
+    HierarchyAdd(buttons);
 
     auto* container = CreateNamedElement("AddToleranceContainer", {"tolerance-container"});
     _name = new TextField();
@@ -56,6 +57,8 @@ ToleranceInputDialog::ToleranceInputDialog(ToleranceInputDialogController* contr
     }
     auto* rpmUnits = new Label(Text(texts.setup.sideBarSetup.RpmBtn).replace('\n', ' '));
     rpmUnits->AddToClassList("tolerance-input-units");
+    // A caption over the field: a press on it types into the field.
+    rpmUnits->SetPickingMode(platform::ui::PickingMode::Ignore);
     _rpm->HierarchyAdd(rpmUnits);
     container->HierarchyAdd(InputRow("RpmRow", "tolerance-icon-speed", _rpm));
 
