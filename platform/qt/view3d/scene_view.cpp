@@ -19,9 +19,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <atomic>
+#include <typeinfo>
 
 #include "platform/core/frame_loop.h"
 #include "platform/core/log.h"
+#include "platform/qt/element.h"
 #include "platform/qt/panel.h"
 #include "platform/qt/view3d/scene_mirror.h"
 
@@ -45,6 +47,20 @@ bool OpenGlWorks() {
 }
 QString Hex(scene3d::Color c) {
     return QColor::fromRgbF(c.r, c.g, c.b).name();
+}
+// A plain element (not a label, an image or a control) with no background and no border.
+bool DrawsNothing(const QWidget* widget) {
+    using platform::ui::StyleProp;
+    auto* element = dynamic_cast<const platform::ui::Element*>(widget);
+    if (!element || typeid(*element) != typeid(platform::ui::Element)) return false;
+    const auto style = element->Resolved();
+    if (const QColor background = style.BackgroundColor(); background.isValid() && background.alpha() != 0) return false;
+    for (auto side : {StyleProp::BorderLeftWidth, StyleProp::BorderTopWidth, StyleProp::BorderRightWidth,
+                      StyleProp::BorderBottomWidth}) {
+        if (style.BorderWidth(side) > 0) return false;
+    }
+    const auto* image = std::get_if<platform::ui::TexturePtr>(&style.Value(StyleProp::BackgroundImage));
+    return !(image && *image);
 }
 QObject* Child(QObject* root, const char* property) { return root ? root->property(property).value<QObject*>() : nullptr; }
 }  // namespace
