@@ -15,34 +15,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/support/qt_bench.h"
 #include "tests/screens/measure/measurement_fixture.h"
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_screens_measure";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-    return *app;
-}
-
-// Counts what the window repaints: the root panel gets every dirty region.
-class PaintedArea : public QObject {
-public:
-    double Pixels = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) {
-            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) Pixels += static_cast<double>(r.width()) * r.height();
-        }
-        return false;
-    }
-};
 
 class Scene : public measure_test::MeasureFixture {
 public:
@@ -50,7 +26,7 @@ public:
 };
 
 void BM_MeasurementScreenFrameDemo(benchmark::State& state) {
-    App();
+    bench_support::OffscreenApp();
     auto scene = std::make_unique<Scene>();
     scene->SetUp();
     scene->devices.StartManualMode();
@@ -77,7 +53,7 @@ void BM_MeasurementScreenFrameDemo(benchmark::State& state) {
         QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();
-    PaintedArea painted;
+    bench_support::PaintedArea painted;
     panel->installEventFilter(&painted);
     float angle = sectors ? 190.0f : 250.0f;
     int n = 0;

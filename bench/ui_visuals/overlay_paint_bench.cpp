@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/support/qt_bench.h"
 #include "platform/core/fake_clock.h"
 #include "platform/qt/panel.h"
 #include "ui/visuals/measuring_information_view.h"
@@ -25,37 +26,10 @@
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_ui_visuals";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-    return *app;
-}
-
-// Counts what the window repaints: the panel, the root, gets every dirty region.
-class PaintedArea : public QObject {
-public:
-    double Pixels = 0;
-    int Paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) {
-            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) Pixels += static_cast<double>(r.width()) * r.height();
-            ++Paints;
-        }
-        return false;
-    }
-};
-
 // Arguments: which rings are shown; how the frame is painted: 0 as the app's window does it (the
 // widgets that changed, through the backing store), 1 the whole panel rendered into an image.
 void BM_OverlayFrameAllRingsAnimating(benchmark::State& state) {
-    App();
+    bench_support::OffscreenApp();
     RegisterRingsMarkup();
     platform::FakeClock clock;
     platform::ui::Panel panel;
@@ -90,7 +64,7 @@ void BM_OverlayFrameAllRingsAnimating(benchmark::State& state) {
                                : variant == 3 ? "current ring only: angle ticks"
                                               : "current ring only: sweep") +
                    (whole ? ", whole panel rendered" : ", window repaint"));
-    PaintedArea painted;
+    bench_support::PaintedArea painted;
     panel.installEventFilter(&painted);
     QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
     panel.LayoutNow();
@@ -147,7 +121,7 @@ BENCHMARK(BM_OverlayFrameAllRingsAnimating)->Unit(benchmark::kMillisecond)->Meas
 
 // The rings' own drawing without the widget tree: what each repaint costs.
 void BM_RingDrawings(benchmark::State& state) {
-    App();
+    bench_support::OffscreenApp();
     platform::FakeClock clock;
     RadialTickSegmented segmented;
     segmented.SetSectorLength("6,9,12");
