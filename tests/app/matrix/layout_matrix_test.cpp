@@ -100,6 +100,7 @@ protected:
     // Lets the screen settle (slides and fades end), then checks it and saves its picture.
     void Check(const QString& screen, int settleMs = 700) {
         App().Advance(settleMs);
+        EXPECT_TRUE(App().WaitSideBarInPlace()) << screen.toStdString();
         for (auto* panel : App().Window().findChildren<platform::ui::Panel*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (panel->isVisible()) panel->LayoutNow();
         }
@@ -165,7 +166,7 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
     Check("job settings");
     ASSERT_TRUE(app.Press(home->Panel()->SettingsContinueButton()));
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>(30000));
-    Check("setup", 1500);  // after the side bar's slide in
+    Check("setup");
     ASSERT_TRUE(app.Press(SideBar::SettingsButton()));
     Check("settings modal");
     PressBackdrop();

@@ -33,6 +33,7 @@
 #include "ui/kit/bootstrap.h"
 #include "ui/kit/flat_button.h"
 #include "ui/kit/keypad_layout.h"
+#include "ui/kit/side_bar.h"
 
 namespace Journey {
 
@@ -192,6 +193,17 @@ BasicAlignment::Screen* AppDriver::CurrentScreen() const {
     if (!pressed) return pressed;
     return WaitUntil([home] { return home->Agreement() == nullptr || !home->Agreement()->isVisible(); }, 3000,
                      "the agreement to close after accept");
+}
+
+::testing::AssertionResult AppDriver::WaitSideBarInPlace(int64_t maxMs) {
+    auto inPlace = [] {
+        auto* bar = SideBar::Instance();
+        if (!bar || !bar->isVisible()) return true;
+        // The return sets a transition of its own and clears it once the bar is back.
+        const auto translate = bar->Style().GetTranslate();
+        return (!translate || translate->X.Value == 0) && !bar->Style().Has(platform::ui::StyleProp::TransitionProperty);
+    };
+    return WaitUntil(inPlace, maxMs, "the side bar to stand in its place");
 }
 
 void AppDriver::TakeUpEvents() {

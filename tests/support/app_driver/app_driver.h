@@ -101,6 +101,10 @@ public:
     ::testing::AssertionResult Start();
     // Reads the user agreement to its end (its own scroll bar) and accepts it, when it is shown.
     ::testing::AssertionResult AcceptAgreement();
+    // Waits until the side bar stands in its place: the intro clip moves it out while it plays and
+    // back at its end, and the clip plays in real time (its end comes from the media player, or
+    // from the preview's own time-out on the fake clock).
+    ::testing::AssertionResult WaitSideBarInPlace(int64_t maxMs = 20000);
 
     const AppOptions& Options() const { return _options; }
     platform::FakeClock& Clock() { return _clock; }
