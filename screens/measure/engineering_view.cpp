@@ -14,12 +14,41 @@
 #include "ui/visuals/device_indicator_circular.h"
 #include "ui/visuals/device_measurement_data_ui.h"
 #include "ui/visuals/measuring_information_view.h"
+#include "ui/visuals/progress_rings.h"
+#include "ui/visuals/radial_sector.h"
+#include "ui/visuals/radial_tick_segmented.h"
+#include "ui/visuals/radial_tick_sweep.h"
 
 using platform::ui::Element;
 
 namespace {
 const char* const Dash = "-";
+
+// The copy is laid out at the size it is drawn: a scale style would shrink an element's own
+// painting only, not the widgets inside it. Its boxes come from the sheet
+// "MeasuringInformationUI"; the drawn sizes of the rings, bars and indicators are set here.
+template <class Ring>
+void ScaleRing(Ring* ring, float f) {
+    // Both read first: each setter keeps inner <= outer against the other's old value.
+    const float inner = ring->InnerRadius() * f;
+    const float outer = ring->OuterRadius() * f;
+    ring->SetInnerRadius(inner);
+    ring->SetOuterRadius(outer);
+    if constexpr (requires { ring->TickWidth(); }) ring->SetTickWidth(ring->TickWidth() * f);
 }
+
+void ScaleGauges(Element* copy, float f) {
+    for (auto* bar : copy->QueryAll<SemiCircularProgressBar>()) {
+        bar->SetRadius(bar->Radius() * f);
+        bar->SetBarWidth(bar->BarWidth() * f);
+    }
+    for (auto* ring : copy->QueryAll<RadialSector>()) ScaleRing(ring, f);
+    for (auto* ring : copy->QueryAll<RadialTickSegmented>()) ScaleRing(ring, f);
+    for (auto* ring : copy->QueryAll<RadialTickSweep>()) ScaleRing(ring, f);
+    for (auto* ring : copy->QueryAll<RadialTicks>()) ScaleRing(ring, f);
+    for (auto* indicator : copy->QueryAll<DeviceIndicatorCircular>()) indicator->SetSize(indicator->Size() * f);
+}
+}  // namespace
 
 EngineeringView::EngineeringView(ResultPreview* resultPreview) : CustomElement(STYLE_RESOURCE) {
     AddToClassList("engineering-view");
@@ -42,10 +71,12 @@ EngineeringView::EngineeringView(ResultPreview* resultPreview) : CustomElement(S
     charts->HierarchyAdd(_firstChart);
     charts->HierarchyAdd(_secondChart);
     auto* info = CreateNamedElement("measurement-info");
-    auto* gauges = CreateNamedElement("measuring-information");
+    auto* gauges = CreateNamedElement("measuring-information", {"measuring-information", GAUGES_CLASS});
+    _gaugesBox = gauges;
     gauges->HierarchyAdd(new ProgressBarLabels());
     _measuringInformation = new MeasuringInformationUI();
     _measuringInformation->AddStyleSheet(platform::ui::StyleSheet::Load(MEASURING_INFORMATION_STYLE_RESOURCE));
+    ScaleGauges(_measuringInformation, GAUGES_SCALE);
     gauges->HierarchyAdd(_measuringInformation);
     info->HierarchyAdd(gauges);
     _unitPanel = new DeviceMeasurementDataUI(true, true);
@@ -62,8 +93,8 @@ EngineeringView::EngineeringView(ResultPreview* resultPreview) : CustomElement(S
 
     for (auto* indicator : _measuringInformation->QueryAll<DeviceIndicatorCircular>()) {
         if (indicator->Name() != "M" && indicator->Name() != "S") continue;
-        indicator->SetTriangleSize(27);
-        indicator->SetTriangleOffset(-45);
+        indicator->SetTriangleSize(27 * GAUGES_SCALE);
+        indicator->SetTriangleOffset(-45 * GAUGES_SCALE);
         if (indicator->Name() == "M") _deviceIndicatorCircularM = indicator;
     }
     ClearCharts();

@@ -28,11 +28,17 @@ public:
     static constexpr const char* MEASURING_INFORMATION_STYLE_RESOURCE = "MeasuringInformationUI";
     static constexpr int CHART_UPDATE_DELAY_MS = 70;
     static constexpr int OPTIMIZE_ABOVE_SAMPLES = 300;
+    // The hosted gauges are the overlay's layout at this size.
+    static constexpr float GAUGES_SCALE = 0.5f;
+    // The box of the hosted gauges (besides "measuring-information", which the copy's own root
+    // carries too).
+    static constexpr const char* GAUGES_CLASS = "engineering-view__gauges";
 
     explicit EngineeringView(ResultPreview* resultPreview = nullptr);
     ~EngineeringView() override;
 
     MeasuringInformationUI* MeasuringInformationRoot() const { return _measuringInformation; }
+    platform::ui::Element* GaugesBox() const { return _gaugesBox; }
     Chart* AosChart() const { return _firstChart; }
     Chart* AomChart() const { return _secondChart; }
     Chart* DistanceChart() const { return _distanceChart; }
@@ -68,6 +74,7 @@ private:
     DeviceIndicatorCircular* _deviceIndicatorCircularM = nullptr;
     DeviceMeasurementDataUI* _unitPanel = nullptr;
     platform::ui::Element* _leftContainer = nullptr;
+    platform::ui::Element* _gaugesBox = nullptr;
     CompletedMeasurementData _lastMeasurementData;
     std::vector<MeasurementPointList::PointSelectionKey> _selectedPoints;
     std::vector<Chart::SelectedPoint> _selectedMPoints;
