@@ -216,12 +216,22 @@ platform::Task<void> MeasurementUI::FadeIn() {
     if (ClassListContains(StyleActive)) co_return;
     if (auto* panel = DeviceMeasurementDataUI::Instance()) panel->Show();
     if (auto* top = TopBar::Instance()) top->SetLeftSlot(_changeView);
+    ShowModelMethod();
     auto alive = _alive;
     co_await platform::Delay(FADE_IN_DELAY_MS);
     if (!*alive || ClassListContains(StyleActive)) co_return;
     AddToClassList(StyleActive);
     Unbind();
     BindToModel();
+}
+
+void MeasurementUI::ShowModelMethod() {
+    // The row reads the model's method only when it is rebuilt, and express mode sets its own
+    // method while the controls are away: without a rebuild the row would show the one before.
+    auto* model = Models::Measurement::Instance();
+    if (!_selectMethod || !model) return;
+    const MeasurementMethodType current = model->CurrentMethod();
+    if (_selectMethod->MethodButton(current) && current != _selectMethod->CurrentMethodType()) _selectMethod->UpdateMethods();
 }
 
 platform::Task<void> MeasurementUI::FadeOut() {

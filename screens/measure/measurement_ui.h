@@ -102,6 +102,7 @@ private:
     void Unbind();
     void CreateChangeView();
     void CreateSelectMethod();
+    void ShowModelMethod();
     void EnsureMethodSettingsCreated();
     void ShowStopButton();
     void HideStopButton();
