@@ -9,6 +9,7 @@
 #include "screens/setup/screen_manager.h"
 #include "screens/setup/stand/heads_view.h"
 #include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_setup.h"
 #include "ui/kit/blurred_overlay.h"
 #include "ui/kit/side_bar.h"
 #include "ui/visuals/measuring_information_view.h"
@@ -97,8 +98,11 @@ platform::Task<void> MeasurementScreen::EnterState() {
     co_await Screen::EnterState();
     if (!*alive) co_return;
 
-    if (auto* stand = MeasuringStandView::Instance())
+    if (auto* stand = MeasuringStandView::Instance()) {
+        // The setup labels and their dimension lines would cover the units being turned.
+        stand->SetupControl().HideUI();
         stand->CameraControl().SetActiveCamera(MeasuringStandView::Cameras::Type::Measurement, false);
+    }
     _isNavigatingAway = false;
     _isResultsTableRequested = false;
     platform::Forget(ShowMeasurementUI(RestartVisualTransition()), "MeasurementScreen.ShowMeasurementUI");

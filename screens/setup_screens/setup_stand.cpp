@@ -4,6 +4,7 @@
 
 #include "alignment/models/measurement_setup.h"
 #include "screens/setup/stand/dimension_field.h"
+#include "screens/setup/stand/stand_setup.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ void StandViewSetup::ShowUI() {
     auto* view = MeasuringStandView::FindInstance();
     auto* setup = MeasurementSetup::Instance();
     if (!view || !setup) return;
+    // The measurement and live screens hide the whole label group.
+    view->SetupControl().ShowUI();
     const auto& available = setup->Dimensions().GetAvailableFields();
     for (auto& field : view->Content().Fields) {
         const bool shown = std::find(available.begin(), available.end(), field->FieldName()) != available.end();
@@ -66,6 +69,7 @@ void StandViewSetup::HideUI() {
     if (!view) return;
     for (auto& field : view->Content().Fields) field->Hide();
     view->DrawDimensionLines();
+    view->SetupControl().HideUI();
 }
 
 Modules::DimensionField* StandViewSetup::Field(DimensionsFields name) const {

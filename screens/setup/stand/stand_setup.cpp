@@ -164,10 +164,16 @@ Modules::DimensionField* MeasuringStandView::Setup::GetDimensionFieldByName(Dime
 
 void MeasuringStandView::Setup::ShowUI() {
     if (Node* ui = UiSetup()) ui->SetActive(true);
+    if (Node* lines = DimensionFieldsLineRenderer()._renderedParent) lines->SetActive(true);
+    // Lines drawn while the labels were hidden left out every field.
+    _view.DrawDimensionLines();
 }
 
+// The dimension lines hang beside the label group (they are not mirrored with it), so they go
+// with it here.
 void MeasuringStandView::Setup::HideUI() {
     if (Node* ui = UiSetup()) ui->SetActive(false);
+    if (Node* lines = DimensionFieldsLineRenderer()._renderedParent) lines->SetActive(false);
 }
 
 void MeasuringStandView::Setup::DrawDimensionFieldsLineRenderer() {
