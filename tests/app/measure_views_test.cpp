@@ -1,0 +1,246 @@
+// The measurement screen's views in the app's own window: the gauges and the preview of the
+// engineering view, the method row in express mode and the setup labels' dimension lines.
+#include <gtest/gtest.h>
+
+#include <QRect>
+
+#include "alignment/measure/measurement.h"
+#include "platform/qt/panel.h"
+#include "platform/scene3d/node.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/home_ui.h"
+#include "screens/measure/engineering_view.h"
+#include "screens/measure/measurement_screen.h"
+#include "screens/measure/measurement_ui.h"
+#include "screens/measure/result_preview.h"
+#include "screens/measure/select_methods.h"
+#include "screens/results/express_service.h"
+#include "screens/results/express_setup_screen.h"
+#include "screens/setup/stand/dimension_field.h"
+#include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_setup.h"
+#include "screens/setup_screens/dimensions_screen.h"
+#include "screens/setup_screens/setup_screen.h"
+#include "tests/support/app_driver/app_driver.h"
+#include "ui/kit/action_button.h"
+#include "ui/kit/side_bar.h"
+#include "ui/kit/switch_items.h"
+#include "ui/visuals/device_indicator_circular.h"
+#include "ui/visuals/device_measurement_data_ui.h"
+#include "ui/visuals/measuring_information_view.h"
+#include "ui/visuals/progress_rings.h"
+
+namespace {
+
+using Journey::AppDriver;
+using Journey::ByText;
+using platform::ui::Element;
+
+QRect InWindow(AppDriver& app, QWidget* w) { return QRect(w->mapTo(&app.Window(), QPoint(0, 0)), w->size()); }
+
+// The demo job from home onto the setup screen.
+void StartDemo(AppDriver& app) {
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AcceptAgreement());
+    ASSERT_TRUE(app.Press(ByText("Demo")));
+    auto* home = app.Screen<HomeScreen>();
+    ASSERT_NE(home, nullptr);
+    auto* next = home->Panel()->SettingsContinueButton();
+    ASSERT_TRUE(app.WaitUntil([&] { return !app.WhyNotPressable(next); }, 3000, "the job's settings"));
+    ASSERT_TRUE(app.Press(next));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>(30000));
+    ASSERT_TRUE(app.WaitSideBarInPlace());
+    // Every field of the machine train, until the setup screen takes over again.
+    ASSERT_TRUE(app.Press(app.Screen<BasicAlignment::SetupScreen>()->DimensionsButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+    for (int field = 0; field < 8 && !app.Screen<BasicAlignment::SetupScreen>(); ++field) {
+        ASSERT_TRUE(app.Type(QString::number(400 - field * 40)));
+        app.Advance(400);
+    }
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+}
+
+// Setup screen to the measurement screen, until its controls are shown.
+void EnterMeasurement(AppDriver& app, BasicAlignment::MeasurementUI** ui) {
+    auto* setup = app.Screen<BasicAlignment::SetupScreen>();
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(app.Press(setup->MeasureButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::MeasurementScreen>());
+    auto* screen = app.Screen<BasicAlignment::MeasurementScreen>();
+    ASSERT_TRUE(app.WaitUntil([&] { return screen->MeasurementUIScreen() && app.IsShown(screen->MeasurementUIScreen()->MeasureButton()); },
+                              5000, "the measurement controls"));
+    *ui = screen->MeasurementUIScreen();
+}
+
+// The panel of the overlay's own layout document: the one holding the overlay's gauges.
+platform::ui::Panel* OverlayPanel(AppDriver& app) {
+    for (auto* panel : app.Window().findChildren<platform::ui::Panel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (panel->Q<Element>("MeasuringInformation")) return panel;
+    }
+    return nullptr;
+}
+
+// Whether a dotted line or arrow of the setup labels' dimension lines is drawn.
+bool AnyDimensionLineShown() {
+    auto* stand = MeasuringStandView::FindInstance();
+    if (!stand) return false;
+    for (auto* sprite : stand->SetupControl().DimensionFieldsLineRenderer().ActiveRenderers()) {
+        if (sprite->GetNode().ActiveInHierarchy()) return true;
+    }
+    return false;
+}
+
+struct WindowCase {
+    QSize Size;
+};
+
+class EngineeringViewInWindow : public ::testing::TestWithParam<WindowCase> {};
+
+// The gauges copy sits in the view's box at the overlay's layout times the view's scale, the
+// overlay itself leaves the window while the view is shown, and the view's columns (the preview
+// last) stay inside the window.
+TEST_P(EngineeringViewInWindow, HostsTheGaugesInItsBoxAndKeepsThePreviewInside) {
+    AppDriver app({.WindowSize = GetParam().Size});
+    ASSERT_NO_FATAL_FAILURE(StartDemo(app));
+    BasicAlignment::MeasurementUI* ui = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EnterMeasurement(app, &ui));
+    app.Advance(1000);
+    auto* overlayPanel = OverlayPanel(app);
+    ASSERT_NE(overlayPanel, nullptr);
+    ASSERT_TRUE(overlayPanel->isVisible());
+    auto* overlayGauges = overlayPanel->Q<Element>("MeasuringInformation");
+    ASSERT_NE(overlayGauges, nullptr);
+    // The parts of the overlay's own layout, by name, with their sizes there.
+    const QStringList parts = {"MeasuringSector", "Quality", "Points", "M", "S"};
+    std::vector<QSize> full;
+    for (const auto& name : parts) {
+        auto* part = overlayGauges->Q<Element>(name);
+        ASSERT_NE(part, nullptr) << name.toStdString();
+        full.push_back(part->size());
+    }
+    ASSERT_EQ(full[0], QSize(400, 400)) << "the overlay's own ring";
+    app.Shoot("engineering-view-before");
+
+    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(2)));
+    app.Advance(1000);
+    auto* view = ui->Engineering();
+    ASSERT_NE(view, nullptr);
+    auto* overlay = MeasuringInformationView::Instance();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->ActiveRoot(), view->MeasuringInformationRoot());
+    EXPECT_FALSE(overlayPanel->isVisible()) << "the overlay's own gauges stay in their place";
+
+    auto* box = view->GaugesBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->size(), QSize(240, 330));
+    auto* copy = view->MeasuringInformationRoot()->Q<Element>("MeasuringInformation");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, overlayGauges);
+    // Laid out at the overlay's sizes times the view's scale, inside the box.
+    const QRect boxRect = InWindow(app, box);
+    EXPECT_TRUE(boxRect.contains(InWindow(app, copy)));
+    for (int i = 0; i < parts.size(); ++i) {
+        auto* part = copy->Q<Element>(parts[i]);
+        ASSERT_NE(part, nullptr) << parts[i].toStdString();
+        EXPECT_TRUE(part->isVisible()) << parts[i].toStdString();
+        EXPECT_NEAR(part->width(), full[i].width() * EngineeringView::GAUGES_SCALE, 1.0) << parts[i].toStdString();
+        EXPECT_NEAR(part->height(), full[i].height() * EngineeringView::GAUGES_SCALE, 1.0) << parts[i].toStdString();
+        EXPECT_TRUE(boxRect.contains(InWindow(app, part))) << parts[i].toStdString();
+    }
+    // The overlay drives the copy: its indicators are the copy's.
+    EXPECT_EQ(overlay->IndicatorM(), copy->Q<DeviceIndicatorCircular>("M"));
+
+    const QRect window = app.Window().rect();
+    for (QWidget* part : {static_cast<QWidget*>(view), static_cast<QWidget*>(ui->Preview()),
+                          static_cast<QWidget*>(view->UnitPanel()), static_cast<QWidget*>(view->AomChart()),
+                          static_cast<QWidget*>(view->AosChart())}) {
+        EXPECT_TRUE(part->isVisible());
+        EXPECT_TRUE(window.contains(InWindow(app, part)))
+            << part->metaObject()->className() << " at " << InWindow(app, part).x() << "," << InWindow(app, part).y() << " "
+            << part->width() << "x" << part->height();
+    }
+    app.Shoot(QString("engineering-view-%1x%2").arg(GetParam().Size.width()).arg(GetParam().Size.height()));
+
+    // Back to 3D: the overlay's own gauges return.
+    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(0)));
+    app.Advance(600);
+    EXPECT_EQ(ui->Engineering(), nullptr);
+    EXPECT_TRUE(overlayPanel->isVisible());
+    EXPECT_EQ(overlay->IndicatorM(), overlayGauges->Q<DeviceIndicatorCircular>("M"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EngineeringViewInWindow,
+                         ::testing::Values(WindowCase{{1280, 800}}, WindowCase{{1920, 1080}}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) {
+                             return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height());
+                         });
+
+// Express mode measures continuously: the method row shows that, without resetting the model;
+// the express setup's labels and their lines stay behind.
+TEST(MeasureViews, TheMethodRowShowsTheExpressMethod) {
+    AppDriver app;
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AcceptAgreement());
+    ASSERT_TRUE(app.Press(ByText("Express")));
+    ASSERT_TRUE(app.WaitScreen<ExpressSetupScreen>(10000));
+    ASSERT_TRUE(app.WaitUntil([&] { return app.IsShown(app.Screen<ExpressSetupScreen>()->Continue()); }, 30000, "express Continue"));
+    EXPECT_TRUE(AnyDimensionLineShown()) << "the express setup shows its two distances' lines";
+    ASSERT_TRUE(app.Press(app.Screen<ExpressSetupScreen>()->Continue()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::MeasurementScreen>());
+    auto* screen = app.Screen<BasicAlignment::MeasurementScreen>();
+    ASSERT_TRUE(app.WaitUntil([&] { return screen->MeasurementUIScreen() && app.IsShown(screen->MeasurementUIScreen()->MeasureButton()); },
+                              5000, "the measurement controls"));
+    app.Advance(500);
+    auto* model = Models::Measurement::Instance();
+    ASSERT_EQ(model->CurrentMethod(), MeasurementMethodType::MirelSpin);
+    const auto data = model->CurrentMethodMetadata();
+    auto* row = screen->MeasurementUIScreen()->MethodRow();
+    EXPECT_EQ(row->CurrentMethodType(), MeasurementMethodType::MirelSpin);
+    for (auto type : {MeasurementMethodType::Oclock, MeasurementMethodType::MirelAngle, MeasurementMethodType::MirelSector,
+                      MeasurementMethodType::MirelPoints, MeasurementMethodType::MirelSpin}) {
+        EXPECT_EQ(row->MethodButton(type)->ClassListContains(SelectMethods::StyleMethodActive),
+                  type == MeasurementMethodType::MirelSpin)
+            << static_cast<int>(type);
+    }
+    EXPECT_TRUE(app.IsShown(row->SettingsButton())) << "the continuous method's settings";
+    EXPECT_EQ(model->CurrentMethodMetadata(), data) << "showing the method does not start the measurement over";
+    // The express setup's labels went with their dimension lines.
+    EXPECT_FALSE(MeasuringStandView::FindInstance()->SetupControl().UiSetup()->ActiveInHierarchy());
+    EXPECT_FALSE(AnyDimensionLineShown());
+    app.Shoot("express-method-row");
+    // Home ends express mode for the next app (from the measurement it leads to the setup first).
+    ASSERT_TRUE(app.Press(SideBar::HomeButton()));
+    ASSERT_TRUE(app.WaitScreen<ExpressSetupScreen>());
+    ASSERT_TRUE(app.Press(SideBar::HomeButton()));
+    ASSERT_TRUE(app.WaitScreen<HomeScreen>(10000));
+    EXPECT_FALSE(ExpressService::IsEnabled());
+}
+
+// The setup labels' dotted dimension lines go with the labels: shown on the setup screen, hidden
+// on the measurement screen, shown again back on the setup screen.
+TEST(MeasureViews, TheDimensionLinesLeaveWithTheSetupLabels) {
+    AppDriver app;
+    ASSERT_NO_FATAL_FAILURE(StartDemo(app));
+    app.Advance(500);
+    auto* stand = MeasuringStandView::FindInstance();
+    ASSERT_NE(stand, nullptr);
+    ASSERT_TRUE(stand->SetupControl().UiSetup()->ActiveInHierarchy());
+    ASSERT_TRUE(AnyDimensionLineShown()) << "the setup screen shows the dimension lines";
+
+    BasicAlignment::MeasurementUI* ui = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EnterMeasurement(app, &ui));
+    app.Advance(500);
+    EXPECT_FALSE(stand->SetupControl().UiSetup()->ActiveInHierarchy()) << "the setup labels";
+    EXPECT_FALSE(AnyDimensionLineShown()) << "the dimension lines";
+    app.Shoot("measurement-without-setup-labels");
+
+    ASSERT_TRUE(app.Press(app.Screen<BasicAlignment::MeasurementScreen>()->BackButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    app.Advance(500);
+    EXPECT_TRUE(stand->SetupControl().UiSetup()->ActiveInHierarchy());
+    EXPECT_TRUE(AnyDimensionLineShown()) << "back on the setup screen";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return Journey::RunAll(argc, argv); }
