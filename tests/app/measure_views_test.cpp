@@ -159,6 +159,8 @@ TEST_P(EngineeringViewInWindow, HostsTheGaugesInItsBoxAndKeepsThePreviewInside) 
             << part->metaObject()->className() << " at " << InWindow(app, part).x() << "," << InWindow(app, part).y() << " "
             << part->width() << "x" << part->height();
     }
+    // The controls keep the strip below the view.
+    EXPECT_LT(InWindow(app, view).bottom(), InWindow(app, ui->MeasureButton()).top());
     app.Shoot(QString("engineering-view-%1x%2").arg(GetParam().Size.width()).arg(GetParam().Size.height()));
 
     // Back to 3D: the overlay's own gauges return.
