@@ -5,6 +5,8 @@
 #include <QRect>
 
 #include "alignment/measure/measurement.h"
+#include "device/units/facade/devices.h"
+#include "device/units/facade/mock_devices.h"
 #include "platform/qt/panel.h"
 #include "platform/scene3d/node.h"
 #include "screens/home/home_screen.h"
@@ -149,6 +151,12 @@ TEST_P(EngineeringViewInWindow, HostsTheGaugesInItsBoxAndKeepsThePreviewInside) 
     }
     // The overlay drives the copy: its indicators are the copy's.
     EXPECT_EQ(overlay->IndicatorM(), copy->Q<DeviceIndicatorCircular>("M"));
+    // With the simulated units a drag on the copy's ring turns both of them.
+    auto* mocks = DeviceUnits::Devices::Instance()->MockDevices();
+    ASSERT_NE(mocks, nullptr);
+    const QPoint centre = InWindow(app, copy->Q<Element>("MeasuringSector")).center();
+    ASSERT_TRUE(app.Drag(centre + QPoint(40, 0), {centre + QPoint(0, 40)}));
+    EXPECT_NEAR(mocks->Rotations(), 180.0f, 3.0f);
 
     const QRect window = app.Window().rect();
     for (QWidget* part : {static_cast<QWidget*>(view), static_cast<QWidget*>(ui->Preview()),
