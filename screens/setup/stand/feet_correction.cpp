@@ -16,6 +16,13 @@ FeetCorrection::FeetCorrection(Parts parts, Vec3 rotationActive, Vec3 positionAc
         _fieldRotationDefault = _parts.Field->LocalEulerAngles();
         _fieldPositionDefault = _parts.Field->LocalPosition();
     }
+    // The node reads its angles back in [0, 360): each one is taken within half a turn of the
+    // active pose's, so the label turns the short way.
+    for (int axis = 0; axis < 3; ++axis) {
+        float& rest = _fieldRotationDefault[axis];
+        while (rest - _rotationActive[axis] > 180.0f) rest -= 360.0f;
+        while (rest - _rotationActive[axis] < -180.0f) rest += 360.0f;
+    }
     _fieldRotation = _fieldRotationDefault;
     if (_parts.Value) _defaultFontSize = _parts.Value->Size();
     SetContentAlpha(0.0f);

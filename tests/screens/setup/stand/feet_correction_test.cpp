@@ -41,6 +41,7 @@ TEST_F(FeetCorrectionTest, TheActivePoseDiffersFromTheRestingOneAndEachLabelHasI
         const Vec3 rest = label.RotationDefault();
         const Vec3 active = label.RotationActive();
         EXPECT_GT(AngleGap(rest.x, active.x) + AngleGap(rest.y, active.y), 10.0f) << "the label visibly turns";
+        for (int axis = 0; axis < 3; ++axis) EXPECT_LE(std::fabs(rest[axis] - active[axis]), 180.0f) << "the short way";
         EXPECT_GT(label.PositionActive().y, label.PositionDefault().y) << "and rises";
         ASSERT_NE(label.GetParts().Camera, nullptr);
         for (int other = 0; other < foot; ++other) EXPECT_NE(label.GetParts().Camera, Label(other).GetParts().Camera);
