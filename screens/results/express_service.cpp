@@ -110,6 +110,7 @@ void ExpressService::Enable() {
         if (Current()) Current()->EnterAlignment();
     });
     ShortenStand();
+    AddExpressStyleSheet();
     if (auto* stand = MeasuringStandView::FindInstance())
         stand->CameraControl().SetActiveCamera(MeasuringStandView::Cameras::Type::ExpressSetup, true);
     if (auto* setup = MeasurementSetup::Instance())
@@ -168,6 +169,22 @@ void ExpressService::RestoreStand() {
         coupling->SetLocalPosition(*_initialCouplingPosition);
 }
 
+void ExpressService::AddExpressStyleSheet() {
+    auto* manager = Refs().Manager;
+    auto* content = manager ? manager->ScreenContentUI() : nullptr;
+    if (!content) return;
+    if (!_expressStyleSheet) _expressStyleSheet = platform::ui::StyleSheet::Load(ExpressStyleSheet);
+    if (!_expressStyleSheet) return;
+    content->RemoveStyleSheet(_expressStyleSheet);
+    content->AddStyleSheet(_expressStyleSheet);
+}
+
+void ExpressService::RemoveExpressStyleSheet() {
+    auto* manager = Refs().Manager;
+    auto* content = manager ? manager->ScreenContentUI() : nullptr;
+    if (content && _expressStyleSheet) content->RemoveStyleSheet(_expressStyleSheet);
+}
+
 void ExpressService::UpdateEndPanel(bool resultsReady) {
     if (!_controlEndExpress) return;
     if (!resultsReady) {
@@ -203,6 +220,7 @@ void ExpressService::Disable(bool enterAlignment) {
         if (panel->Parent()) panel->RemoveFromHierarchy();
         delete panel.data();
     }
+    RemoveExpressStyleSheet();
     const auto& refs = Refs();
     BasicAlignment::ScreenManager* manager = refs.Manager;
     if (manager) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/event.h"
+#include "platform/qt/style_sheet.h"
 #include "platform/scene3d/math3d.h"
 
 class ActionButton;
@@ -24,6 +25,7 @@ class ScreenManager;
 class ExpressService {
 public:
     static constexpr int EnterAlignmentDelayMs = 100;
+    static constexpr const char* ExpressStyleSheet = "ExpressGlobal";
 
     // The scene's screens express mode moves between; set once by the scene.
     struct References {
@@ -71,6 +73,9 @@ private:
     // The stand of an express job: no movable-feet distances, the speed and coupling labels aside.
     void ShortenStand();
     void RestoreStand();
+    // The express look over every screen's content, as its last sheet.
+    void AddExpressStyleSheet();
+    void RemoveExpressStyleSheet();
 
     static References& Refs();
     static std::unique_ptr<ExpressService>& Current();
@@ -84,4 +89,5 @@ private:
     QPointer<ControlEndExpress> _controlEndExpress;
     std::optional<platform::scene3d::Vec3> _initialRpmPosition;
     std::optional<platform::scene3d::Vec3> _initialCouplingPosition;
+    platform::ui::StyleSheetPtr _expressStyleSheet;
 };

@@ -10,6 +10,7 @@
 #include "screens/results/express_service.h"
 #include "screens/setup/stand/measuring_stand_view.h"
 #include "screens/setup/stand/stand_setup.h"
+#include "ui/kit/dimension_field_tabs_controller.h"
 
 ContinueButton::ContinueButton(std::function<void()> onClick)
     : ActionButton(std::move(onClick), QString::fromStdString(Internationalization::I18n::Current().common.ContinueBtn),
@@ -45,6 +46,8 @@ platform::Task<void> ExpressSetupScreen::EnterState() {
     if (auto* stand = MeasuringStandView::FindInstance())
         stand->CameraControl().SetActiveCamera(MeasuringStandView::Cameras::Type::ExpressSetup, false);
     if (auto* stand = MeasuringStandView::FindInstance()) stand->SetupControl().ShowUI();
+    // The short job's two fields: the tab row is rebuilt for them.
+    if (auto* tabs = DimensionFieldTabsController::Instance()) tabs->CreateUI();
     if (!_continueButton) {
         BasicAlignment::ScreenManager* manager = AlignmentCtx();
         Screen* measurement = _refs.Measurement;

@@ -498,12 +498,17 @@ void LiveScreen::ExitState() {
         stand->DisplacementControl().HideDisplacement();
     }
     if (_liveUI) {
+        // The widget stays under the camera's way out and goes once the next blend is over.
         QPointer<LiveUI> widget = _liveUI;
         _liveUI = nullptr;
-        platform::Forget(platform::Spawn([widget]() -> platform::Task<void> {
-                             co_await platform::Delay(WidgetRemoveDelayMs);
-                             if (widget) delete widget.data();
-                         }),
-                         "live widget removal");
+        auto* stand = MeasuringStandView::FindInstance();
+        auto* events = stand ? stand->CameraControl().BrainEvents() : nullptr;
+        if (!events) {
+            delete widget.data();
+            return;
+        }
+        events->OnceEventListenerCameraFinished([widget](platform::scene3d::VirtualCamera*, platform::scene3d::VirtualCamera*) {
+            if (widget) delete widget.data();
+        });
     }
 }

@@ -28,7 +28,6 @@ public:
     using Command = DeviceUnits::DevicesService::LiveAlignmentCommand;
 
     static constexpr int AngleQueryPeriodMs = 100;
-    static constexpr int WidgetRemoveDelayMs = 500;
     static constexpr int HeadsBindDelayMs = 300;
     // The units count as in the plane while within this many degrees of its rotation.
     static constexpr int PermissibleBoundaryDeg = 35;

@@ -187,13 +187,12 @@ void SoftFootScreen::ExitState() {
     for (int foot = 0; foot < SoftFoot::FEET_COUNT; ++foot) stand.HideLabel(foot);
     for (auto& undo : _unBindModel) undo();
     _unBindModel.clear();
-    // The views and the panel go once the camera has left the soft-foot view.
+    // The views and the panel go once the camera has left the soft-foot view; a return to this
+    // screen meanwhile brings the soft-foot camera back and keeps them.
     QPointer<ConfirmSoftFoot> panel(_confirmSoftFoot);
-    platform::Forget(platform::Spawn([panel, life = LifeToken(), this]() -> platform::Task<void> {
-                         co_await platform::Delay(1000, life);
-                         if (_entered) co_return;
-                         SoftFootStand::Current().SetViewsActive(false);
-                         if (panel && panel->Parent()) panel->RemoveFromHierarchy();
-                     }),
-                     "soft-foot leave");
+    stand.OnceCameraArrived([panel, alive = AliveToken(), this](bool softFootCameraLive) {
+        if (alive.expired() || softFootCameraLive || _entered) return;
+        SoftFootStand::Current().SetViewsActive(false);
+        if (panel && panel->Parent()) panel->RemoveFromHierarchy();
+    });
 }

@@ -13,51 +13,42 @@ namespace {
 using platform::scene3d::Color;
 using platform::scene3d::Node;
 
-constexpr const char* EMPTY_VALUE = "???";
 constexpr float LABEL_TAP_SIZE = 0.09f;
-constexpr int ACTIVE_POSE_MS = 1100;
-constexpr Color ACTIVE_COLOR = Color::FromRgba8(0x5A, 0xDB, 0xFF);
-constexpr Color TEXT_COLOR = Color::FromRgba8(0xFF, 0xFF, 0xFF);
 
 // Over the foot labels of the movable machine in the stand view.
 class SceneSoftFootStand : public SoftFootStand {
 public:
-    void SetViewsActive(bool active) override { _viewsActive = active; }
+    void SetViewsActive(bool active) override {
+        if (auto* view = MeasuringStandView::FindInstance(); view && view->Content().FootViews)
+            view->Content().FootViews->SetActive(active);
+    }
     void ShowLabel(int foot) override {
-        if (auto* label = Label(foot)) label->SetActive(_viewsActive);
+        if (auto* label = Label(foot)) label->Show();
     }
     void HideLabel(int foot) override {
-        if (auto* label = Label(foot)) label->SetActive(false);
+        if (auto* label = Label(foot)) label->Hide();
     }
+    // The label turns into its active pose and its camera takes over; the bolt follows the label.
     void SetLabelActive(int foot, bool active) override {
-        if (auto* label = Label(foot); label && label->GetTextLabel()) {
-            label->GetTextLabel()->SetBold(active);
-            label->GetTextLabel()->SetColor(active ? ACTIVE_COLOR : TEXT_COLOR);
-        }
-        // The measured foot's bolt loops once the label has moved into its active pose; it stops
-        // at once when the foot is let go.
-        const size_t index = static_cast<size_t>(foot);
-        if (index >= _poseTurns.size()) return;
-        const int turn = ++_poseTurns[index];
-        if (!active) {
-            if (auto* view = MeasuringStandView::FindInstance()) view->FeetsControl().HideLoopingBolting(foot);
-            return;
-        }
-        platform::Forget(platform::Spawn([this, foot, index, turn]() -> platform::Task<void> {
-                             co_await platform::Delay(ACTIVE_POSE_MS);
-                             if (_poseTurns[index] != turn) co_return;
-                             if (auto* view = MeasuringStandView::FindInstance()) {
-                                 view->FeetsControl().ShowLoopingBolting(foot);
-                             }
-                         }),
-                         "soft-foot bolt loop");
+        if (auto* label = Label(foot)) label->SetActive(active);
     }
     void SetLabelValue(int foot, std::optional<float> reading) override {
-        auto* label = Label(foot);
-        if (!label || !label->GetTextLabel()) return;
-        const std::string text =
-            reading ? QString::number(static_cast<double>(*reading), 'f', 2).toStdString() : std::string(EMPTY_VALUE);
-        if (label->GetTextLabel()->Text() != text) label->GetTextLabel()->SetText(text);
+        if (auto* label = Label(foot)) label->SetValue(reading);
+    }
+    void OnceCameraArrived(std::function<void(bool softFootCameraLive)> action) override {
+        auto* view = MeasuringStandView::FindInstance();
+        auto* events = view ? view->CameraControl().BrainEvents() : nullptr;
+        if (!events) {
+            action(false);
+            return;
+        }
+        std::weak_ptr<const int> alive = view->AliveToken();
+        events->OnceEventListenerCameraFinished(
+            [view, alive, action = std::move(action)](platform::scene3d::VirtualCamera*, platform::scene3d::VirtualCamera* next) {
+                const bool softFoot = !alive.expired() &&
+                                      next == view->CameraControl().GetCamera(MeasuringStandView::Cameras::Type::SoftFoot);
+                action(softFoot);
+            });
     }
     void SetTransparentMotor(bool transparent) override {
         if (auto* view = MeasuringStandView::FindInstance()) view->SetTransparentMotor(transparent);
@@ -103,14 +94,12 @@ public:
     std::function<Stand::PointerInput()> _pointer;
 
 private:
-    Node* Label(int foot) const {
+    FeetCorrection* Label(int foot) const {
         auto* view = MeasuringStandView::FindInstance();
         if (!view || foot < 0) return nullptr;
-        auto& labels = view->Content().FootLabels;
-        return static_cast<size_t>(foot) < labels.size() ? labels[static_cast<size_t>(foot)] : nullptr;
+        auto& labels = view->Content().FeetCorrections;
+        return static_cast<size_t>(foot) < labels.size() ? labels[static_cast<size_t>(foot)].get() : nullptr;
     }
-    bool _viewsActive = false;
-    std::array<int, 4> _poseTurns{};
 };
 
 SoftFootStand*& Installed() {

@@ -29,6 +29,9 @@ public:
     // One entry per foot; at most one holds a correction.
     virtual void ShowInstallingPlates(const std::vector<std::optional<float>>& plates, float delaySeconds) = 0;
     virtual void HideInstallingPlates() = 0;
+    // Runs the action once the next camera change has finished blending, telling whether the
+    // soft-foot camera is then live. A stand without camera blends runs it at once.
+    virtual void OnceCameraArrived(std::function<void(bool softFootCameraLive)> action) { action(false); }
     // The pointer of this frame.
     virtual Stand::PointerInput Pointer() const = 0;
     // The foot label under a screen position, or none.

@@ -23,6 +23,7 @@
 #include "screens/setup/stand/heads_view.h"
 #include "screens/setup/stand/measuring_stand_view.h"
 #include "screens/setup/stand/stand_content.h"
+#include "screens/setup/stand/stand_setup.h"
 #include "screens/setup_screens/confirm_soft_foot.h"
 #include "screens/setup_screens/dimensions_screen.h"
 #include "screens/setup_screens/rpm_screen.h"
@@ -36,6 +37,7 @@
 #include "ui/kit/connection_modal.h"
 #include "screens/results/express_service.h"
 #include "screens/results/express_setup_screen.h"
+#include "ui/kit/dimension_field_tabs_controller.h"
 #include "tests/support/ble/emulated_ble_central.h"
 #include <functional>
 #include "screens/results/result_field.h"
@@ -484,6 +486,19 @@ TEST(Journey, ExpressModeFromHomeToTheResults) {
     EXPECT_FALSE(app.Shows("Dimensions"));
     EXPECT_FALSE(app.Shows("Soft foot"));
     job.Shoot("setup");
+    // A tap on the distance between the units opens its keypad with one tab per express field.
+    auto* stand = MeasuringStandView::FindInstance();
+    ASSERT_NE(stand, nullptr);
+    ASSERT_TRUE(app.TapScene(stand->SetupControl().GetDimensionFieldByName(DimensionsFields::BetweenUnits)->Root()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+    auto* tabs = DimensionFieldTabsController::Instance();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(app.WaitUntil([&] { return tabs->Tabs() && app.IsShown(tabs->Tabs()); }, 3000, "the dimension tabs"));
+    EXPECT_EQ(tabs->Tabs()->Tabs.size(), 2u) << "the two express distances";
+    job.Shoot("dimensions");
+    ASSERT_TRUE(app.Press(ExpressService::Instance().BackButton()));
+    ASSERT_TRUE(app.WaitScreen<ExpressSetupScreen>());
+    ASSERT_TRUE(app.WaitUntil([&] { return app.IsShown(app.Screen<ExpressSetupScreen>()->Continue()); }, 5000, "express Continue again"));
     ASSERT_TRUE(app.Press(app.Screen<ExpressSetupScreen>()->Continue()));
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::MeasurementScreen>());
     auto* screen = app.Screen<BasicAlignment::MeasurementScreen>();

@@ -28,6 +28,7 @@ void MeasuringStandView::Cameras::Initialize(platform::scene3d::CameraRig* rig,
                                              const std::array<VirtualCamera*, 10>& cameras,
                                              platform::scene3d::Node* orbitTarget, Vec3 orbitOffset) {
     _rig = rig;
+    _brainEvents = rig ? std::make_unique<platform::scene3d::CameraBrainEvents>(*rig) : nullptr;
     _cameraByType.clear();
     for (int i = 0; i < 10; ++i) _cameraByType[static_cast<Type>(i)] = cameras[i];
     _activeCamera = cameras[0];
@@ -132,6 +133,13 @@ void MeasuringStandView::Awake() {
     _setupControl->Initialize(_content->CouplingS, _content->CouplingM);
     _cameraControl.Initialize(&_rig, _content->Cameras, _content->OrbitTarget, offset);
     _feetsControl->Initialize(*this);
+    // The soft-foot labels drive their feet's bolts.
+    for (auto& label : _content->FeetCorrections) {
+        Feet* feet = _feetsControl.get();
+        label->SetBolt({[feet](int foot) { feet->ShowLoopingBolting(foot); },
+                        [feet](int foot) { feet->HideLoopingBolting(foot); },
+                        [feet](int foot) { feet->HideUnbolting(foot, true); }});
+    }
     _displacementControl->Initialize(*this, _content->SPart, _content->MPart, _content->RendererS, _content->MotorRenderer,
                                      _content->CouplingS, _content->CouplingM);
 }

@@ -12,6 +12,7 @@
 
 #include "platform/qt/scene.h"
 #include "platform/qt/tween.h"
+#include "platform/scene3d/camera_brain_events.h"
 #include "platform/scene3d/camera_rig.h"
 #include "platform/scene3d/orbit_body.h"
 #include "screens/setup/screen.h"
@@ -65,6 +66,8 @@ public:
         const std::map<Type, platform::scene3d::VirtualCamera*>& CameraByType() const { return _cameraByType; }
         platform::scene3d::OrbitBody& SetupOrbit() { return *_setupOrbit; }
         platform::scene3d::CameraRig* Rig() const { return _rig; }
+        // Start and end of the rig's camera changes, for screens that act once a blend is over.
+        platform::scene3d::CameraBrainEvents* BrainEvents() const { return _brainEvents.get(); }
 
     private:
         platform::scene3d::CameraRig* _rig = nullptr;
@@ -72,6 +75,7 @@ public:
         platform::scene3d::VirtualCamera* _activeCamera = nullptr;
         Type _activeCameraType = Type::Setup;
         std::unique_ptr<platform::scene3d::OrbitBody> _setupOrbit;
+        std::unique_ptr<platform::scene3d::CameraBrainEvents> _brainEvents;
         platform::tween::Tween _yawTween;
     };
 

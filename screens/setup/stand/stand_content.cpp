@@ -16,6 +16,25 @@ namespace {
 // Cylinders are made along y; this lays them along the shaft axis.
 const Vec3 ALONG_Z{90, 0, 0};
 
+const Vec3 SOFT_FOOT_CAMERA_AT{-1.05f, 0.55f, 0.95f};
+constexpr float FOOT_LABEL_WIDTH = 0.105f;
+constexpr float FOOT_LABEL_HEIGHT = 0.04f;
+// How far a resting foot label leans back from facing the soft-foot camera.
+constexpr float FOOT_LABEL_LEAN = -35.0f;
+// The label being worked on moves this far out (x away from the machine's axis) and up; its
+// camera stands this far off its foot, on the same side.
+const Vec3 FOOT_ACTIVE_STEP{0.10f, 0.05f, 0};
+const Vec3 FOOT_CAMERA_OFFSET{0.50f, 0.24f, 0.28f};
+constexpr platform::scene3d::Color FOOT_LABEL_BORDER_COLOR = DimensionField::ACTIVE_BORDER_COLOR;
+
+// Euler angles that turn a node's +z towards a direction, with no roll, within (-180, 180].
+Vec3 Facing(Vec3 direction) {
+    constexpr float DEG = 57.29577951308232f;
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    if (length <= 0) return {};
+    return {-std::asin(direction.y / length) * DEG, std::atan2(direction.x, direction.z) * DEG, 0};
+}
+
 // Several meshes placed in one local space as one mesh, so that one renderer (and one material
 // swap) covers the whole body.
 class MeshBuilder {
@@ -353,19 +372,65 @@ std::unique_ptr<Content> Build(Scene& scene) {
     content->CouplingField =
         MakeLabel(uiSetup, COUPLING_FIELD_NAME, {PLANE_X, LABEL_ROW_HEIGHT, 0.0f}, 0.14f, content->DimensionsLayer).Root;
 
-    // Foot labels of the movable machine, shown by the soft-foot and shim views, in the feet's
-    // order (the bolts' order): behind and in front near the coupling, then the far pair. A
-    // label's name begins with its foot's index; it shows the foot's reading, none at first.
+    // Foot labels of the movable machine, shown by the soft-foot view, in the feet's order (the
+    // bolts' order): behind and in front near the coupling, then the far pair. Each one leans back
+    // towards the soft-foot camera; the label being worked on stands up and faces its own camera,
+    // which frames its foot from the front. A label's name begins with its foot's index.
     const Vec3 footLabelPositions[] = {{0.15f, 0.16f, 0.36f}, {-0.15f, 0.16f, 0.36f}, {0.15f, 0.16f, 0.68f},
                                        {-0.15f, 0.16f, 0.68f}};
+    Node& footViews = content->MPart->CreateChild("Foot labels", false);
+    content->FootViews = &footViews;
     for (int foot = 0; foot < 4; ++foot) {
-        Node& label = content->MPart->CreateChild(std::to_string(foot) + " Foot label", false);
-        label.SetLocalPosition(footLabelPositions[foot]);
-        auto& text = label.AddTextLabel();
-        text.SetText("???");
-        text.SetSize(0.04f);
-        text.SetColor(Palette::Text);
-        content->FootLabels.push_back(&label);
+        const std::string index = std::to_string(foot);
+        Node& holder = footViews.CreateChild(index + " Foot");
+        holder.SetLocalPosition(footLabelPositions[foot]);
+        Node& field = holder.CreateChild(index + " Foot label");
+        field.AddBoxCollider({FOOT_LABEL_WIDTH, FOOT_LABEL_HEIGHT, 0.01f});
+        auto& value = field.AddTextLabel();
+        value.SetFaceCamera(false);
+        value.SetSize(0.022f);
+        value.SetColor(Palette::Text);
+        value.SetText(FeetCorrection::EMPTY_VALUE);
+        Node& plateNode = field.CreateChild("Plate");
+        plateNode.SetLocalPosition({-0.006f, 0, -0.003f});
+        auto& plate = plateNode.AddSpriteRenderer();
+        plate.SetSprite(Sprite{":/images/stand/field-plate.svg", 48, 48, 16, 16, 16, 16, 800.0f});
+        plate.SetDrawMode(SpriteDrawMode::Sliced);
+        plate.SetSize({FOOT_LABEL_WIDTH, FOOT_LABEL_HEIGHT});
+        plate.SetColor(DimensionField::DEFAULT_BACKGROUND_COLOR);
+        Node& frameNode = field.CreateChild("Border");
+        frameNode.SetLocalPosition({-0.006f, 0, -0.002f});
+        auto& frame = frameNode.AddSpriteRenderer();
+        frame.SetSprite(Sprite{":/images/stand/field-border.svg", 48, 48, 16, 16, 16, 16, 800.0f});
+        frame.SetDrawMode(SpriteDrawMode::Sliced);
+        frame.SetSize({FOOT_LABEL_WIDTH, FOOT_LABEL_HEIGHT});
+        frame.SetColor(FOOT_LABEL_BORDER_COLOR);
+        Node& iconNode = field.CreateChild("Icon");
+        // As large as the plate, the icon at its left: sprites are drawn in the order of their
+        // centres' distance, so a shared centre keeps the icon over the plate from every side.
+        iconNode.SetLocalPosition({-0.006f, 0, -0.001f});
+        auto& icon = iconNode.AddSpriteRenderer();
+        icon.SetSprite(Sprite{":/images/stand/foot-label-icon.svg", 210, 80});
+        icon.SetDrawMode(SpriteDrawMode::Sliced);
+        icon.SetSize({FOOT_LABEL_WIDTH, FOOT_LABEL_HEIGHT});
+        icon.SetColor(Palette::Text);
+
+        // The active label steps out from under the machine towards its own camera, which looks
+        // at the foot from the label's side of the machine.
+        const float side = footLabelPositions[foot].x < 0 ? -1.0f : 1.0f;
+        const Vec3 activeAt{side * FOOT_ACTIVE_STEP.x, FOOT_ACTIVE_STEP.y, FOOT_ACTIVE_STEP.z};
+        const Vec3 at = holder.WorldPosition();
+        const Vec3 cameraAt = at + Vec3{side * FOOT_CAMERA_OFFSET.x, FOOT_CAMERA_OFFSET.y, FOOT_CAMERA_OFFSET.z};
+        const Vec3 mPart = content->MPart->WorldPosition();
+        auto& camera = PresetCamera(*content->MPart, index + " Foot camera", cameraAt - mPart,
+                                    at + Vec3{0, FOOT_ACTIVE_STEP.y * 0.5f, 0} - mPart, 34.0f);
+        // Facing a point: the plate's front is its +z.
+        const Vec3 rest = Facing(SOFT_FOOT_CAMERA_AT - at) + Vec3{FOOT_LABEL_LEAN, 0, 0};
+        const Vec3 active = Facing(cameraAt - (at + activeAt));
+        field.SetLocalEulerAngles(rest);
+        FeetCorrection::Parts parts{&field, &plate, &icon, &value, &frame, &camera};
+        content->FeetCorrections.push_back(std::make_unique<FeetCorrection>(parts, active, activeAt));
+        content->FootLabels.push_back(&field);
     }
 
     // Preset cameras; the setup camera is placed by its orbit.
@@ -381,7 +446,7 @@ std::unique_ptr<Content> Build(Scene& scene) {
         // From above, the motor to the right and the front of the stand below.
         &PresetCamera(rig, CAMERA_NAMES[6], {-0.1f, 2.6f, 0.0f}, {-0.1f, 0.0f, 0.0f}, 38.0f, {1, 0, 0}),
         &PresetCamera(rig, CAMERA_NAMES[7], {-2.2f, 0.34f, 0.0f}, {0, 0.34f, 0.0f}),
-        &PresetCamera(rig, CAMERA_NAMES[8], {-1.05f, 0.55f, 0.95f}, {0, 0.08f, 0.50f}),
+        &PresetCamera(rig, CAMERA_NAMES[8], SOFT_FOOT_CAMERA_AT, {0, 0.08f, 0.50f}),
         &PresetCamera(rig, CAMERA_NAMES[9], {-1.75f, 0.85f, -0.75f}, {0, 0.30f, 0.0f}),
     };
     content->Cameras[0]->SetPriority(1);

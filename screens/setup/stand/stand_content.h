@@ -14,6 +14,7 @@
 
 #include "platform/scene3d/scene.h"
 #include "screens/setup/stand/dimension_field.h"
+#include "screens/setup/stand/feet_correction.h"
 
 namespace Stand {
 
@@ -131,7 +132,11 @@ struct Content {
     Modules::DimensionField::DimensionFieldLinesRenderer Lines;
     Node* RpmField = nullptr;
     Node* CouplingField = nullptr;
+    // The soft-foot view's foot labels under their parent (inactive outside that view); each
+    // entry of FootLabels is the moving part of the label of the same index.
+    Node* FootViews = nullptr;
     std::vector<Node*> FootLabels;
+    std::vector<std::unique_ptr<FeetCorrection>> FeetCorrections;
 
     std::array<VirtualCamera*, 10> Cameras{};
     // The setup camera orbits round this point at this distance and pitch.

@@ -7,6 +7,9 @@
 #include "alignment/models/tolerances.h"
 #include "platform/qt/panel.h"
 #include "platform/qt/scene.h"
+#include "platform/qt/ui_document.h"
+#include "screens/measure/select_methods.h"
+#include "ui/kit/dimension_field_tabs_controller.h"
 #include "screens/results/express_service.h"
 #include "screens/results/express_setup_screen.h"
 #include "platform/scene3d/camera_rig.h"
@@ -41,14 +44,16 @@ public:
         measurement.Initialize();
         panel.resize(1280, 800);
         panel.show();
-        content = new platform::ui::Element();
-        panel.Add(content);
         platform::scene3d::Node& camera = world.CreateNode("Main Camera");
         world.SetMainCamera(&camera.AddCamera());
         rig = std::make_unique<platform::scene3d::CameraRig>(world);
         scenes.Register("express", [this](platform::scene::Scene& scene) {
             stand = &scene.CreateObject("Stand").AddComponent<MeasuringStandView>(world, *rig, Stand::Build(world));
-            manager = &scene.CreateObject("ScreenManager").AddComponent<ScreenManager>();
+            document = &scene.CreateObject("UI").AddComponent<platform::ui::UIDocument>();
+            content = new platform::ui::Element();
+            content->SetName(ScreenManager::SCREEN_CONTENT_NAME);
+            document->RootVisualElement()->Add(content);
+            manager = &scene.CreateObject("ScreenManager").AddComponent<ScreenManager>(document);
             home = &scene.CreateObject("Home").AddComponent<PlainScreen>(manager, AlignmentSteps::SETUP);
             setupScreen = &scene.CreateObject("Setup").AddComponent<PlainScreen>(manager, AlignmentSteps::SETUP);
             dims = &scene.CreateObject("Dims").AddComponent<PlainScreen>(manager, AlignmentSteps::SETUP);
@@ -60,6 +65,9 @@ public:
             manager->SetSetupScreen(setupScreen);
         });
         scenes.LoadSceneNow("express");
+        ASSERT_EQ(manager->ScreenContentUI(), content);
+        tabs = std::make_unique<DimensionFieldTabsController>(nullptr, content);
+        tabs->Initialize();
         host = new platform::ui::Element();
         panel.Add(host);
         ExpressService::Configure(
@@ -72,6 +80,7 @@ public:
     void TearDown() override {
         if (ExpressService::IsEnabled()) ExpressService::Instance().Disable(false);
         clock.Advance(100);
+        tabs.reset();
         ExpressService::Configure({});
         measurement.SetMethod(MeasurementMethodType::Oclock);
         scenes.LoadSceneNow("express");
@@ -95,7 +104,9 @@ public:
     std::unique_ptr<platform::scene3d::CameraRig> rig;
     MeasuringStandView* stand = nullptr;
     platform::ui::Panel panel;
+    platform::ui::UIDocument* document = nullptr;
     platform::ui::Element* content = nullptr;
+    std::unique_ptr<DimensionFieldTabsController> tabs;
     platform::ui::Element* host = nullptr;
     platform::scene::SceneManager scenes;
     ScreenManager* manager = nullptr;
@@ -348,6 +359,62 @@ TEST_F(ExpressTest, TheStandLosesTheMovableFeetDistancesAndTheUnitsMeasureTheirD
     EXPECT_TRUE(dims3d.BetweenFeetMField()->Root()->ActiveSelf());
     EXPECT_EQ(dims3d.RpmField()->LocalPosition(), rpmAt);
     EXPECT_EQ(dims3d.CouplingField()->LocalPosition(), couplingAt);
+}
+
+TEST_F(ExpressTest, TheShortSetupRebuildsTheTabRowAndTheNormalJobGetsItsOwnBack) {
+    ASSERT_EQ(tabs->Tabs()->Tabs.size(), 4u);
+    ExpressService::Instance().Enable();
+    Switch(express);
+    EXPECT_EQ(tabs->Tabs()->Tabs.size(), 2u) << "one tab per express distance";
+    ExpressService::Instance().EnterAlignment();
+    clock.Advance(1300);
+    EXPECT_EQ(setup.Dimensions().GetAvailableFields().size(), 4u);
+    tabs->CreateUI();  // as the normal setup screen's entry does
+    EXPECT_EQ(tabs->Tabs()->Tabs.size(), 4u);
+}
+
+TEST_F(ExpressTest, ItsStyleSheetLiesLastOverTheScreensWhileTheModeIsOnAndOffersNoMethodChoice) {
+    // A sheet of the screens' own, there before the mode.
+    content->AddStyleSheet(platform::ui::StyleSheet::FromText(".x { width: 1px; }", "Own"));
+    auto names = [this] {
+        std::vector<QString> out;
+        for (const auto& sheet : content->StyleSheets()) out.push_back(sheet->Name());
+        return out;
+    };
+    auto* methods = new SelectMethods();
+    content->Add(methods);
+    measurement.SetMethod(MeasurementMethodType::MirelSpin);
+    methods->UpdateMethods();
+    document->RootVisualElement()->resize(1280, 800);
+    document->RootVisualElement()->show();
+    auto shownMethods = [&] {
+        document->RootVisualElement()->LayoutNow();
+        std::vector<MeasurementMethodType> out;
+        for (auto type : {MeasurementMethodType::Oclock, MeasurementMethodType::MirelAngle, MeasurementMethodType::MirelSector,
+                          MeasurementMethodType::MirelPoints, MeasurementMethodType::MirelSpin}) {
+            auto* button = methods->MethodButton(type);
+            if (button && button->isVisibleTo(document->RootVisualElement())) out.push_back(type);
+        }
+        return out;
+    };
+    ASSERT_EQ(shownMethods().size(), 5u) << "every method outside express mode";
+
+    ExpressService::Instance().Enable();
+    ASSERT_FALSE(names().empty());
+    EXPECT_EQ(names().back(), ExpressService::ExpressStyleSheet);
+    EXPECT_TRUE(shownMethods().empty()) << "the method is fixed: no row to choose another";
+    EXPECT_FALSE(methods->isVisibleTo(document->RootVisualElement()));
+
+    ExpressService::Instance().Disable(false);
+    clock.Advance(100);
+    for (const auto& name : names()) EXPECT_NE(name, ExpressService::ExpressStyleSheet);
+    EXPECT_EQ(shownMethods().size(), 5u);
+
+    // A second run puts it back once, last again.
+    ExpressService::Instance().Enable();
+    const auto again = names();
+    EXPECT_EQ(std::count(again.begin(), again.end(), QString(ExpressService::ExpressStyleSheet)), 1);
+    EXPECT_EQ(again.back(), ExpressService::ExpressStyleSheet);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "alignment/measure/devices_rotation_validator.h"
 #include "alignment/models/results_measurement.h"
 #include "alignment/models/tolerances.h"
+#include <QPointer>
+
 #include "platform/qt/panel.h"
 #include "platform/qt/scene.h"
 #include "screens/results/live_screen.h"
@@ -74,6 +76,7 @@ public:
         platform::scene3d::Node& camera = world.CreateNode("Main Camera");
         world.SetMainCamera(&camera.AddCamera());
         rig = std::make_unique<platform::scene3d::CameraRig>(world);
+        rig->AttachToFrameLoop();
         scenes.Register("live", [this](platform::scene::Scene& scene) {
             auto built = Stand::Build(world);
             stand = built.get();
@@ -384,6 +387,24 @@ TEST_F(LiveScreenTest, LeavingForAMeasurementWhileOffTheRotationKeepsTheGuidance
     EXPECT_FALSE(guard.IsActivated());
     EXPECT_EQ(view->CameraControl().ActiveCameraType(), Cameras::Measurement);
     EXPECT_TRUE(view->IsTransparentMotor());
+}
+
+TEST_F(LiveScreenTest, TheWidgetLeavesOnceTheCameraHasBlendedAway) {
+    Switch(screen);
+    ASSERT_TRUE(Passes(1));
+    QPointer<LiveUI> widget = screen->Widget();
+    ASSERT_TRUE(widget && widget->Parent() == content);
+    Await(manager->SwitchState(resultScreen), 10000);
+    clock.Advance(3000);
+    EXPECT_TRUE(widget && widget->Parent() == content) << "no camera change yet: the widget stays";
+    // The next screen's camera takes over; the rig blends to it.
+    view->CameraControl().SetActiveCamera(Cameras::Measurement, false);
+    clock.Advance(2 * platform::FakeClock::FRAME_MS);
+    ASSERT_TRUE(rig->IsBlending());
+    EXPECT_TRUE(widget) << "still there while the camera moves";
+    ASSERT_TRUE(clock.RunUntilTrue([this] { return !rig->IsBlending(); }, 5000));
+    clock.Advance(platform::FakeClock::FRAME_MS);
+    EXPECT_FALSE(widget) << "gone once the blend is over";
 }
 
 TEST_F(LiveScreenTest, ThePlatesComeAfterTheirDelayAndTheStartButtonAfterThem) {

@@ -128,6 +128,11 @@ protected:
     }
 };
 
+// The frame of the active foot label over the dark plate.
+bool IsLabelFrame(QColor c) {
+    return c.blue() > 170 && c.blue() - c.red() > 25 && c.red() > 120 && c.green() > 120 && std::abs(c.red() - c.green()) < 20;
+}
+
 bool IsAccent(QColor c) { return std::abs(c.red() - 0x53) < 20 && std::abs(c.green() - 0x55) < 20 && std::abs(c.blue() - 0xEE) < 20; }
 
 TEST_F(ScreensOverTheStand, ThermalGrowthWithItsMachinePictures) {
@@ -164,13 +169,26 @@ TEST_F(ScreensOverTheStand, SoftFootWhileAFootIsMeasuredAndWithThePlateAtTheEnd)
     aomUnit.State.LaserMm = -14.0;
     Go(softFootScreen);
     Draw(2500);
-    Shoot("soft-foot-over-stand");
+    const QImage browsing = Shoot("soft-foot-over-stand");
+    const QRect whole = browsing.rect();
+    EXPECT_EQ(Count(browsing, whole, IsLabelFrame), 0) << "no label carries its frame while none is picked";
     model.SetActiveFoot(1);
     clock.Advance(3000);
     aomUnit.State.LaserMm = -13.9;
     clock.Advance(SoftFootScreen::CONFIRM_DELAY_MS);
     Draw(300);
     const QImage measuring = Shoot("soft-foot-measuring-over-stand");
+    {
+        // The picked label, turned to its own camera, carries its frame where it stands on screen.
+        auto& scene = world->Scene3d();
+        auto* field = world->Stand()->Content().FeetCorrections[1]->GetParts().Field;
+        ASSERT_EQ(world->Rig().LiveCamera(), world->Stand()->Content().FeetCorrections[1]->GetParts().Camera);
+        const auto at = scene.MainCamera()->WorldToScreenPoint(field->WorldPosition(), scene.ViewportSize());
+        const QRect box(int(at.x) - 200, int(at.y) - 90, 400, 180);
+        EXPECT_GT(Count(measuring, box, IsLabelFrame), 40) << "the frame round the picked label";
+        EXPECT_GT(Count(measuring, box, [](QColor c) { return c.red() > 230 && c.green() > 230 && c.blue() > 230; }), 20)
+            << "its reading";
+    }
     ASSERT_TRUE(softFootScreen->Confirm()->IsActive());
     auto* confirm = softFootScreen->Confirm()->ConfirmButton();
     const QColor green = measuring.pixelColor(CentreOf(confirm));

@@ -5,6 +5,7 @@
 #include "screens/setup_screens/confirm_soft_foot.h"
 #include "screens/setup_screens/soft_foot_screen.h"
 #include "screens/setup_screens/soft_foot_stand.h"
+#include "screens/setup/stand/feet_correction.h"
 #include "screens/setup/stand/stand_feet.h"
 #include "screens/setup/stand/stand_world.h"
 #include "setup_screens_fixture.h"
@@ -341,8 +342,50 @@ TEST_F(SoftFootOnTheStandTest, EachFootHasALabelThatATapOnTheViewPicks) {
     EXPECT_EQ(labels[2]->GetTextLabel()->Text(), "???");
     TapLabel(2);
     ASSERT_EQ(model.ActiveFoot(), 2);
-    for (int foot : {0, 1, 3}) EXPECT_FALSE(labels[foot]->ActiveSelf()) << "the other labels make way";
     EXPECT_EQ(labels[2]->GetTextLabel()->Text(), "0.00") << "the first reading of the new check";
+    auto& corrections = world->Stand()->Content().FeetCorrections;
+    clock.Advance(FeetCorrection::BORDER_MS);
+    for (int foot : {0, 1, 3}) EXPECT_EQ(corrections[foot]->Alpha(), 0.0f) << "the other labels make way";
+    EXPECT_FLOAT_EQ(corrections[2]->Alpha(), 1.0f);
+    EXPECT_TRUE(corrections[2]->IsActive());
+    EXPECT_NEAR(corrections[2]->BorderAlpha(), FeetCorrection::BORDER_ACTIVE_ALPHA, 1e-3f) << "its frame";
+    EXPECT_EQ(world->Rig().LiveCamera(), corrections[2]->GetParts().Camera) << "its camera frames the foot";
+    // Back lets the foot go: the label returns, the others come back, the view's camera too.
+    softFootScreen->BackButton()->Clicked().Invoke();
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return !model.ActiveFoot(); }, 20000));
+    clock.Advance(FeetCorrection::POSE_MS + 100);
+    EXPECT_FALSE(corrections[2]->IsActive());
+    EXPECT_EQ(corrections[2]->BorderAlpha(), 0.0f);
+    for (int foot = 0; foot < 4; ++foot) EXPECT_FLOAT_EQ(corrections[foot]->Alpha(), 1.0f) << foot;
+    EXPECT_EQ(world->Rig().LiveCamera(), world->Stand()->CameraControl().GetCamera(MeasuringStandView::Cameras::Type::SoftFoot));
+}
+
+TEST_F(SoftFootOnTheStandTest, LeavingTakesTheLabelsAndThePanelAwayOnceTheCameraHasLeft) {
+    // The setup screen makes its own camera live on the scene's stand.
+    SetupStand::Install(nullptr);
+    LinkBoth();
+    Go(softFootScreen);
+    clock.Advance(SoftFootScreen::VIEWS_DELAY_MS + SoftFootScreen::LABELS_DELAY_MS + 1500);
+    auto* views = world->Stand()->Content().FootViews;
+    ASSERT_TRUE(views->ActiveSelf());
+    ASSERT_NE(softFootScreen->Confirm()->Parent(), nullptr);
+    platform::Forget(manager->SwitchState(setupScreen), "switch");
+    clock.Advance(200);
+    ASSERT_TRUE(world->Rig().IsBlending()) << "on the way to the setup camera";
+    // Every frame of the blend still shows the labels (fading out) and the panel.
+    bool shownThroughout = true;
+    for (int t = 0; t < 5000 && world->Rig().IsBlending(); t += platform::FakeClock::FRAME_MS) {
+        shownThroughout = shownThroughout && views->ActiveSelf() && softFootScreen->Confirm()->Parent();
+        clock.Tick();
+    }
+    ASSERT_FALSE(world->Rig().IsBlending());
+    EXPECT_TRUE(shownThroughout) << "nothing leaves before the camera has";
+    clock.Advance(platform::FakeClock::FRAME_MS);
+    EXPECT_FALSE(views->ActiveSelf());
+    EXPECT_EQ(softFootScreen->Confirm()->Parent(), nullptr);
+    for (auto& label : world->Stand()->Content().FeetCorrections) EXPECT_EQ(label->Alpha(), 0.0f);
+    Settle();
+    EXPECT_EQ(manager->CurrentState(), setupScreen);
 }
 
 }  // namespace

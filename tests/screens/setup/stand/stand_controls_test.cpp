@@ -43,7 +43,9 @@ TEST_F(ControlsFixture, EachFootLabelStandsOverItsFootAndIsHiddenUntilShown) {
     for (size_t i = 0; i < content->FootLabels.size(); ++i) {
         Node* label = content->FootLabels[i];
         ASSERT_NE(label, nullptr) << i;
-        EXPECT_FALSE(label->ActiveSelf()) << i;
+        EXPECT_FALSE(label->ActiveInHierarchy()) << i;
+        EXPECT_EQ(content->FeetCorrections[i]->Alpha(), 0.0f) << i;
+        EXPECT_EQ(content->FeetCorrections[i]->Index(), static_cast<int>(i));
         ASSERT_NE(label->GetTextLabel(), nullptr) << i;
         // No reading yet.
         EXPECT_EQ(label->GetTextLabel()->Text(), "???");
