@@ -220,6 +220,9 @@ bool AppHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _window.get()) {
         if (event->type() == QEvent::Close) {
             ++_closeRequests;
+            // Quit() closes the windows itself: that close must go through, or the quit is
+            // cancelled while the frames that a shut-down would need have stopped.
+            if (_quitting) return false;
             if (_quitRequested.Count() == 0 || _closeRequests > 1) {
                 Quit();
                 return false;
