@@ -2,9 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
 #include <QDir>
 #include <QLocale>
 #include <QStandardPaths>
@@ -14,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/qt/panel.h"
 #include "platform/qt/qt_log_sink.h"
+#include "platform/qt/screen_awake.h"
 
 #ifndef AO_APP_VERSION
 #define AO_APP_VERSION "0.0.0"
@@ -160,25 +158,15 @@ void AppHost::ApplyFramePlan(FrameTimerPlan plan) {
 void AppHost::WakeUp() { ApplyFramePlan({FrameTimerPlan::Kind::EveryFrame, FrameMs()}); }
 
 void AppHost::SetKeepScreenAwake(bool awake) {
-    auto bus = QDBusConnection::sessionBus();
-    if (awake == (_inhibitCookie != 0)) return;
-    if (!bus.isConnected()) {
-        if (awake) Log::Info(LOG, "no session bus: the screen saver cannot be held off");
-        return;
+    // The desktop is asked off the main thread: finding the session bus can take long.
+    if (!_screenAwake) {
+        if (!awake) return;
+        _screenAwake = std::make_unique<ScreenAwake>();
     }
-    QDBusInterface saver("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", bus);
-    if (!saver.isValid()) {
-        if (awake) Log::Info(LOG, "no screen saver service: nothing to hold off");
-        return;
-    }
-    if (awake) {
-        QDBusReply<unsigned> reply = saver.call("Inhibit", QCoreApplication::applicationName(), "Measuring");
-        if (reply.isValid()) _inhibitCookie = reply.value();
-    } else {
-        saver.call("UnInhibit", _inhibitCookie);
-        _inhibitCookie = 0;
-    }
+    _screenAwake->SetKeepAwake(awake);
 }
+
+bool AppHost::KeepsScreenAwake() const { return _screenAwake && _screenAwake->Held(); }
 
 void AppHost::Quit() {
     _quitting = true;
@@ -232,6 +220,9 @@ bool AppHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _window.get()) {
         if (event->type() == QEvent::Close) {
             ++_closeRequests;
+            // Quit() closes the windows itself: that close must go through, or the quit is
+            // cancelled while the frames that a shut-down would need have stopped.
+            if (_quitting) return false;
             if (_quitRequested.Count() == 0 || _closeRequests > 1) {
                 Quit();
                 return false;

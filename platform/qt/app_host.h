@@ -24,6 +24,8 @@
 
 namespace platform {
 
+class ScreenAwake;
+
 class AppHost : public QObject, public ui::UiSurface {
     Q_OBJECT
 public:
@@ -63,8 +65,9 @@ public:
     void SetVSyncCount(int count) { _vsync = count; }
     int VSyncCount() const { return _vsync; }
     // Asks the desktop not to blank the screen while the app runs (where the desktop offers it).
+    // Returns at once; KeepsScreenAwake says whether the desktop has granted it.
     void SetKeepScreenAwake(bool awake);
-    bool KeepsScreenAwake() const { return _inhibitCookie != 0; }
+    bool KeepsScreenAwake() const;
 
     // Raised when the user closes the window; a handler decides when to Quit(). Without handlers
     // the app quits at once, and a second close request always quits.
@@ -108,7 +111,7 @@ private:
     int _closeRequests = 0;
     int _fps = DEFAULT_FRAME_RATE;
     int _vsync = 0;
-    unsigned _inhibitCookie = 0;
+    std::unique_ptr<ScreenAwake> _screenAwake;
     ui::UiSurface* _previousSurface = nullptr;
     struct Slot {
         ui::Panel* Panel;

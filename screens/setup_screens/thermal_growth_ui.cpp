@@ -231,15 +231,39 @@ void ThermalGrowthUI::EnsureStand(AxisSection& section) {
     BuildStand(section);
 }
 
+float ThermalGrowthUI::PictureWidth(const MeasuringStandDisplacementUI& picture) {
+    float width = 0;
+    for (auto* part : picture.HierarchyChildren()) width += part->Style().Width().value_or(Length::Px(0)).Value;
+    return width;
+}
+
+float ThermalGrowthUI::RoomForPicture(const AxisSection& section) {
+    if (!section.Root || !section.StandContainer) return 0;
+    Element* block = section.StandContainer->Parent();
+    if (!block || block->Parent() != section.Root) return 0;
+    return static_cast<float>(section.Root->Resolved().ContentBox().right() - block->LayoutRect().left());
+}
+
 void ThermalGrowthUI::BuildStand(AxisSection& section) {
     auto* view = MeasuringStandView::FindInstance();
     if (!view) return;
     const bool vertical = section.Axis == AxisType::Vertical;
     const float anchor = vertical ? view->VerticalAxisAnchor : view->HorizontalAxisAnchor;
-    auto* picture = new MeasuringStandDisplacementUI(
-        SpriteTexture(vertical ? view->VerticalSpriteS : view->HorizontalSpriteS),
-        SpriteTexture(vertical ? view->VerticalSpriteM : view->HorizontalSpriteM), PictureMaxSize, PictureMaxSize,
-        anchor, vertical, MeasuringStandDisplacementUI::Grade::Excellent, true);
+    auto build = [&](float maxSize) {
+        return new MeasuringStandDisplacementUI(
+            SpriteTexture(vertical ? view->VerticalSpriteS : view->HorizontalSpriteS),
+            SpriteTexture(vertical ? view->VerticalSpriteM : view->HorizontalSpriteM), maxSize, maxSize, anchor, vertical,
+            MeasuringStandDisplacementUI::Grade::Excellent, true);
+    };
+    auto* picture = build(PictureMaxSize);
+    // Both machines and what lies between them must fit beside the values, up to the plane's
+    // right edge: the block would grow past it and be cut there.
+    const float width = PictureWidth(*picture);
+    const float room = RoomForPicture(section);
+    if (UsableSize(room) && width > room) {
+        delete picture;
+        picture = build(PictureMaxSize * room / width);
+    }
     auto* running = new Element();
     running->AddToClassList(StyleClasses::RunningLine);
     running->SetPickingMode(platform::ui::PickingMode::Ignore);

@@ -89,6 +89,10 @@ private:
     void OnDetach();
     void EnsureStand(AxisSection& section);
     void BuildStand(AxisSection& section);
+    // The width of a plane's picture, its machines and what lies between them.
+    static float PictureWidth(const MeasuringStandDisplacementUI& picture);
+    // The width left for the picture between the values and the plane's right edge.
+    static float RoomForPicture(const AxisSection& section);
     void UpdateStand(AxisSection& section, double fissureFactor, double offsetFactor);
     void ApplyHiddenStyle();
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 
 #include "alignment/models/agreement_model.h"
 #include "alignment/models/settings.h"
@@ -190,6 +191,27 @@ TEST(AppHost, CloseAsksTheAppFirstAndASecondCloseQuits) {
     EXPECT_FALSE(host.DataFolder().empty());
     EXPECT_EQ(host.TargetFrameRate(), 60);
     EXPECT_EQ(platform::FrameLoop::TryCurrent(), &host.Loop());
+}
+
+// The app quitting itself (at its first frame, say, with the intro clip still loading) must end
+// the event loop: the close that the quit sends to the window is not turned into another request
+// to the app, which would cancel the quit with the frames already stopped.
+TEST(AppHost, AQuitFromTheAppEndsTheEventLoopAndDoesNotAskTheAppAgain) {
+    platform::AppHost host;
+    int requests = 0;
+    host.QuitRequested().Subscribe([&] { ++requests; });
+    QTimer quit;
+    quit.setSingleShot(true);
+    QObject::connect(&quit, &QTimer::timeout, [&] { host.Quit(); });
+    quit.start(0);
+    // A cancelled quit would leave the loop running: the bound ends it with another code.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    bound.start(5000);
+    EXPECT_EQ(host.Run(), 0);
+    EXPECT_EQ(requests, 0);
+    EXPECT_FALSE(host.Window().isVisible());
 }
 
 }  // namespace

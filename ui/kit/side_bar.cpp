@@ -1,5 +1,7 @@
 #include "ui/kit/side_bar.h"
 
+#include <utility>
+
 #include "core/l10n/i18n.h"
 #include "core/log.h"
 #include "platform/core/awaitables.h"
@@ -65,10 +67,19 @@ void SideBar::Initialize(std::function<void()> onHome, std::function<void()> onS
 }
 
 void SideBar::ChangeMenu(const Buttons& buttons) {
-    if (_isMenuTransitioning) return;
-    if (&buttons == _shownIdentity) return;
+    if (_isMenuTransitioning) {
+        // The newest set wins: a screen entered during the slide gets its buttons when it ends.
+        _pendingIdentity = &buttons;
+        _pending.assign(buttons.begin(), buttons.end());
+        return;
+    }
+    Show(&buttons, buttons);
+}
+
+void SideBar::Show(const Buttons* identity, const Buttons& buttons) {
+    if (identity == _shownIdentity) return;
     const bool animated = !_buttons.empty() && !buttons.empty();
-    _shownIdentity = &buttons;
+    _shownIdentity = identity;
     _buttons = buttons;
     if (!animated) {
         _containerButtons->ChangeButtons(_buttons);
@@ -99,8 +110,17 @@ platform::Task<void> SideBar::AnimateChange(Buttons buttons) {
     _containerButtons->Show();
     co_await platform::Delay(SLIDE_IN_MS);
     if (!self) co_return;
-    if (_homeButton) _homeButton->SetEnabled(true);
     _isMenuTransitioning = false;
+    if (_pendingIdentity) {
+        const Buttons* identity = std::exchange(_pendingIdentity, nullptr);
+        Buttons pending;
+        for (auto& b : std::exchange(_pending, {})) {
+            if (b) pending.push_back(b);
+        }
+        Show(identity, pending);
+    }
+    // A following slide keeps Home disabled until it ends too.
+    if (!_isMenuTransitioning && _homeButton) _homeButton->SetEnabled(true);
 }
 
 void SideBar::RegisterMarkup() { platform::ui::Markup::Register<SideBar>("SideBar"); }

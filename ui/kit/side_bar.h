@@ -36,7 +36,8 @@ public:
 
     void Initialize(std::function<void()> onHome, std::function<void()> onSettings);
     // Fire-and-forget. The set is known by its identity: publishing the same vector object again
-    // does nothing, an equal copy is a change.
+    // does nothing, an equal copy is a change. A set published while a change slides is shown
+    // when that slide ends (the newest of them).
     void ChangeMenu(const Buttons& buttons);
 
     bool IsMenuTransitioning() const { return _isMenuTransitioning; }
@@ -48,6 +49,7 @@ public:
     static void RegisterMarkup();
 
 private:
+    void Show(const Buttons* identity, const Buttons& buttons);
     platform::Task<void> AnimateChange(Buttons buttons);
 
     static inline QPointer<SideBar> _instance;
@@ -61,4 +63,6 @@ private:
     ActionButtonsContainer* _containerButtons = nullptr;
     ActionButtonsContainer* _defaultButtons = nullptr;
     bool _isMenuTransitioning = false;
+    const Buttons* _pendingIdentity = nullptr;
+    std::vector<QPointer<ActionButton>> _pending;
 };

@@ -46,6 +46,11 @@ void PlateCorrection::Show(float value, const ResultsViewConfig& viewConfig, boo
     _parts.Plate->SetActive(true);
     const double v = RoundToEven2(value);
     _parts.Field->SetActive(!disableField);
+    for (Node* sign : {_parts.ArrowPlus, _parts.ArrowMinus}) {
+        Vec3 at = sign->LocalPosition();
+        at.y = disableField ? ARROW_OVER_BOLT_Y : ARROW_OVER_FIELD_Y;
+        sign->SetLocalPosition(at);
+    }
     _parts.Value->SetText(FormatValue(value));
     const float inside = _parts.InsidePosition->LocalPosition().x;
     const float outside = _parts.OutsidePosition->LocalPosition().x;

@@ -17,6 +17,11 @@ public:
     static constexpr int HOLD_MS = 1000;
     static constexpr int AFTER_RETURN_MS = 300;
 
+    // Heights of the add and remove arrows over the foot: above the value box, or, without the
+    // box, just above the loosened bolt (where the box would stand they would hang in the air).
+    static constexpr float ARROW_OVER_FIELD_Y = 0.2f;
+    static constexpr float ARROW_OVER_BOLT_Y = 0.085f;
+
     explicit PlateCorrection(Stand::PlateParts parts) : _parts(parts) {}
     ~PlateCorrection();
     PlateCorrection(const PlateCorrection&) = delete;

@@ -89,4 +89,29 @@ TEST_F(LiveUITest, ShowValuesOffersOnlyTheOtherPlaneAndThePlaneButtonsReportTheR
     EXPECT_FALSE(ui->ValuesContainer()->ClassListContains("live__values--active"));
 }
 
+// A finger on the plane button the user sees reaches that button: the hidden one, in the same
+// place, neither shows its caption nor takes the press.
+TEST_F(LiveUITest, APressOnTheShownPlaneButtonAsksForItsPlane) {
+    std::vector<Mode> requests;
+    LiveUI* ui = Build(false, &requests);
+    for (Mode current : {Mode::Vertical, Mode::Horizontal}) {
+        const Mode other = current == Mode::Vertical ? Mode::Horizontal : Mode::Vertical;
+        SCOPED_TRACE(current == Mode::Vertical ? "vertical shown" : "horizontal shown");
+        ui->SetMode(current);
+        ui->ShowValues();
+        ChangePositionButton* shown = other == Mode::Vertical ? ui->VerticalBtn() : ui->HorizontalBtn();
+        ChangePositionButton* hidden = other == Mode::Vertical ? ui->HorizontalBtn() : ui->VerticalBtn();
+        ASSERT_TRUE(shown->IsShown());
+        EXPECT_FALSE(hidden->isVisible()) << "the hidden button is out of the way, caption and all";
+        requests.clear();
+        // As a finger does: to whatever lies topmost at the middle of the shown button.
+        panel.LayoutNow();
+        const QPoint at = shown->InnerButton()->WorldBound().center().toPoint();
+        QWidget* target = panel.childAt(at);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&panel, at));
+        EXPECT_EQ(requests, std::vector<Mode>{other});
+    }
+}
+
 }  // namespace

@@ -142,6 +142,32 @@ TEST_F(ThermalGrowthPicturesTest, EachPlaneShowsTheStandsPicturesWithItsAxisLine
     }
 }
 
+// The machines stand beside the values, both whole: the plane clips what reaches past its edge.
+TEST_F(ThermalGrowthPicturesTest, BothMachinesOfEachPlaneShowWholeBesideTheValues) {
+    for (QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        document->RootVisualElement()->resize(size);
+        document->RootVisualElement()->LayoutNow();
+        auto* panel = Enter();
+        ASSERT_NE(panel, nullptr);
+        document->RootVisualElement()->LayoutNow();
+        for (const auto* section : {&panel->Vertical(), &panel->Horizontal()}) {
+            SCOPED_TRACE(section == &panel->Vertical() ? "vertical" : "horizontal");
+            ASSERT_NE(section->Stand, nullptr);
+            auto* root = section->Root;
+            const QRectF content = root->Resolved().ContentBox();
+            const QRect s(section->Stand->StandS()->mapTo(root, QPoint(0, 0)), section->Stand->StandS()->size());
+            const QRect m(section->Stand->StandM()->mapTo(root, QPoint(0, 0)), section->Stand->StandM()->size());
+            const QRect values(section->Values->mapTo(root, QPoint(0, 0)), section->Values->size());
+            EXPECT_GT(m.width(), 40) << "a machine to be seen";
+            EXPECT_LE(m.right(), content.right() + 1) << "the movable machine reaches past the plane's edge";
+            EXPECT_GE(s.left(), values.right()) << "the stationary machine lies under the values";
+        }
+        Go(dimensions);
+        Settle();
+    }
+}
+
 TEST_F(ThermalGrowthPicturesTest, AnEntryMovesTheMovableMachineOfItsPlaneAfterAShortDelay) {
     setup.Dimensions().SetFieldValue(DimensionsFields::BetweenUnits, 400.0f);
     setup.Dimensions().SetFieldValue(DimensionsFields::CouplingToAOM, 100.0f);

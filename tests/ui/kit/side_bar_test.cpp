@@ -102,18 +102,72 @@ TEST_F(SideBarFixture, TheSameArrayObjectIsNoChangeButAnEqualCopyIs) {
     EXPECT_EQ(Shown(), AsElements(a));
 }
 
-TEST_F(SideBarFixture, AChangeDuringASlideIsDroppedAndTheFirstSetStays) {
-    auto a = Set(1);
-    auto b = Set(2);
-    auto c = Set(3);
-    bar->ChangeMenu(a);
-    bar->ChangeMenu(b);
-    clock.Advance(100);
-    bar->ChangeMenu(c);
-    clock.Advance(1100);
-    EXPECT_EQ(Shown(), AsElements(b));
-    EXPECT_EQ(bar->ShownButtons(), b);
-    EXPECT_TRUE(SideBar::HomeButton()->Enabled());
+// A screen entered while another's buttons slide in must not keep the old screen's buttons.
+TEST_F(SideBarFixture, TheNewestSetPublishedDuringASlideIsShownWhenTheSlideEnds) {
+    enum class Late { Other, TwoOthers, TheSlidingSet, Empty, OtherLosingAButton };
+    struct Case {
+        const char* name;
+        Late late;
+        bool secondSlide;
+    };
+    const Case cases[] = {
+        {"another set", Late::Other, true},
+        {"two more sets: the last wins", Late::TwoOthers, true},
+        {"the set that slides in again", Late::TheSlidingSet, false},
+        {"the empty set", Late::Empty, false},
+        {"a set whose screen drops a button before it shows", Late::OtherLosingAButton, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ActionButton*> empty;
+        bar->ChangeMenu(empty);
+        auto a = Set(1);
+        auto b = Set(2);
+        auto c1 = Set(3);
+        auto c2 = Set(2);
+        bar->ChangeMenu(a);
+        bar->ChangeMenu(b);
+        clock.Advance(100);
+        std::vector<Element*> expected;
+        switch (c.late) {
+            case Late::Other:
+                bar->ChangeMenu(c1);
+                expected = AsElements(c1);
+                break;
+            case Late::TwoOthers:
+                bar->ChangeMenu(c1);
+                clock.Advance(300);
+                bar->ChangeMenu(c2);
+                expected = AsElements(c2);
+                break;
+            case Late::TheSlidingSet:
+                bar->ChangeMenu(c1);
+                bar->ChangeMenu(b);
+                expected = AsElements(b);
+                break;
+            case Late::Empty:
+                bar->ChangeMenu(empty);
+                break;
+            case Late::OtherLosingAButton:
+                bar->ChangeMenu(c1);
+                expected = {c1[1], c1[2]};
+                break;
+        }
+        // The running slide ends with its own set.
+        while (bar->IsMenuTransitioning() && Shown() != AsElements(b)) clock.Advance(16);
+        EXPECT_EQ(Shown(), AsElements(b));
+        if (c.late == Late::OtherLosingAButton) {
+            delete c1[0];
+            owned.erase(std::find(owned.begin(), owned.end(), c1[0]));
+        }
+        clock.Advance(1100);
+        EXPECT_EQ(bar->IsMenuTransitioning(), c.secondSlide) << "the newest set follows with a slide of its own";
+        EXPECT_EQ(SideBar::HomeButton()->Enabled(), !c.secondSlide) << "Home stays disabled through both slides";
+        clock.Advance(1100);
+        EXPECT_FALSE(bar->IsMenuTransitioning());
+        EXPECT_TRUE(SideBar::HomeButton()->Enabled());
+        EXPECT_EQ(Shown(), expected);
+    }
 }
 
 TEST_F(SideBarFixture, AButtonItsScreenDropsDuringTheSlideIsLeftOut) {

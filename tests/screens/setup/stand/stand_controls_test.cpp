@@ -144,6 +144,36 @@ TEST(PlateCorrectionText, TwoDecimalsTiesToEven) {
     for (const auto& [value, text] : cases) EXPECT_EQ(PlateCorrection::FormatValue(value), text) << value;
 }
 
+// The add and remove signs belong to a foot: over its value box when the box shows, and down at
+// the foot, just above its loosened bolt, when it does not (the soft-foot screen's way).
+TEST_F(ControlsFixture, TheShimSignsStandOverTheValueBoxOrElseOverTheBolt) {
+    auto& feet = view->FeetsControl();
+    ASSERT_TRUE(feet.IsAvailable());
+    for (bool withoutValues : {false, true}) {
+        SCOPED_TRACE(withoutValues ? "without the value boxes" : "with the value boxes");
+        feet.ShowInstallingPlates({1.0f, -0.5f, std::nullopt, std::nullopt}, 0, withoutValues);
+        clock.Advance(1500 + 1300 + 1500 + 100);
+        for (int i : {0, 1}) {
+            const auto& parts = feet.Plate(i)->Parts();
+            auto* sign = i == 0 ? parts.ArrowPlus : parts.ArrowMinus;
+            ASSERT_TRUE(sign->ActiveInHierarchy()) << i;
+            EXPECT_EQ(parts.Field->ActiveInHierarchy(), !withoutValues);
+            const float signY = sign->WorldPosition().y;
+            const float boxY = parts.Field->WorldPosition().y;
+            const float boltY = feet.Bolt(i)->WorldPosition().y;
+            if (withoutValues) {
+                EXPECT_LT(signY, boxY - 0.03f) << "not where the hidden box would be";
+                EXPECT_GT(signY, boltY + 0.02f) << "above the bolt";
+                EXPECT_LT(signY, boltY + 0.1f) << "close over the foot";
+            } else {
+                EXPECT_GT(signY, boxY + 0.03f) << "over the box";
+            }
+        }
+        feet.HideInstallingPlates();
+        clock.Advance(1600);
+    }
+}
+
 TEST_F(ControlsFixture, ShimPlatePresentationAtItsKeyTimes) {
     auto& feet = view->FeetsControl();
     ASSERT_TRUE(feet.IsAvailable());

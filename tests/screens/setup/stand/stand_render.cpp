@@ -202,6 +202,12 @@ TEST_F(StandRender, PicturesOfTheStandControls) {
     Settle(6500);
     shot("stand-shim-plates");
     stand->FeetsControl().HideInstallingPlates();
+    Settle(1600);
+    // As the soft-foot screen shows them: without the value boxes.
+    stand->FeetsControl().ShowInstallingPlates({1.234f, std::nullopt, -0.5f, 0.0f}, 0, true);
+    Settle(6500);
+    shot("stand-shim-plates-without-values");
+    stand->FeetsControl().HideInstallingPlates();
     MeasurementResult m;
     m.VerticalOffset = 1;
     m.VerticalFissure = 1;
