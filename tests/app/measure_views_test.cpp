@@ -185,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EngineeringViewInWindow,
                              return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height());
                          });
 
-// Express mode measures continuously: the method row shows that, without resetting the model;
+// Express mode measures continuously: the method row knows that (and is taken away by the
+// express sheet), without resetting the model;
 // the express setup's labels and their lines stay behind.
 TEST(MeasureViews, TheMethodRowShowsTheExpressMethod) {
     AppDriver app;
@@ -212,7 +213,8 @@ TEST(MeasureViews, TheMethodRowShowsTheExpressMethod) {
                   type == MeasurementMethodType::MirelSpin)
             << static_cast<int>(type);
     }
-    EXPECT_TRUE(app.IsShown(row->SettingsButton())) << "the continuous method's settings";
+    // The method is fixed in express mode: its sheet takes the row away, which still knows the method.
+    EXPECT_FALSE(app.IsShown(row)) << "express mode offers no method row";
     EXPECT_EQ(model->CurrentMethodMetadata(), data) << "showing the method does not start the measurement over";
     // The express setup's labels went with their dimension lines.
     EXPECT_FALSE(MeasuringStandView::FindInstance()->SetupControl().UiSetup()->ActiveInHierarchy());
