@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <stdlib.h>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -115,6 +116,9 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     state.counters["app_ms"] = Median(app);
     state.counters["ratio_to_bare_window"] = Median(app) / Median(bare);
     state.counters["runs"] = static_cast<double>(bare.size());
+    // The machine is shared: how loaded it was tells how far to trust the figures.
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) state.counters["load_average_1min"] = load[0];
 }
 BENCHMARK(BM_StartToFirstFrame)->Arg(9)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

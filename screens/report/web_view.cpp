@@ -85,6 +85,10 @@ void WebView::Open(const std::filesystem::path& page, const std::string& fragmen
         return;
     }
     _webView = _platform.CreateView(_platform.Root);
+    if (!_webView) {
+        platform::Log::Warning(LOG_CATEGORY, "the web view could not be made: the page is not shown");
+        return;
+    }
     _hiding = false;
     platform::web::PageView* view = _webView.get();
     QWidget* widget = view->Widget();

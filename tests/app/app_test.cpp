@@ -2,6 +2,8 @@
 
 #include <QTest>
 #include <QTimer>
+#include <fstream>
+#include <string>
 
 #include "alignment/models/agreement_model.h"
 #include "alignment/models/settings.h"
@@ -26,6 +28,16 @@
 #include "ui/kit/bootstrap.h"
 
 namespace {
+
+// Whether a library whose file name contains name is mapped into this process.
+bool LibraryMapped(const std::string& name) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find(name) != std::string::npos) return true;
+    }
+    return false;
+}
 
 struct AppFixture : ::testing::Test {
     Libraries::ScopedDataFolder data;
@@ -98,6 +110,14 @@ TEST_F(AppFixture, AlignmentSceneStartsUpIntoTheHomeScreen) {
     EXPECT_EQ(HeadsView::Instance(), world->Heads());
     EXPECT_EQ(DeviceUnits::Devices::Instance()->MockDevices(), &world->Mock());
     EXPECT_EQ(panel->ShutDownButton()->Text(), "Turn off units");
+}
+
+// The web engine is loaded with the first report or manual page, not by the app's start: loading
+// it (and the OpenGL context it shares) would come before the first picture.
+TEST_F(AppFixture, TheStartDoesNotLoadTheWebEngine) {
+    ASSERT_TRUE(LibraryMapped("libQt6Widgets")) << "the process's libraries are listed";
+    ASSERT_TRUE(clock.RunUntilTrue([this] { return Screen() && Screen()->IsEntryDone(); }, 1000));
+    EXPECT_FALSE(LibraryMapped("libQt6WebEngineCore"));
 }
 
 TEST_F(AppFixture, TurnOffButtonAndWindowCloseShutDownOnce) {

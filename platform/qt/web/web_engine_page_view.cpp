@@ -1,6 +1,8 @@
 // The page view over QtWebEngine: a private off-the-record profile whose request interceptor lets
 // through only the policy's files and the web channel's script, a page that refuses every
 // navigation but to its own file, and a web channel object that takes the page's messages.
+// Built as a module of its own, loaded when the first page is opened (see web_engine_module.h):
+// it links only Qt and reports through the host's log.
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -15,13 +17,19 @@
 #include <QWebEngineView>
 #include <set>
 
-#include "platform/core/log.h"
 #include "platform/qt/web/page_view.h"
+#include "platform/qt/web/web_engine_module.h"
 
 namespace platform::web {
 namespace {
 
 constexpr qsizetype MAX_MESSAGE_CHARS = 2 * 1024 * 1024;
+
+const WebEngineModuleHost* g_host = nullptr;
+
+void Log(WebEngineModuleHost::Level level, const std::string& text) {
+    if (g_host && g_host->Log) g_host->Log(level, "platform.web", text.c_str());
+}
 
 QString Canonical(const std::filesystem::path& p) {
     std::error_code ec;
@@ -100,7 +108,7 @@ protected:
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
                                   const QString&) override {
-        platform::Log::Info("platform.web", "page: " + message.toStdString() + " (line " + std::to_string(line) + ")");
+        Log(WebEngineModuleHost::Level::Info, "page: " + message.toStdString() + " (line " + std::to_string(line) + ")");
     }
 
 private:
@@ -127,7 +135,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         _view = new QWebEngineView(_container);
         layout->addWidget(_view);
-        const auto refused = [this](const QString& what) { Refused(what.toStdString()); };
+        const auto refused = [this](const QString& what) { Refuse(what.toStdString()); };
         _profile = new QWebEngineProfile(_view);
         _profile->setUrlRequestInterceptor(new RequestGuard(_policy, refused, _profile));
         _profile->setHttpCacheType(QWebEngineProfile::NoCache);
@@ -169,7 +177,7 @@ public:
 
     bool RunScript(const std::string& script) override {
         if (!ShowsOwnPage()) {
-            Refused("a script call into " + _page->url().toString().toStdString());
+            Refuse("a script call into " + _page->url().toString().toStdString());
             return false;
         }
         _page->runJavaScript(QString::fromStdString(script));
@@ -179,13 +187,19 @@ public:
     bool ShowsOwnPage() const override { return _policy.IsPage(_page->url()); }
 
 private:
+    // As PageView::Refused, through the host's log (the module does not link the host's code).
+    void Refuse(const std::string& what) const {
+        Log(WebEngineModuleHost::Level::Warning, "refused: " + what);
+        if (OnRefused) OnRefused(what);
+    }
+
     void Post(const QString& text) {
         if (!ShowsOwnPage()) {
-            Refused("a message from " + _page->url().toString().toStdString());
+            Refuse("a message from " + _page->url().toString().toStdString());
             return;
         }
         if (text.size() > MAX_MESSAGE_CHARS) {
-            Refused("a message of " + std::to_string(text.size()) + " characters");
+            Refuse("a message of " + std::to_string(text.size()) + " characters");
             return;
         }
         if (OnMessage) OnMessage(text.toStdString());
@@ -200,9 +214,12 @@ private:
 };
 
 }  // namespace
-
-std::unique_ptr<PageView> CreateWebEnginePageView(QWidget* parent) { return std::make_unique<WebEnginePageView>(parent); }
-
 }  // namespace platform::web
+
+extern "C" Q_DECL_EXPORT platform::web::PageView* ao_create_web_engine_page_view(
+    QWidget* parent, const platform::web::WebEngineModuleHost* host) {
+    platform::web::g_host = host;
+    return new platform::web::WebEnginePageView(parent);
+}
 
 #include "web_engine_page_view.moc"

@@ -170,6 +170,27 @@ TEST_F(PageHost, AMissingPageResourceLeavesNothingToShow) {
     EXPECT_EQ(orphan.View(), nullptr);
 }
 
+// The web engine is loaded with the first page; when it cannot be, there is no view to show the
+// page in: nothing is shown, and the next request tries again.
+TEST_F(PageHost, NoViewToShowThePageInLeavesNothingShown) {
+    auto p = MakePlatform();
+    int attempts = 0;
+    p.CreateView = [&attempts](QWidget*) {
+        ++attempts;
+        return std::unique_ptr<platform::web::PageView>();
+    };
+    WebApp noEngine(std::move(p));
+    noEngine.Initialize();
+    noEngine.ShowReport();
+    EXPECT_EQ(noEngine.View(), nullptr);
+    EXPECT_FALSE(noEngine.IsHiding());
+    clock.Advance(Libraries::WebView::SLIDE_MS + 32);
+    noEngine.ShowLocal("webapp-manual.html", false, std::string("english-1.0.pdf"));
+    EXPECT_EQ(noEngine.View(), nullptr);
+    EXPECT_EQ(attempts, 2);
+    EXPECT_TRUE(root.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+}
+
 TEST_F(PageHost, TheSharedReportButtonIsOneElement) {
     ActionButton* a = host->GetReportButton();
     EXPECT_EQ(host->GetReportButton(), a);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -54,6 +55,16 @@ std::string ReadFile(const std::filesystem::path& p) {
     return s.str();
 }
 
+// Whether a library whose file name contains name is mapped into this process.
+bool LibraryMapped(const std::string& name) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find(name) != std::string::npos) return true;
+    }
+    return false;
+}
+
 QImage Solid(int w, int h, QColor c) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(c);
@@ -79,6 +90,7 @@ protected:
 
     struct Shared {
         platform::FakeClock clock;
+        bool opened = false;
         Libraries::ScopedDataFolder folder;
         Models::Settings settings;
         MeasurementSetup setup;
@@ -163,6 +175,7 @@ protected:
 
     // Opens the report and waits until the page has its data.
     static platform::web::PageView* Open() {
+        s->opened = true;
         s->host->ShowReport();
         platform::web::PageView* view = s->host->View();
         if (!view) return nullptr;
@@ -202,6 +215,18 @@ protected:
 };
 
 ReportPage::Shared* ReportPage::s = nullptr;
+
+// The engine is a module loaded with the first page (with the OpenGL context it shares made just
+// before): the page then renders and exports as the tests below check.
+TEST_F(ReportPage, TheEngineIsLoadedWithTheFirstPage) {
+    if (s->opened) GTEST_SKIP() << "a page was opened before this test";
+    ASSERT_TRUE(LibraryMapped("libQt6Widgets")) << "the process's libraries are listed";
+    EXPECT_FALSE(LibraryMapped("libQt6WebEngineCore")) << "loaded before any page";
+    EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_TRUE(LibraryMapped("libQt6WebEngineCore"));
+    EXPECT_NE(QOpenGLContext::globalShareContext(), nullptr);
+}
 
 TEST_F(ReportPage, ShowsTheJobAndExportsItThroughTheBridge) {
     platform::web::PageView* view = Open();
