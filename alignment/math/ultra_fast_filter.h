@@ -17,9 +17,8 @@ public:
     void Clear() override;
 
 private:
-    std::array<UnitMeasurement, WINDOW_SIZE> _window{};  // oldest at _oldest once full
+    std::array<UnitMeasurement, WINDOW_SIZE> _window{};  // oldest first
     int _count = 0;
-    int _oldest = 0;
     double _threshold;
 };
 

@@ -152,6 +152,7 @@ void Derivation::ClearDependencies() {
     for (auto& dep : _deps) std::erase(dep.source->_observers, this);
     _deps.clear();
     _matched = 0;
+    SyncOnPath();
 }
 
 void Derivation::Forget(Source* source) {
@@ -162,6 +163,7 @@ void Derivation::Forget(Source* source) {
         break;
     }
     if (_collecting) std::erase_if(*_collecting, [source](const Dep& d) { return d.source == source; });
+    SyncOnPath();
 }
 
 namespace {
@@ -188,6 +190,7 @@ void Derivation::Diverge() {
     _collecting = LendBuffer();
     _collecting->assign(_deps.begin(), _deps.begin() + _matched);
     _diverged = true;
+    _onPath = 0;
 }
 
 void Derivation::ReadOffPath(Source* source, uint64_t version) {
@@ -231,16 +234,18 @@ void Derivation::Finish(std::vector<Dep>* outerReads) {
         _collecting = outerReads;
         _diverged = true;
     }
+    SyncOnPath();
 }
 
-void Derivation::Track(const std::function<void()>& fn) {
+template <class F>
+inline void Derivation::TrackInline(F& fn) {
     auto& current = detail::g_currentDerivation;
     Derivation* saved = current;
     // A run nested in this derivation's own run keeps the outer run's reads aside and records
     // its own from scratch.
     const bool nested = _tracking;
     std::vector<Dep>* outerReads = nullptr;
-    if (nested) {
+    if (nested) [[unlikely]] {
         if (!_diverged) Diverge();
         outerReads = _collecting;
         _collecting = LendBuffer();
@@ -249,6 +254,7 @@ void Derivation::Track(const std::function<void()>& fn) {
         _diverged = false;
     }
     _tracking = true;
+    SyncOnPath();
     current = this;
     try {
         fn();
@@ -260,9 +266,14 @@ void Derivation::Track(const std::function<void()>& fn) {
     }
     current = saved;
     _tracking = nested;
-    if (!_diverged && _matched == _deps.size() && !nested) return;
+    if (!_diverged && _matched == _deps.size() && !nested) [[likely]] {
+        _onPath = 0;
+        return;
+    }
     Finish(outerReads);
 }
+
+void Derivation::Track(const std::function<void()>& fn) { TrackInline(fn); }
 
 bool Derivation::DependenciesChanged() {
     // By index: a refresh may end up changing this list.
@@ -292,7 +303,7 @@ void ReactionNode::Run() {
     _stale = false;
     _certainlyChanged = false;
     try {
-        Track(_body);
+        TrackInline(_body);
     } catch (const std::exception& e) {
         Log::Error("platform.core.reactive", std::string("reaction threw: ") + e.what());
     }
@@ -333,13 +344,12 @@ void RunPending() {
             break;
         }
         if (node->_disposed || !node->_stale) continue;
-        ++g_batchDepth;  // writes made by the reaction join this pass
+        // Writes made by the reaction join this pass: RunPending returns at once while it runs.
         if (node->_certainlyChanged || node->DependenciesChanged()) {
             node->Run();
         } else {
             node->_stale = false;
         }
-        --g_batchDepth;
     }
     g_running = false;
 }

@@ -156,6 +156,8 @@ public:
 protected:
     // Runs fn while recording what it reads; replaces the old dependencies.
     void Track(const std::function<void()>& fn);
+    template <class F>
+    void TrackInline(F& fn);
     // Whether a dependency changed since the last tracked run (refreshing computed inputs).
     bool DependenciesChanged();
     void ClearDependencies();
@@ -188,20 +190,25 @@ private:
     // A run mostly reads what the last one read, in the same order: while it does, each read only
     // renews the version of the next recorded dependency and nothing else changes. The first read
     // off that path copies the matched part into a collecting buffer and goes on there.
+    // _onPath is the number of recorded dependencies while such a run stays on that path, 0 when
+    // it has left it or nothing is tracked: one comparison covers all three.
     void Read(Source* source, uint64_t version) {
-        if (!_tracking) return;
-        if (!_diverged && _matched < _deps.size() && _deps[_matched].source == source) {
-            _deps[_matched++].version = version;
+        const uint32_t m = _matched;
+        if (m < _onPath && _deps[m].source == source) {
+            _deps[m].version = version;
+            _matched = m + 1;
             return;
         }
-        ReadOffPath(source, version);
+        if (_tracking) ReadOffPath(source, version);
     }
     void ReadOffPath(Source* source, uint64_t version);
+    void SyncOnPath() { _onPath = _tracking && !_diverged ? static_cast<uint32_t>(_deps.size()) : 0; }
     void Diverge();
     void Forget(Source* source);
     // Ends a tracked run: the reads become the dependencies.
     void Finish(std::vector<Dep>* outerReads);
     uint32_t _matched = 0;
+    uint32_t _onPath = 0;
     detail::DepList _deps;
     // Reads off the last run's path; a buffer lent for the run.
     std::vector<Dep>* _collecting = nullptr;

@@ -259,4 +259,39 @@ TEST(ReactiveTest, ValueDestroyedDuringTheRunThatReadItIsDropped) {
     EXPECT_EQ(runs, 4) << "both remaining values still wake it";
 }
 
+// Reactions ended or begun while a pass is under way: one disposed while it waits its turn does
+// not run; one that disposes itself in its run does not run again; one created in a run runs at
+// once and then follows its reads.
+TEST(ReactiveTest, ReactionsEndedOrBegunDuringAPass) {
+    Observable<int> a(0);
+    std::vector<std::string> trace;
+    auto laterLifetime = std::make_unique<Lifetime>();
+    Lifetime lt;
+    Unsubscribe selfUndo;
+    Lifetime createdLifetime;
+    Autorun(lt, [&] {
+        const int v = a.Get();
+        trace.push_back("first" + std::to_string(v));
+        if (v == 1) laterLifetime.reset();  // the second is scheduled for this write
+        if (v == 2) {
+            Autorun(createdLifetime, [&] { trace.push_back("created" + std::to_string(a.Get())); });
+        }
+    });
+    Autorun(*laterLifetime, [&] { trace.push_back("second" + std::to_string(a.Get())); });
+    selfUndo = Autorun(lt, [&] {
+        const int v = a.Get();
+        trace.push_back("self" + std::to_string(v));
+        if (v == 2) selfUndo();
+    });
+    trace.clear();
+    a.Set(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"first1", "self1"}));
+    trace.clear();
+    a.Set(2);
+    EXPECT_EQ(trace, (std::vector<std::string>{"first2", "created2", "self2"}));
+    trace.clear();
+    a.Set(3);
+    EXPECT_EQ(trace, (std::vector<std::string>{"first3", "created3"}));
+}
+
 }  // namespace
