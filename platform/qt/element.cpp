@@ -1351,10 +1351,30 @@ void Element::SetPaintCallback(std::function<void(Painter2D&)> paint) {
 
 void Element::PaintContent(QPainter&, const QRectF&) {}
 
+void Element::MarkDirtyRepaint(const QRectF& part) {
+    const Scale scale = DisplayedAs<Scale>(StyleProp::Scale, Scale{});
+    if (DisplayedAs<float>(StyleProp::Rotate, 0) != 0 || scale.X != 1 || scale.Y != 1) {
+        update();
+        return;
+    }
+    // One pixel more on every side: a shape's antialiasing reaches into the pixels its edge cuts.
+    const QRect r = part.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect());
+    if (r.isEmpty() || !isVisible()) return;
+    if (_panel && _panel != this && _panel->isAncestorOf(this)) {
+        _panel->AddDirtyPart(QRect(mapTo(_panel, r.topLeft()), r.size()));
+    } else {
+        update(r);
+    }
+}
+
 void Element::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    PaintBox(p);
+}
+
+void Element::PaintBox(QPainter& p) {
     const float rotation = DisplayedAs<float>(StyleProp::Rotate, 0);
     const Scale scale = DisplayedAs<Scale>(StyleProp::Scale, Scale{});
     if (rotation != 0 || scale.X != 1 || scale.Y != 1) {

@@ -317,6 +317,10 @@ public:
     // Painting: the callback draws into the element's box after its background.
     void SetPaintCallback(std::function<void(Painter2D&)> paint);
     void MarkDirtyRepaint() { update(); }
+    // Repaints only this part of the box (element coordinates, antialiased edges included): what
+    // lies under and over the rest of the box is not drawn again. A turned or scaled element
+    // repaints its whole box.
+    void MarkDirtyRepaint(const QRectF& part);
 
     // Re-reads the sheets for this element and its subtree (done on every class or tree change).
     void RepolishTree();
@@ -376,6 +380,8 @@ protected:
     QPainterPath PaddingPath() const;
 
 private:
+    // Background, content and the paint callback, under the painter's clip.
+    void PaintBox(QPainter& p);
     using ListenerFn = std::function<void(EventBase&)>;
     struct Listener {
         std::type_index Type;

@@ -71,6 +71,18 @@ void Panel::RecordGeometryChange(Element* e, const QRectF& oldRect, const QRectF
     _geometryChanges.push_back({e, oldRect, newRect});
 }
 
+void Panel::AddDirtyPart(const QRect& part) {
+    _dirtyPart = _dirtyPart.united(part);
+    // Each part widens the one rectangle; what Qt gathers is the last, widest one.
+    update(_dirtyPart);
+}
+
+void Panel::paintEvent(QPaintEvent* e) {
+    // The parts asked for so far are being painted now; the next ones start a new rectangle.
+    _dirtyPart = QRect();
+    Element::paintEvent(e);
+}
+
 bool Panel::event(QEvent* e) {
     const bool r = Element::event(e);
     if (e->type() == QEvent::Resize) {

@@ -18,9 +18,16 @@ public:
     // Lays the tree out now if anything changed since the last layout.
     void LayoutNow();
     bool IsLayoutDirty() const { return _dirty; }
+    // Repaints a part of the panel (panel coordinates) with the frame's other parts: all of them
+    // go out as the one rectangle that holds them. Parts of several drawings in one box would
+    // otherwise make a clip of many rectangles, under which the raster engine blends every image
+    // and fill along its slow general path.
+    void AddDirtyPart(const QRect& part);
+    QRect PendingDirtyPart() const { return _dirtyPart; }
 
 protected:
     bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     friend class Element;
@@ -29,6 +36,7 @@ private:
 
     bool _dirty = true;
     bool _inLayout = false;
+    QRect _dirtyPart;
     std::function<void()> _frameSubscription;
     struct GeometryChange {
         QPointer<Element> Target;

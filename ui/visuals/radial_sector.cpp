@@ -329,8 +329,10 @@ bool RadialSector::Step() {
     _lastStepTime = now;
     const float tL = std::clamp(static_cast<float>(dt / LENGTH_ANIM_DURATION), 0.0f, 1.0f);
     const float tC = std::clamp(static_cast<float>(dt / COLOR_ANIM_DURATION), 0.0f, 1.0f);
-    bool changed = false, moving = false;
+    bool moving = false;
     for (auto& s : _sectors) {
+        bool changed = false;
+        const float lengthBefore = s.CurrentLength;
         if (std::abs(s.CurrentLength - s.TargetLength) > LENGTH_EPSILON) {
             s.CurrentLength += tL * (s.TargetLength - s.CurrentLength);
             if (std::abs(s.CurrentLength - s.TargetLength) <= LENGTH_EPSILON) s.CurrentLength = s.TargetLength;
@@ -351,9 +353,18 @@ bool RadialSector::Step() {
             ColorUtils::Difference(s.CurrentColor, s.TargetColor) > ColorUtils::COLOR_EPSILON) {
             moving = true;
         }
+        if (changed) MarkSectorDirty(s, lengthBefore);
     }
-    if (changed) MarkDirtyRepaint();
     return moving;
+}
+
+void RadialSector::MarkSectorDirty(const SectorState& s, float lengthBefore) {
+    // The sector is drawn from its centre out to either side: the longer of its lengths before and
+    // after the step holds every pixel the step changed.
+    const float length = Clamp360(std::max(lengthBefore, s.CurrentLength));
+    if (length <= 0) return;
+    const double from = s.CenterDeg - length / 2.0 - 90.0;
+    MarkDirtyRepaint(WedgeBounds(from, length).translated(ContentRect().center()));
 }
 
 void RadialSector::BuildPath(QPainterPath& path, QPointF center, float centerDeg, float length) const {
@@ -371,28 +382,7 @@ void RadialSector::BuildPath(QPainterPath& path, QPointF center, float centerDeg
 }
 
 QRectF RadialSector::WedgeBounds(double fromDeg, double sweepDeg) const {
-    constexpr double DEG = 3.14159265358979323846 / 180.0;
-    const double inner = std::min(_innerRadius, _outerRadius);
-    const double outer = _outerRadius;
-    double left = 0, top = 0, right = 0, bottom = 0;
-    bool first = true;
-    auto add = [&](QPointF p) {
-        left = first ? p.x() : std::min(left, p.x());
-        right = first ? p.x() : std::max(right, p.x());
-        top = first ? p.y() : std::min(top, p.y());
-        bottom = first ? p.y() : std::max(bottom, p.y());
-        first = false;
-    };
-    for (double a : {fromDeg, fromDeg + sweepDeg}) {
-        const QPointF d(std::cos(a * DEG), std::sin(a * DEG));
-        add(d * inner);
-        add(d * outer);
-    }
-    // The outer arc's extremes at 3, 6, 9 and 12 o'clock that the wedge passes.
-    for (double a = std::ceil(fromDeg / 90.0) * 90.0; a <= fromDeg + sweepDeg; a += 90.0) {
-        add(QPointF(std::cos(a * DEG), std::sin(a * DEG)) * outer);
-    }
-    return QRectF(QPointF(left, top), QPointF(right, bottom));
+    return visuals::ArcBounds(fromDeg, sweepDeg, _innerRadius, _outerRadius);
 }
 
 void RadialSector::Draw(platform::ui::Painter2D& painter, QPointF center) {

@@ -94,6 +94,7 @@ private:
     void StartAnimation();
     void StopAnimation();
     bool Step();
+    void MarkSectorDirty(const SectorState& s, float lengthBefore);
     void Unactivate(SectorState& s);
 
     float _innerRadius = 137.0f;

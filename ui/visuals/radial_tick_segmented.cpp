@@ -154,9 +154,25 @@ int RadialTickSegmented::TickCount() const {
 }
 
 void RadialTickSegmented::SetCursor(float ringAngle) {
+    const int index = AngleToIndex(ringAngle);
+    if (_hasCursor && index == _cursorIndex) return;
+    if (_hasCursor) MarkTicksDirty(_cursorIndex, 1);
     _hasCursor = true;
-    _cursorIndex = AngleToIndex(ringAngle);
-    MarkDirtyRepaint();
+    _cursorIndex = index;
+    MarkTicksDirty(_cursorIndex, 1);
+}
+
+void RadialTickSegmented::MarkTicksDirty(int first, int count) {
+    // Tick i points at the drawing angle 270 + i * step.
+    const double from = 270.0 + static_cast<double>(first) * _stepDeg;
+    MarkArcDirty(from, std::max(count - 1, 0) * static_cast<double>(_stepDeg));
+}
+
+void RadialTickSegmented::MarkArcDirty(double fromDeg, double sweepDeg) {
+    // The ticks' ends and their width; the images of the ticks reach a pixel further.
+    const double margin = std::max(_tickWidth, MIN_STEP) / 2.0 + 1.0;
+    const QRectF box = visuals::ArcBounds(fromDeg, sweepDeg, _innerRadius, _outerRadius);
+    MarkDirtyRepaint(box.adjusted(-margin, -margin, margin, margin).translated(ContentRect().center()));
 }
 
 // ---- lookups ----
@@ -722,18 +738,19 @@ bool RadialTickSegmented::StepAnimation() {
     _pendingRemoval.clear();
     const float tL = std::clamp(static_cast<float>(dt / LENGTH_ANIM_DURATION), 0.0f, 1.0f);
     const float tC = std::clamp(static_cast<float>(dt / COLOR_ANIM_DURATION), 0.0f, 1.0f);
-    bool changed = false;
     bool keepGoing = false;
     for (size_t i = 0; i < _sectors.size(); ++i) {
         SectorState s = _sectors[i];
+        bool sectorChanged = false;
+        const float lengthBefore = s.CurrentLength;
         if (std::abs(s.CurrentLength - s.TargetLength) > LENGTH_EPSILON) {
             s.CurrentLength += tL * (s.TargetLength - s.CurrentLength);
             if (std::abs(s.CurrentLength - s.TargetLength) <= LENGTH_EPSILON) s.CurrentLength = s.TargetLength;
-            changed = true;
+            sectorChanged = true;
             if (std::abs(s.CurrentLength - s.TargetLength) > LENGTH_EPSILON) keepGoing = true;
         } else if (!Approximately(s.CurrentLength, s.TargetLength)) {
             s.CurrentLength = s.TargetLength;
-            changed = true;
+            sectorChanged = true;
         }
         if (ColorUtils::Difference(s.CurrentColor, s.TargetColor) > ColorUtils::COLOR_EPSILON) {
             s.CurrentColor.r += tC * (s.TargetColor.r - s.CurrentColor.r);
@@ -743,19 +760,24 @@ bool RadialTickSegmented::StepAnimation() {
             if (ColorUtils::Difference(s.CurrentColor, s.TargetColor) <= ColorUtils::COLOR_EPSILON) {
                 s.CurrentColor = s.TargetColor;
             }
-            changed = true;
+            sectorChanged = true;
             if (ColorUtils::Difference(s.CurrentColor, s.TargetColor) > ColorUtils::COLOR_EPSILON) keepGoing = true;
         }
         const bool removalComplete = s.Removing && std::abs(s.CurrentLength) <= LENGTH_EPSILON &&
                                      std::abs(s.TargetLength) <= LENGTH_EPSILON &&
                                      ColorUtils::Difference(s.CurrentColor, s.TargetColor) <= ColorUtils::COLOR_EPSILON;
+        // A sector's state decides the ticks of its own arc only (the ticks it may own, or give up
+        // to another sector): the longer of its lengths before and after the step holds them.
+        if (sectorChanged || removalComplete) {
+            const float length = Clamp360(std::max({lengthBefore, s.CurrentLength, s.LengthDeg}));
+            MarkArcDirty(s.CenterDeg - length / 2.0, length);
+        }
         _sectors[i] = std::move(s);
         if (removalComplete) _pendingRemoval.push_back(static_cast<int>(i));
     }
     if (!_pendingRemoval.empty()) {
         std::sort(_pendingRemoval.begin(), _pendingRemoval.end());
         for (auto it = _pendingRemoval.rbegin(); it != _pendingRemoval.rend(); ++it) CompleteRemoval(*it);
-        changed = true;
     }
     if (_pendingAnimatedReset && _sectors.empty()) {
         _pendingAnimatedReset = false;
@@ -763,7 +785,6 @@ bool RadialTickSegmented::StepAnimation() {
         MarkDirtyRepaint();
         return keepGoing || !_sectors.empty();
     }
-    if (changed) MarkDirtyRepaint();
     return keepGoing;
 }
 

@@ -172,6 +172,10 @@ private:
     void AnimationTick();
     void StopAnimationSchedule();
     bool StepAnimation();
+    // Repaints the ticks first .. first + count - 1, or the part of the ring between two drawing
+    // angles.
+    void MarkTicksDirty(int first, int count);
+    void MarkArcDirty(double fromDeg, double sweepDeg);
     void EnsureDirCache();
     void EnsurePointsCache();
     int WrapIndex(int index) const;

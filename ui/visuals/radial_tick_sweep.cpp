@@ -126,14 +126,17 @@ void RadialTickSweep::Fill(float targetAngleDeg) {
     RebuildBitsetIfNeeded(false);
     const int t = AngleToIndex(targetAngleDeg);
     if (_needsAnchor) {
+        // Only where the next fill starts: nothing drawn changes.
         _fillIndex = t;
         _needsAnchor = false;
-        MarkDirtyRepaint();
         return;
     }
     int a = Wrap(_fillIndex);
     if (t == a) {
-        _filled[static_cast<size_t>(t)] = true;
+        if (!_filled[static_cast<size_t>(t)]) {
+            _filled[static_cast<size_t>(t)] = true;
+            MarkTicksDirty(t, 1);
+        }
     } else {
         const int forward = Wrap(t - a);
         const int backward = Wrap(a - t);
@@ -143,14 +146,28 @@ void RadialTickSweep::Fill(float targetAngleDeg) {
             a = Wrap(a + step);
             _filled[static_cast<size_t>(a)] = true;
         }
+        // The ticks passed, from the lower end of the run.
+        MarkTicksDirty(step > 0 ? Wrap(_fillIndex + 1) : t, count);
     }
     _fillIndex = t;
-    MarkDirtyRepaint();
 }
 
 void RadialTickSweep::SetCursor(float angleDeg) {
-    _cursorIndex = AngleToIndex(angleDeg);
-    MarkDirtyRepaint();
+    const int index = AngleToIndex(angleDeg);
+    if (index == _cursorIndex) return;
+    MarkTicksDirty(_cursorIndex, 1);
+    _cursorIndex = index;
+    MarkTicksDirty(_cursorIndex, 1);
+}
+
+void RadialTickSweep::MarkTicksDirty(int first, int count) {
+    if (count <= 0) return;
+    // Tick i points at the drawing angle 270 + i * step; the images of the ticks reach a pixel
+    // beyond their width.
+    const double from = 270.0 + static_cast<double>(first) * _stepDeg;
+    const double margin = std::max(_tickWidth, MIN_STEP) / 2.0 + 1.0;
+    const QRectF box = visuals::ArcBounds(from, (count - 1) * static_cast<double>(_stepDeg), _innerRadius, _outerRadius);
+    MarkDirtyRepaint(box.adjusted(-margin, -margin, margin, margin).translated(ContentRect().center()));
 }
 
 void RadialTickSweep::ResetFillImmediate() {
@@ -190,10 +207,10 @@ platform::Task<void> RadialTickSweep::ResetFill(float totalSeconds, int stepMs) 
                 }
                 if (found < 0) break;
                 _filled[static_cast<size_t>(found)] = false;
+                MarkTicksDirty(found, 1);
                 --left;
                 idx = Wrap(found + 1);
             }
-            MarkDirtyRepaint();
             try {
                 co_await platform::Delay(stepMs, token);
             } catch (const platform::OperationCanceledException&) {

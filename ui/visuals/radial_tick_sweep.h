@@ -71,6 +71,8 @@ private:
     void RebuildBitsetIfNeeded(bool clear);
     void CancelReset();
     void EnsureCaches();
+    // Repaints the ticks first .. first + count - 1 (and not the rest of the box).
+    void MarkTicksDirty(int first, int count);
 
     float _stepDeg = 3.0f;
     float _innerRadius = 140.5f;

@@ -28,6 +28,37 @@ std::optional<Color> ColorAttribute(const platform::ui::MarkupAttributes& attrs,
     return parsed;
 }
 
+QRectF ArcBounds(double fromDeg, double sweepDeg, double innerRadius, double outerRadius) {
+    constexpr double DEG = 3.14159265358979323846 / 180.0;
+    const double inner = std::min(innerRadius, outerRadius);
+    const double outer = std::max(innerRadius, outerRadius);
+    if (sweepDeg >= 360.0) return QRectF(-outer, -outer, 2 * outer, 2 * outer);
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool first = true;
+    auto add = [&](QPointF p) {
+        left = first ? p.x() : std::min(left, p.x());
+        right = first ? p.x() : std::max(right, p.x());
+        top = first ? p.y() : std::min(top, p.y());
+        bottom = first ? p.y() : std::max(bottom, p.y());
+        first = false;
+    };
+    for (double a : {fromDeg, fromDeg + sweepDeg}) {
+        const QPointF d(std::cos(a * DEG), std::sin(a * DEG));
+        add(d * inner);
+        add(d * outer);
+    }
+    // The outer arc's extremes at 3, 6, 9 and 12 o'clock that the arc passes.
+    for (double a = std::ceil(fromDeg / 90.0) * 90.0; a <= fromDeg + sweepDeg; a += 90.0) {
+        add(QPointF(std::cos(a * DEG), std::sin(a * DEG)) * outer);
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+QRect TickSprites::VisibleRect(QPainter& painter) {
+    if (!painter.hasClipping()) return QRect();
+    return painter.clipBoundingRect().toAlignedRect();
+}
+
 bool TickSprites::IsRaster(QPainter& painter) {
     // Images made at one pixel per unit only fit an unscaled raster target; anything else
     // (a recorder, print, a scaled or turned element, a high-density screen) gets vector drawing.
@@ -147,11 +178,14 @@ void TickSprites::Draw(QPainter& target, QPointF center, const int* ticks, size_
     // down the raster engine's slow general path (and its thread pool) for the same pixels.
     const bool smooth = target.testRenderHint(QPainter::SmoothPixmapTransform);
     if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QRect visible = VisibleRect(target);
     for (size_t i = 0; i < count; ++i) {
         if (ticks[i] < 0 || static_cast<size_t>(ticks[i]) >= _sprites.size()) continue;
         const auto t = static_cast<size_t>(ticks[i]);
         const Sprite& sprite = _sprites[t];
         const QPoint at = base + sprite.Box.topLeft();
+        // A tick outside the part being repainted is neither tinted nor blitted.
+        if (!visible.isNull() && !visible.intersects(QRect(at, sprite.Box.size()))) continue;
         if (cached) {
             QImage& image = cached->Images[t];
             if (image.isNull()) {
@@ -201,7 +235,10 @@ void TickSprites::DrawWedge(QPainter& target, QPointF center, int index, const Q
                               static_cast<int>(std::floor(bounds.top() + fraction.y())) - 1,
                               static_cast<int>(std::ceil(bounds.width())) + 3, static_cast<int>(std::ceil(bounds.height())) + 3)
                             .intersected(sprite.Box);
-    if (reach.isEmpty()) return;
+    // Only the part being repainted is worked out.
+    const QRect visible = VisibleRect(target);
+    const QRect seen = visible.isNull() ? reach : reach.intersected(visible.translated(-base));
+    if (seen.isEmpty()) return;
     QImage& scratch = _scratch[t];
     if (scratch.size() != sprite.Image.size()) scratch = QImage(sprite.Image.size(), QImage::Format_ARGB32_Premultiplied);
     constexpr double DEG = 3.14159265358979323846 / 180.0;
@@ -240,7 +277,7 @@ void TickSprites::DrawWedge(QPainter& target, QPointF center, int index, const Q
         _wedgeTintKey[t] = c;
         haveTinted = true;
     }
-    const QRect local = reach.translated(-sprite.Box.topLeft());
+    const QRect local = seen.translated(-sprite.Box.topLeft());
     const int left = local.left(), right = local.right() + 1;
     // Along a row each edge is wholly outside, then cut (within three quarters of a pixel), then
     // wholly inside, or the other way round; only the cut pixels need their coverage worked out.
@@ -299,7 +336,7 @@ void TickSprites::DrawWedge(QPainter& target, QPointF center, int index, const Q
     }
     const bool smooth = target.testRenderHint(QPainter::SmoothPixmapTransform);
     if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    target.drawImage(base + reach.topLeft(), scratch, local);
+    target.drawImage(base + seen.topLeft(), scratch, local);
     if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 

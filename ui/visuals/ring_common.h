@@ -49,6 +49,10 @@ double FrameSeconds();
 std::optional<Color> ColorAttribute(const platform::ui::MarkupAttributes& attrs, const char* name);
 std::optional<std::string> StringAttribute(const platform::ui::MarkupAttributes& attrs, const char* name);
 
+// The box around the part of a ring between two radii that starts at the drawing angle fromDeg
+// (0 at 3 o'clock, clockwise on screen) and turns sweepDeg clockwise, relative to the centre.
+QRectF ArcBounds(double fromDeg, double sweepDeg, double innerRadius, double outerRadius);
+
 // Antialiased tick images rendered once per ring geometry. On a raster device a tick is drawn
 // by blitting its image in the batch's colour: colours that stay (the base, a sector's colour,
 // the highlight) keep tinted copies; a colour in the middle of an animation is tinted into a
@@ -73,6 +77,9 @@ public:
     void DrawWedge(QPainter& target, QPointF center, int index, const QColor& color, double fromDeg, double sweepDeg,
                    const QRectF& bounds);
     static bool IsRaster(QPainter& painter);
+    // The painter's clip in its coordinates (the part of the device being repainted), or a null
+    // rectangle when it paints unclipped.
+    static QRect VisibleRect(QPainter& painter);
 
 private:
     struct Sprite {

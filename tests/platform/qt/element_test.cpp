@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "platform/qt/text_element.h"
 #include "tests/platform/qt/ui_fixture.h"
 
@@ -293,6 +295,38 @@ TEST_F(UiFixture, CustomStylePropertiesFollowTheRuleThatApplies) {
     const int settled = resolved;
     card->RepolishTree();
     EXPECT_EQ(resolved, settled);
+}
+
+}  // namespace
+
+namespace {
+
+// Parts of a box repainted in one frame reach the panel as the one rectangle that holds them (in
+// panel coordinates, a pixel wider for antialiasing, cut to the box); a turned element, or a
+// hidden one, adds no part; the panel's paint starts the next rectangle.
+TEST_F(UiFixture, RepaintedPartsGoOutAsOneRectangle) {
+    Use(".box { position: absolute; left: 50px; top: 40px; width: 200px; height: 100px; }");
+    auto* box = Make("box");
+    auto* turned = Make("box");
+    turned->Style().SetRotate(30);
+    auto* hidden = Make("box");
+    hidden->Style().SetDisplay(platform::ui::Display::None);
+    panel.LayoutNow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(panel.PendingDirtyPart().isEmpty());
+
+    box->MarkDirtyRepaint(QRectF(10.5, 10, 5, 5));
+    EXPECT_EQ(panel.PendingDirtyPart(), QRect(59, 49, 8, 7));
+    box->MarkDirtyRepaint(QRectF(190, 90, 30, 30));
+    EXPECT_EQ(panel.PendingDirtyPart(), QRect(QPoint(59, 49), QPoint(249, 139)));
+    turned->MarkDirtyRepaint(QRectF(0, 0, 5, 5));
+    hidden->MarkDirtyRepaint(QRectF(0, 0, 5, 5));
+    EXPECT_EQ(panel.PendingDirtyPart(), QRect(QPoint(59, 49), QPoint(249, 139)));
+
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel.PendingDirtyPart().isEmpty());
+    box->MarkDirtyRepaint(QRectF(0, 0, 1, 1));
+    EXPECT_EQ(panel.PendingDirtyPart(), QRect(50, 40, 2, 2));
 }
 
 }  // namespace

@@ -10,9 +10,15 @@
 // by eye).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
 #include <cstdlib>
 #include <string>
 
@@ -194,6 +200,101 @@ TEST_P(OverlayPixels, RingsDrawAsTheReferencePictures) {
     }
     for (int i = 0; i < 90; ++i) Frame(false);
     Check(prefix + "-settled", cutSectors);
+}
+
+// Counts what the window repaints inside one box (the panel gets every dirty region).
+class RepaintedArea : public QObject {
+public:
+    explicit RepaintedArea(QRect box) : _box(box) {}
+    qint64 Pixels = 0;
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++Paints;
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) {
+                const QRect in = r.intersected(_box);
+                Pixels += static_cast<qint64>(in.width()) * in.height();
+            }
+        }
+        return false;
+    }
+
+private:
+    QRect _box;
+};
+
+// The window repaints only what changed, frame by frame: what it then shows must be what
+// painting the whole panel gives at that moment, in the middle of every animation and after.
+// The sweep, whose changes stay near its cursor, repaints a small part of the rings' box; nothing
+// is repainted while nothing changes.
+TEST_P(OverlayPixels, RepaintingWhatChangedShowsTheWholePicture) {
+    const int ring = GetParam();
+    ShowOnly(ring);
+    for (int i = 0; i < 100 && !(panel.windowHandle() && panel.windowHandle()->isExposed()); ++i) {
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(panel.windowHandle() && panel.windowHandle()->isExposed());
+    QCoreApplication::processEvents();
+    const QRect box = overlay->Q<Element>("MeasuringSector")->WorldBound().toAlignedRect();
+    auto compare = [&](const char* when) {
+        QImage whole(panel.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::black);
+        QPainter painter(&whole);
+        panel.render(&painter);
+        painter.end();
+        const QImage shown =
+            panel.screen()->grabWindow(panel.winId()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(shown.size(), whole.size()) << when;
+        int differing = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < whole.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+            for (int x = 0; x < whole.width(); ++x) {
+                if (a[x] != b[x] && differing++ == 0) first = QPoint(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0) << RingName(ring) << " at frame " << n << " (" << when << "): the first at " << first.x()
+                                << "," << first.y();
+    };
+    RepaintedArea area(box);
+    panel.installEventFilter(&area);
+    qint64 late = 0;
+    int lateFrames = 0;
+    for (int frame = 1; frame <= 150; ++frame) {
+        const qint64 before = area.Pixels;
+        Frame(true);
+        QCoreApplication::processEvents();
+        // After the sweep's reset: only its cursor and fill move.
+        if (frame > 110) {
+            late += area.Pixels - before;
+            ++lateFrames;
+        }
+        if (frame % 10 == 1 || frame == 97) compare("driven");
+        if (HasFatalFailure()) return;
+    }
+    auto animating = [&] {
+        return clockRing->IsAnimating() || angle->IsAnimating() || points->IsAnimating() || sectors->IsAnimating();
+    };
+    for (int i = 0; i < 600 && (i < 90 || animating()); ++i) {
+        Frame(false);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(animating());
+    compare("settled");
+    const int paintsSettled = area.Paints;
+    for (int i = 0; i < 10; ++i) {
+        Frame(false);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(area.Paints, paintsSettled) << "repainted while nothing changed";
+    if (ring == 3) {
+        EXPECT_LT(late / lateFrames, static_cast<qint64>(box.width()) * box.height() / 8)
+            << "the sweep repaints too much of its box for a moving cursor and fill";
+    }
+    panel.removeEventFilter(&area);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rings, OverlayPixels, ::testing::Values(OverlayPixels::ALL, 0, 1, 2, 3, 4),
