@@ -9,9 +9,22 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 
+#include "alignment/measure/measurement.h"
+#include "alignment/models/measurement_setup.h"
+#include "device/units/facade/devices.h"
 #include "platform/qt/panel.h"
+#include "screens/results/live_screen.h"
+#include "screens/results/live_ui.h"
+#include "screens/results/results_screen.h"
+#include "screens/results/results_ui.h"
+#include "screens/results/virtual_alignment.h"
+#include "screens/setup/stand/heads_view.h"
+#include "screens/setup_screens/standard_tolerance_card.h"
+#include "ui/kit/modal_confirm.h"
 #include "screens/home/home_screen.h"
 #include "screens/results/express_setup_screen.h"
 #include "screens/home/home_ui.h"
@@ -25,13 +38,16 @@
 #include "screens/setup_screens/soft_foot_screen.h"
 #include <QTest>
 
+#include "screens/setup_screens/base_bound_switch.h"
 #include "screens/setup_screens/coupling_screen.h"
 #include "screens/setup_screens/standard_tolerances.h"
 #include "screens/setup_screens/thermal_growth_screen.h"
 #include "screens/setup_screens/tolerances_screen.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/switch.h"
 #include "ui/kit/switch_items.h"
 #include "ui/kit/tolerance_input_dialog.h"
+#include "screens/measure/measurement_table.h"
 #include "ui/kit/tolerance_input_dialog_controller.h"
 #include "tests/support/app_driver/app_driver.h"
 #include "tests/support/layout/layout_checker.h"
@@ -145,6 +161,92 @@ protected:
         return nullptr;
     }
 
+    // The confirmation dialog once it is open, or null.
+    ModalConfirm* OpenConfirm() {
+        ModalConfirm* found = nullptr;
+        const bool open = App().WaitUntil(
+            [&] {
+                found = nullptr;
+                for (auto* e : App().FindAll(Journey::ByClass(ModalConfirm::StyleModalActive))) {
+                    if (auto* m = dynamic_cast<ModalConfirm*>(e); m && App().IsShown(m->Content())) found = m;
+                }
+                return found != nullptr;
+            },
+            3000, "a confirmation dialog");
+        return open ? found : nullptr;
+    }
+    // The dialog's confirm button, or the other one.
+    static FlatButton* ConfirmButtonOf(ModalConfirm* dialog, bool confirm) {
+        for (auto* b : dialog->Content()->QueryAll<FlatButton>()) {
+            if (b->ClassListContains(ModalConfirm::StyleButtonConfirm) == confirm) return b;
+        }
+        return nullptr;
+    }
+    // Opens a confirmation dialog with a press, checks it and answers it; the dialog fades out.
+    void CheckConfirm(platform::ui::Element* opener, const QString& screen, bool confirm) {
+        ASSERT_TRUE(App().Press(opener)) << screen.toStdString();
+        ModalConfirm* dialog = OpenConfirm();
+        ASSERT_NE(dialog, nullptr) << screen.toStdString();
+        Check(screen);
+        ASSERT_TRUE(App().Press(ConfirmButtonOf(dialog, confirm))) << screen.toStdString();
+        ASSERT_TRUE(WaitClosed(dialog, screen.toStdString()));
+    }
+    // Until the dialog has faded out of the tree (it is deleted later, by the event loop).
+    ::testing::AssertionResult WaitClosed(ModalConfirm* dialog, const std::string& what) {
+        QPointer<ModalConfirm> alive(dialog);
+        return App().WaitUntil([&] { return !alive || !alive->Parent(); }, 3000, what + " to close");
+    }
+
+    // Both simulated units turned by a drag on a head in the 3D view, as a user turns them in demo
+    // mode.
+    void TurnUnitsTo(double degrees) {
+        auto near = [degrees](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < 2.0; };
+        auto there = [&] {
+            return near(DeviceUnits::Devices::Instance()->AOS().Angle()) && near(DeviceUnits::Devices::Instance()->AOM().Angle());
+        };
+        // The drag's end falls a few degrees short where the view foreshortens the turn: a
+        // user drags again from there.
+        for (int attempt = 0; attempt < 3 && !there(); ++attempt) ASSERT_NO_FATAL_FAILURE(DragUnitsTowards(degrees));
+        ASSERT_TRUE(App().WaitUntil(there, 3000, "the units at " + std::to_string(degrees)))
+            << "AOS " << DeviceUnits::Devices::Instance()->AOS().Angle() << " AOM " << DeviceUnits::Devices::Instance()->AOM().Angle();
+    }
+    void DragUnitsTowards(double degrees) {
+        auto* heads = HeadsView::Instance();
+        ASSERT_NE(heads, nullptr);
+        auto* pivot = heads->HeadS();
+        platform::scene3d::Node* head =
+            heads->ProHeadS() && heads->ProHeadS()->ActiveInHierarchy() ? heads->ProHeadS() : pivot->Children().front().get();
+        auto from = App().ScreenPointOf(head);
+        auto centre = App().ScreenPointOf(pivot);
+        ASSERT_TRUE(from && centre) << "the heads are out of view";
+        const double radius = std::max(80.0, std::hypot(from->x() - centre->x(), from->y() - centre->y()));
+        const double start = DeviceUnits::Devices::Instance()->AOS().Angle();
+        const double delta = std::remainder(degrees - start, 360.0);
+        std::vector<QPoint> path;
+        for (int step = 1; step <= 8; ++step) {
+            const double a = (start + delta * step / 8.0) * std::numbers::pi / 180.0;
+            path.push_back(*centre + QPoint(static_cast<int>(std::lround(radius * std::sin(a))),
+                                            static_cast<int>(std::lround(-radius * std::cos(a)))));
+        }
+        ASSERT_TRUE(App().Drag(*from, path, 3));
+        App().RunFrames(10);
+    }
+
+    // Until the measurement's action (a point, the final calculation) has ended; the calculation
+    // runs on a worker thread and is given real time.
+    void SettleMeasurement(const std::string& what) {
+        auto* measurement = Models::Measurement::Instance();
+        ASSERT_NE(measurement, nullptr);
+        const auto action = measurement->CurrentAction();
+        ASSERT_TRUE(App().WaitUntil(
+            [&] {
+                if (measurement->IsCalculating()) App().Clock().Loop().WaitForPosted(std::chrono::milliseconds(10000));
+                return action.IsCompleted();
+            },
+            20000, what));
+        App().Advance(300);
+    }
+
     ui_test::LayoutPlace _place;
     int _checked = 0;
 
@@ -231,6 +333,23 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
         ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
     }
 
+    // The base bound's customisation on: the results then lock and free feet.
+    ASSERT_NE(setup->Switch(), nullptr);
+    ASSERT_TRUE(app.Press(setup->Switch()->LockSwitch()));
+    ASSERT_TRUE(app.WaitUntil([&] { return setup->Switch()->FeetShown(); }, 2000, "the base bound's feet"));
+    // The stationary machine's feet then need their distances too.
+    ASSERT_FALSE(MeasurementSetup::Instance()->IsFilled());
+    Check("setup base bound");
+    ASSERT_TRUE(app.Press(setup->DimensionsButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+    for (int field = 0; field < 8 && !app.Screen<BasicAlignment::SetupScreen>(); ++field) {
+        ASSERT_TRUE(app.Type(QString::number(300 - field * 40)));
+        App().Advance(400);
+    }
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    ASSERT_TRUE(app.WaitUntil([&] { return setup->MeasureButton()->InnerButton()->isEnabled(); }, 2000, "Measure with two feet locked"));
+    Check("setup base bound filled");
+
     ASSERT_TRUE(app.Press(setup->MeasureButton()));
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::MeasurementScreen>());
     auto* measurement = app.Screen<BasicAlignment::MeasurementScreen>();
@@ -243,17 +362,140 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
         ASSERT_TRUE(app.Press(ui->MethodSettingsOverlay()->CancelButton()));
         App().Advance(600);
     }
-    // The history table opens once there are results to list.
-    if (measurement->TablesButton()->Enabled()) {
-        ASSERT_TRUE(app.Press(measurement->TablesButton()));
-        Check("measurement history", 1000);
-        ASSERT_TRUE(app.Press(measurement->TablesButton()));
-        App().Advance(800);
-    }
     ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(1)));
     Check("measurement 2D", 1000);
     ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(2)));
     Check("engineering view", 1000);
+    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(0)));
+    App().Advance(1000);
+
+    // The clock method to its end: a point at 9, 12 and 3 o'clock, the heads turned on the 3D
+    // view. Once a step back would drop a point, it and the restart ask first; both are declined.
+    auto* measure = ui->MeasureButton();
+    const std::pair<double, const char*> points[] = {{270.0, "9"}, {0.0, "12"}, {90.0, "3"}};
+    for (const auto& [angle, name] : points) {
+        ASSERT_NO_FATAL_FAILURE(TurnUnitsTo(angle));
+        ASSERT_TRUE(app.WaitUntil([&] { return measure->InnerButton()->isEnabled(); }, 3000, std::string("Measure at ") + name));
+        ASSERT_TRUE(app.Press(measure)) << name;
+        ASSERT_NO_FATAL_FAILURE(SettleMeasurement(std::string("the point at ") + name));
+        if (angle == 270.0) Check("measurement first point", 800);
+        if (angle == 0.0) {
+            // From the second point on a step back would drop a measured point.
+            ASSERT_GE(Models::Measurement::Instance()->CurrentStep(), 1);
+            ASSERT_NO_FATAL_FAILURE(CheckConfirm(ui->StepBackButton(), "step back confirm", false));
+            ASSERT_NO_FATAL_FAILURE(CheckConfirm(ui->RestartButton(), "restart confirm", false));
+        }
+    }
+    ASSERT_EQ(Models::Measurement::Instance()->Stage(), MeasurementStage::Finished);
+    ASSERT_TRUE(app.WaitUntil([&] { return measurement->ResultsButton()->InnerButton()->isEnabled(); }, 5000, "Result to open"));
+    Check("measurement finished", 1000);
+
+    // The history table lists the result; its delete asks first.
+    ASSERT_TRUE(app.Press(measurement->TablesButton()));
+    ASSERT_TRUE(app.WaitUntil([&] { return measurement->ResultsTable() && app.IsShown(measurement->ResultsTable()); }, 3000,
+                              "the history table"));
+    Check("measurement history", 1000);
+    {
+        platform::ui::Element* remove = nullptr;
+        for (auto* cell : app.FindAll(Journey::ByClass(MeasurementTable::CELL_REMOVE))) {
+            if (app.IsShown(cell) && !cell->ClassListContains(MeasurementTable::DISABLED)) remove = cell;
+        }
+        ASSERT_NE(remove, nullptr) << "a result to delete in the history";
+        ASSERT_NO_FATAL_FAILURE(CheckConfirm(remove, "delete result confirm", false));
+    }
+    ASSERT_TRUE(app.Press(measurement->TablesButton()));
+    App().Advance(800);
+
+    // The result: both planes' values and the feet's corrections.
+    ASSERT_TRUE(app.Press(measurement->ResultsButton()));
+    ASSERT_TRUE(app.WaitScreen<ResultsScreen>());
+    auto* results = app.Screen<ResultsScreen>();
+    ASSERT_TRUE(app.WaitUntil([&] { return results->Content() && app.IsShown(results->Content()->ValuesHorizontal()); }, 5000,
+                              "the result's rows"));
+    Check("results", ResultsUI::ShowDelay);
+    {
+        // Foot locking: a locked foot's correction freed (one foot locked: no corrections), then
+        // the last foot locked in its place, then the first state again.
+        const auto& fields = results->Content()->VerticalFields();
+        ASSERT_GE(fields.size(), 4u);
+        CorrectionField* first = fields.front();
+        CorrectionField* last = fields.back();
+        ASSERT_TRUE(first->IsLocked());
+        ASSERT_FALSE(last->IsLocked());
+        ASSERT_TRUE(app.Press(first));
+        ASSERT_TRUE(app.WaitUntil([&] { return !first->IsLocked(); }, 1000, "the first foot freed"));
+        Check("results one foot locked");
+        ASSERT_TRUE(app.Press(last));
+        ASSERT_TRUE(app.WaitUntil([&] { return last->IsLocked(); }, 1000, "the last foot locked"));
+        Check("results other feet locked");
+        ASSERT_TRUE(app.Press(last));
+        ASSERT_TRUE(app.Press(first));
+        ASSERT_TRUE(app.WaitUntil([&] { return first->IsLocked() && !last->IsLocked(); }, 1000, "the first feet locked again"));
+        App().Advance(500);
+    }
+
+    // Virtual alignment: the entry fields over the free feet, a foot's keypad and a typed move.
+    ASSERT_TRUE(app.Press(results->VirtualAlignmentButton()));
+    VirtualAlignment* virtualAlignment = nullptr;
+    ASSERT_TRUE(app.WaitUntil(
+        [&] {
+            virtualAlignment = results->Content()->VirtualAlignmentPanel();
+            return virtualAlignment && virtualAlignment->ClassListContains("visible-fields");
+        },
+        3000, "virtual alignment's fields"));
+    Check("virtual alignment");
+    {
+        platform::ui::Label* field = nullptr;
+        for (int foot = 0; !field && foot < int(results->Content()->VerticalFields().size()); ++foot) {
+            field = virtualAlignment->GetField(foot, true);
+        }
+        ASSERT_NE(field, nullptr) << "an entry field over a free foot";
+        ASSERT_TRUE(app.Press(field));
+        ASSERT_TRUE(app.WaitUntil([&] { return virtualAlignment->ActiveField().first >= 0; }, 1000, "the foot's keypad"));
+        Check("virtual alignment keypad");
+        ASSERT_TRUE(app.Type("0.15"));
+        ASSERT_TRUE(app.WaitUntil([&] { return virtualAlignment->ActiveField().first < 0; }, 1000, "the keypad closed"));
+        EXPECT_EQ(field->Text(), "0.15");
+        Check("virtual alignment moved");
+    }
+    ASSERT_TRUE(app.Press(results->VirtualAlignmentButton()));
+    App().Advance(ResultsUI::VirtualPanelRemoveMs + 200);
+
+    // Live alignment in the plane the units stand in, then the other plane after its check.
+    ASSERT_TRUE(app.Press(results->LiveButton()));
+    ASSERT_TRUE(app.WaitScreen<LiveScreen>());
+    auto* live = app.Screen<LiveScreen>();
+    ASSERT_TRUE(app.WaitUntil([&] { return live->Widget() && app.IsShown(live->Widget()->Values()); }, 10000, "the live values"));
+    const bool startsVertical = live->Widget()->GetMode() == LiveScreen::Mode::Vertical;
+    Check(startsVertical ? "live vertical" : "live horizontal", 1500);
+    {
+        ChangePositionButton* other = startsVertical ? live->Widget()->HorizontalBtn() : live->Widget()->VerticalBtn();
+        ASSERT_TRUE(other->IsShown()) << "the button to the other plane";
+        ASSERT_TRUE(app.Press(other));
+        ModalConfirm* dialog = OpenConfirm();
+        ASSERT_NE(dialog, nullptr);
+        QPointer<ModalConfirm> alive(dialog);
+        platform::ui::Element* asking = dialog->Content();
+        Check("plane change check");
+        // The check's answer replaces the dialog's content.
+        ASSERT_TRUE(app.WaitUntil([&] { return alive && alive->Content() != asking; }, 10000, "the plane check's answer"));
+        App().Advance(600);
+        FlatButton* proceed = ConfirmButtonOf(alive, true);
+        ASSERT_NE(proceed, nullptr);
+        const bool passed = proceed->EnabledInHierarchy();
+        Check(passed ? "plane change checked" : "plane change refused");
+        ASSERT_TRUE(passed) << "the units stood still: the check passes";
+        ASSERT_TRUE(app.Press(proceed));
+        ASSERT_TRUE(WaitClosed(alive, "the plane check"));
+        ASSERT_NO_FATAL_FAILURE(TurnUnitsTo(startsVertical ? 90.0 : 0.0));
+        const auto next = startsVertical ? LiveScreen::Mode::Horizontal : LiveScreen::Mode::Vertical;
+        ASSERT_TRUE(app.WaitUntil([&] { return live->Widget()->GetMode() == next && !live->IsOffTarget(); }, 5000, "the other plane"));
+        Check(startsVertical ? "live horizontal" : "live vertical", 1500);
+    }
+    ASSERT_TRUE(app.Press(Action("Back")));
+    ASSERT_TRUE(app.WaitScreen<ResultsScreen>());
+    ASSERT_TRUE(app.Press(Action("Back")));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::MeasurementScreen>());
 
     // Home again, and the express job from there.
     // From the measurement the home button leads back to the setup screen first.
