@@ -24,7 +24,10 @@
 #include "screens/results/virtual_alignment.h"
 #include "screens/setup/stand/heads_view.h"
 #include "screens/setup_screens/standard_tolerance_card.h"
+#include "ui/kit/connection_modal.h"
 #include "ui/kit/modal_confirm.h"
+#include "screens/home/selection_devices.h"
+#include "tests/support/ble/emulated_ble_central.h"
 #include "screens/home/home_screen.h"
 #include "screens/results/express_setup_screen.h"
 #include "screens/home/home_ui.h"
@@ -40,6 +43,8 @@
 
 #include "screens/setup_screens/base_bound_switch.h"
 #include "screens/setup_screens/coupling_screen.h"
+#include "screens/setup_screens/rpm_screen.h"
+#include "screens/setup/stand/stand_content.h"
 #include "screens/setup_screens/standard_tolerances.h"
 #include "screens/setup_screens/thermal_growth_screen.h"
 #include "screens/setup_screens/tolerances_screen.h"
@@ -90,7 +95,8 @@ std::vector<std::string> MatrixLanguages() {
 // One walk: the app at the matrix's size and scale in one language, checked screen by screen.
 class LayoutMatrix : public ::testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override {
+    void SetUp() override { Start(Journey::Radio::None); }
+    void Start(Journey::Radio units) {
         const auto* found = std::find_if(std::begin(LANGUAGES), std::end(LANGUAGES),
                                          [&](const LanguageCode& l) { return GetParam() == l.Code; });
         ASSERT_NE(found, std::end(LANGUAGES)) << "no language " << GetParam();
@@ -102,7 +108,12 @@ protected:
         options.WindowSize = _place.Size;
         options.Scale = Journey::ProcessScale();
         options.Language = found->Language;
+        options.Units = units;
         _app = std::make_unique<AppDriver>(options);
+        if (_app->Central()) {
+            // Each unit sees the other's beam at a good light level.
+            for (const char* address : {Journey::AOM_ADDRESS, Journey::AOS_ADDRESS}) _app->Central()->Unit(address).State.LevelPerAccumulationTime = 170.0;
+        }
         ASSERT_TRUE(_app->Start());
         // The app fills the screen it runs on: the screen's shape is the window's.
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -287,6 +298,23 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
     Check("setup filled");
 
+    // The speed from the stand's label: a speed of zero is refused with a notice.
+    ASSERT_TRUE(app.TapScene(Stand::RPM_FIELD_NAME));
+    ASSERT_TRUE(app.WaitScreen<RpmScreen>());
+    Check("speed");
+    {
+        ASSERT_TRUE(app.Type("0"));
+        ModalConfirm* refusal = OpenConfirm();
+        ASSERT_NE(refusal, nullptr) << "a speed of zero is refused";
+        Check("speed refused");
+        ASSERT_TRUE(app.Press(ConfirmButtonOf(refusal, false)));
+        ASSERT_TRUE(WaitClosed(refusal, "the speed's notice"));
+        ASSERT_TRUE(app.Type("1500"));
+        ASSERT_TRUE(app.WaitScreen<TolerancesScreen>());
+        ASSERT_TRUE(app.Press(Action("Back")));
+        ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    }
+
     // The rest of the setup from the dimensions screen's side bar.
     ASSERT_TRUE(app.Press(setup->DimensionsButton()));
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
@@ -305,8 +333,29 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
         auto* dialog = ToleranceInputDialogController::Instance();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(ToleranceInputDialogController::IsDialogVisible()) << "the add button opens the tolerance dialog";
-        ASSERT_TRUE(app.Press(dialog->Dialog()->Q({}, "cancel-button")));
+        // An own tolerance: its four limits typed on the dialog's keypad, then added; its card's
+        // delete asks first.
+        auto* pad = dialog->NumPad();
+        for (const QString value : {"8", "6", "4", "3"}) {
+            for (QChar key : value) ASSERT_TRUE(app.Press(pad->Q(key == '.' ? QString("Point") : QString("Num") + key))) << key.toLatin1();
+            ASSERT_TRUE(app.Press(pad->Q("Confirm")));
+        }
+        Check("tolerance dialog filled");
+        ASSERT_TRUE(app.Press(dialog->Dialog()->Q<FlatButton>({}, "home-button--color-Green")));
+        ASSERT_TRUE(app.WaitUntil([] { return !ToleranceInputDialogController::IsDialogVisible(); }, 2000, "the tolerance dialog to close"));
         App().Advance(800);
+        StandardToleranceCard* own = nullptr;
+        ASSERT_TRUE(app.WaitUntil(
+            [&] {
+                for (auto* card : standard->QueryAll<StandardToleranceCard>()) {
+                    if (card->IsPersonalized && app.IsShown(card->MenuButton())) own = card;
+                }
+                return own != nullptr;
+            },
+            2000, "the own tolerance's card"));
+        Check("standard tolerances with an own one");
+        ASSERT_NO_FATAL_FAILURE(CheckConfirm(own->MenuButton(), "delete tolerance confirm", true));
+        App().Advance(500);
     }
     // Back leads to the setup screen; the dimensions screen's side bar to the next one.
     auto viaDimensions = [&](const QString& icon) {
@@ -508,6 +557,62 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
     ASSERT_TRUE(app.WaitScreen<ExpressSetupScreen>(30000));
     Check("express setup", 1000);
 }
+
+// The same app over two emulated units: a job started with both connected, then the link to the
+// movable unit lost on the setup screen. The connection-lost modal while it reconnects, after the
+// reconnection failed (Retry and Home offered), and Retry once the unit is back.
+class LayoutMatrixUnits : public LayoutMatrix {
+protected:
+    void SetUp() override { Start(Journey::Radio::EmulatedUnits); }
+};
+
+TEST_P(LayoutMatrixUnits, TheConnectionLostModal) {
+    auto& app = App();
+    ASSERT_TRUE(app.AcceptAgreement());
+    auto* home = app.Screen<HomeScreen>();
+    ASSERT_NE(home, nullptr);
+    auto* lists = home->Panel()->Selection();
+    ASSERT_TRUE(app.WaitUntil([&] { return !lists->ListS()->Items().empty() && !lists->ListM()->Items().empty(); }, 10000,
+                              "both units in the scan's lists"));
+    ASSERT_TRUE(app.Press(lists->ListS()->Items().front()));
+    ASSERT_TRUE(app.Press(lists->ListM()->Items().front()));
+    Check("home units");
+    ASSERT_TRUE(app.Press(lists->ConnectButton()));
+    ASSERT_TRUE(app.WaitUntil([&] { return home->Panel()->CurrentStatus() == HomeUI::Status::SUCCESS; }, 60000, "both units connected"));
+    Check("home connected");
+    ASSERT_TRUE(app.Press(home->Panel()->NewButton()));
+    auto* next = home->Panel()->SettingsContinueButton();
+    ASSERT_TRUE(app.WaitUntil([&] { return !app.WhyNotPressable(next); }, 3000, "the new job's settings"));
+    ASSERT_TRUE(app.Press(next));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>(30000));
+    ASSERT_TRUE(app.WaitSideBarInPlace());
+
+    auto* central = app.Central();
+    central->SetConnectable(Journey::AOM_ADDRESS, false);
+    central->DropLink(Journey::AOM_ADDRESS);
+    ConnectionModal* lost = nullptr;
+    ASSERT_TRUE(app.WaitUntil(
+        [&] {
+            lost = static_cast<ConnectionModal*>(app.FindVisible(Journey::ByClass(ConnectionModal::StyleConnectionModal)));
+            return lost && lost->IsShowing();
+        },
+        10000, "the connection-lost modal"));
+    ASSERT_EQ(lost->CurrentStage(), ConnectionModal::Stage::Connecting);
+    Check("connection lost", ConnectionModal::FADE_OUT_MS + 200);
+    ASSERT_TRUE(app.WaitUntil([&] { return lost->CurrentStage() == ConnectionModal::Stage::Failed; }, 60000, "the reconnection to fail"));
+    ASSERT_TRUE(app.WaitUntil([&] { return !app.WhyNotPressable(lost->RetryButton()); }, 3000, "Retry"));
+    Check("connection failed");
+    central->SetConnectable(Journey::AOM_ADDRESS, true);
+    central->Advertise(Journey::AOM_ADDRESS);
+    ASSERT_TRUE(app.Press(lost->RetryButton()));
+    ASSERT_TRUE(app.WaitUntil([&] { return !app.FindVisible(Journey::ByClass(ConnectionModal::StyleConnectionModal)); }, 60000,
+                              "the modal to go after Retry"));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    Check("connection back");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LayoutMatrixUnits, ::testing::ValuesIn(MatrixLanguages()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 INSTANTIATE_TEST_SUITE_P(Languages, LayoutMatrix, ::testing::ValuesIn(MatrixLanguages()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
