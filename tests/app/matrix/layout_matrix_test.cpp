@@ -210,8 +210,8 @@ protected:
 
     // Both simulated units turned by a drag on a head in the 3D view, as a user turns them in demo
     // mode.
-    void TurnUnitsTo(double degrees) {
-        auto near = [degrees](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < 2.0; };
+    void TurnUnitsTo(double degrees, double within = 2.0) {
+        auto near = [degrees, within](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < within; };
         auto there = [&] {
             return near(DeviceUnits::Devices::Instance()->AOS().Angle()) && near(DeviceUnits::Devices::Instance()->AOM().Angle());
         };
@@ -382,6 +382,56 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
         ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
     }
 
+    ASSERT_TRUE(app.Press(setup->MeasureButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::MeasurementScreen>());
+    auto* measurement = app.Screen<BasicAlignment::MeasurementScreen>();
+    Check("measurement", 1500);
+    auto* ui = measurement->MeasurementUIScreen();
+    ASSERT_NE(ui, nullptr);
+    if (auto* settings = ui->MethodRow() ? ui->MethodRow()->SettingsButton() : nullptr; settings && app.IsShown(settings)) {
+        ASSERT_TRUE(app.Press(settings));
+        Check("method settings");
+        ASSERT_TRUE(app.Press(ui->MethodSettingsOverlay()->CancelButton()));
+        App().Advance(600);
+    }
+    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(1)));
+    Check("measurement 2D", 1000);
+    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(2)));
+    Check("engineering view", 1000);
+
+    // Home again, and the express job from there.
+    // From the measurement the home button leads back to the setup screen first.
+    ASSERT_TRUE(app.Press(SideBar::HomeButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    ASSERT_TRUE(app.Press(SideBar::HomeButton()));
+    ASSERT_TRUE(app.WaitScreen<HomeScreen>(10000));
+    Check("home after a job");
+    ASSERT_TRUE(app.Press(app.Screen<HomeScreen>()->Panel()->ExpressButton()));
+    ASSERT_TRUE(app.WaitScreen<ExpressSetupScreen>(30000));
+    Check("express setup", 1000);
+}
+
+// A job measured to its end and everything after it: the measurement (its step-back and restart
+// confirmations), the history table, the results with foot locking, virtual alignment and live
+// alignment in both planes. The setup is filled the short way (the setup walk above checks it).
+TEST_P(LayoutMatrix, TheMeasurementToTheLiveAlignment) {
+    auto& app = App();
+    auto* home = app.Screen<HomeScreen>();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(app.AcceptAgreement());
+    ASSERT_TRUE(app.Press(home->Panel()->DemoButton()));
+    ASSERT_TRUE(app.Press(home->Panel()->SettingsContinueButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>(30000));
+    auto* setup = app.Screen<BasicAlignment::SetupScreen>();
+    ASSERT_TRUE(app.WaitSideBarInPlace());
+    ASSERT_TRUE(app.Press(setup->DimensionsButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+    for (int field = 0; field < 8 && !app.Screen<BasicAlignment::SetupScreen>(); ++field) {
+        ASSERT_TRUE(app.Type(QString::number(400 - field * 40)));
+        App().Advance(400);
+    }
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+
     // The base bound's customisation on: the results then lock and free feet.
     ASSERT_NE(setup->Switch(), nullptr);
     ASSERT_TRUE(app.Press(setup->Switch()->LockSwitch()));
@@ -402,20 +452,9 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
     ASSERT_TRUE(app.Press(setup->MeasureButton()));
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::MeasurementScreen>());
     auto* measurement = app.Screen<BasicAlignment::MeasurementScreen>();
-    Check("measurement", 1500);
     auto* ui = measurement->MeasurementUIScreen();
     ASSERT_NE(ui, nullptr);
-    if (auto* settings = ui->MethodRow() ? ui->MethodRow()->SettingsButton() : nullptr; settings && app.IsShown(settings)) {
-        ASSERT_TRUE(app.Press(settings));
-        Check("method settings");
-        ASSERT_TRUE(app.Press(ui->MethodSettingsOverlay()->CancelButton()));
-        App().Advance(600);
-    }
-    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(1)));
-    Check("measurement 2D", 1000);
-    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(2)));
-    Check("engineering view", 1000);
-    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(0)));
+    ASSERT_TRUE(app.WaitUntil([&] { return app.IsShown(ui->MeasureButton()); }, 5000, "the measurement controls"));
     App().Advance(1000);
 
     // The clock method to its end: a point at 9, 12 and 3 o'clock, the heads turned on the 3D
@@ -536,26 +575,12 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
         ASSERT_TRUE(passed) << "the units stood still: the check passes";
         ASSERT_TRUE(app.Press(proceed));
         ASSERT_TRUE(WaitClosed(alive, "the plane check"));
-        ASSERT_NO_FATAL_FAILURE(TurnUnitsTo(startsVertical ? 90.0 : 0.0));
+        // Within the plane's bounds is enough here; the top view foreshortens the drag.
+        ASSERT_NO_FATAL_FAILURE(TurnUnitsTo(startsVertical ? 90.0 : 0.0, 10.0));
         const auto next = startsVertical ? LiveScreen::Mode::Horizontal : LiveScreen::Mode::Vertical;
         ASSERT_TRUE(app.WaitUntil([&] { return live->Widget()->GetMode() == next && !live->IsOffTarget(); }, 5000, "the other plane"));
         Check(startsVertical ? "live horizontal" : "live vertical", 1500);
     }
-    ASSERT_TRUE(app.Press(Action("Back")));
-    ASSERT_TRUE(app.WaitScreen<ResultsScreen>());
-    ASSERT_TRUE(app.Press(Action("Back")));
-    ASSERT_TRUE(app.WaitScreen<BasicAlignment::MeasurementScreen>());
-
-    // Home again, and the express job from there.
-    // From the measurement the home button leads back to the setup screen first.
-    ASSERT_TRUE(app.Press(SideBar::HomeButton()));
-    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
-    ASSERT_TRUE(app.Press(SideBar::HomeButton()));
-    ASSERT_TRUE(app.WaitScreen<HomeScreen>(10000));
-    Check("home after a job");
-    ASSERT_TRUE(app.Press(app.Screen<HomeScreen>()->Panel()->ExpressButton()));
-    ASSERT_TRUE(app.WaitScreen<ExpressSetupScreen>(30000));
-    Check("express setup", 1000);
 }
 
 // The same app over two emulated units: a job started with both connected, then the link to the
