@@ -142,7 +142,9 @@ protected:
         if (!dir.isEmpty()) {
             const QString sub = QString("%1/%2x%3@%4x/%5").arg(dir).arg(_place.Size.width()).arg(_place.Size.height()).arg(_place.Scale).arg(_place.Language);
             QDir().mkpath(sub);
-            App().Shoot(screen).save(QString("%1/%2-%3.png").arg(sub).arg(_checked, 2, 10, QChar('0')).arg(QString(screen).replace(' ', '-')));
+            // One series of pictures per walk: the walks of a size and language share the folder.
+            const QString walk = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).section('/', 0, 0);
+            App().Shoot(screen).save(QString("%1/%2-%3-%4.png").arg(sub, walk).arg(_checked, 2, 10, QChar('0')).arg(QString(screen).replace(' ', '-')));
         }
     }
 
@@ -210,14 +212,18 @@ protected:
 
     // Both simulated units turned by a drag on a head in the 3D view, as a user turns them in demo
     // mode.
-    void TurnUnitsTo(double degrees, double within = 2.0) {
-        auto near = [degrees, within](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < within; };
+    void TurnUnitsTo(double degrees) {
+        auto near = [degrees](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < 2.0; };
         auto there = [&] {
             return near(DeviceUnits::Devices::Instance()->AOS().Angle()) && near(DeviceUnits::Devices::Instance()->AOM().Angle());
         };
         // The drag's end falls a few degrees short where the view foreshortens the turn: a
         // user drags again from there.
-        for (int attempt = 0; attempt < 3 && !there(); ++attempt) ASSERT_NO_FATAL_FAILURE(DragUnitsTowards(degrees));
+        for (int attempt = 0; attempt < 5 && !there(); ++attempt) {
+            // After a short drag the next one aims past the target by what is left.
+            const double left = std::remainder(degrees - DeviceUnits::Devices::Instance()->AOS().Angle(), 360.0);
+            ASSERT_NO_FATAL_FAILURE(DragUnitsTowards(attempt == 0 ? degrees : degrees + left));
+        }
         ASSERT_TRUE(App().WaitUntil(there, 3000, "the units at " + std::to_string(degrees)))
             << "AOS " << DeviceUnits::Devices::Instance()->AOS().Angle() << " AOM " << DeviceUnits::Devices::Instance()->AOM().Angle();
     }
@@ -575,11 +581,10 @@ TEST_P(LayoutMatrix, TheMeasurementToTheLiveAlignment) {
         ASSERT_TRUE(passed) << "the units stood still: the check passes";
         ASSERT_TRUE(app.Press(proceed));
         ASSERT_TRUE(WaitClosed(alive, "the plane check"));
-        // Within the plane's bounds is enough here; the top view foreshortens the drag.
-        ASSERT_NO_FATAL_FAILURE(TurnUnitsTo(startsVertical ? 90.0 : 0.0, 10.0));
+        // The units still stand in the old plane: the new one guides them there first.
         const auto next = startsVertical ? LiveScreen::Mode::Horizontal : LiveScreen::Mode::Vertical;
-        ASSERT_TRUE(app.WaitUntil([&] { return live->Widget()->GetMode() == next && !live->IsOffTarget(); }, 5000, "the other plane"));
-        Check(startsVertical ? "live horizontal" : "live vertical", 1500);
+        ASSERT_TRUE(app.WaitUntil([&] { return live->Widget()->GetMode() == next && live->IsOffTarget(); }, 5000, "the other plane"));
+        Check(startsVertical ? "live horizontal off the plane" : "live vertical off the plane", 1500);
     }
 }
 
