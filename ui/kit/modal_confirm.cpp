@@ -29,7 +29,10 @@ std::pair<platform::Task<bool>, QPointer<ModalConfirm>> ModalConfirm::ShowWithMo
     auto* dialog = new ModalConfirm(
         message, confirmData, [result]() mutable { result.TrySetResult(true); }, cancelData,
         [result]() mutable { result.TrySetResult(false); }, icon);
-    Element* container = root->ChildCount() > 0 ? root->ChildAt(0) : root;
+    // Over everything of the window's UI, the shell's bars included: a dialog that asks first
+    // leaves no other action to take meanwhile.
+    Element* container = root;
+    while (container->Parent()) container = container->Parent();
     platform::Forget(dialog->FadeIn(container), "ModalConfirm fade-in");
     return {result.Task(), QPointer<ModalConfirm>(dialog)};
 }

@@ -9,9 +9,25 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 
+#include "alignment/measure/measurement.h"
+#include "alignment/models/measurement_setup.h"
+#include "device/units/facade/devices.h"
 #include "platform/qt/panel.h"
+#include "screens/results/live_screen.h"
+#include "screens/results/live_ui.h"
+#include "screens/results/results_screen.h"
+#include "screens/results/results_ui.h"
+#include "screens/results/virtual_alignment.h"
+#include "screens/setup/stand/heads_view.h"
+#include "screens/setup_screens/standard_tolerance_card.h"
+#include "ui/kit/connection_modal.h"
+#include "ui/kit/modal_confirm.h"
+#include "screens/home/selection_devices.h"
+#include "tests/support/ble/emulated_ble_central.h"
 #include "screens/home/home_screen.h"
 #include "screens/results/express_setup_screen.h"
 #include "screens/home/home_ui.h"
@@ -25,13 +41,18 @@
 #include "screens/setup_screens/soft_foot_screen.h"
 #include <QTest>
 
+#include "screens/setup_screens/base_bound_switch.h"
 #include "screens/setup_screens/coupling_screen.h"
+#include "screens/setup_screens/rpm_screen.h"
+#include "screens/setup/stand/stand_content.h"
 #include "screens/setup_screens/standard_tolerances.h"
 #include "screens/setup_screens/thermal_growth_screen.h"
 #include "screens/setup_screens/tolerances_screen.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/switch.h"
 #include "ui/kit/switch_items.h"
 #include "ui/kit/tolerance_input_dialog.h"
+#include "screens/measure/measurement_table.h"
 #include "ui/kit/tolerance_input_dialog_controller.h"
 #include "tests/support/app_driver/app_driver.h"
 #include "tests/support/layout/layout_checker.h"
@@ -74,7 +95,8 @@ std::vector<std::string> MatrixLanguages() {
 // One walk: the app at the matrix's size and scale in one language, checked screen by screen.
 class LayoutMatrix : public ::testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override {
+    void SetUp() override { Start(Journey::Radio::None); }
+    void Start(Journey::Radio units) {
         const auto* found = std::find_if(std::begin(LANGUAGES), std::end(LANGUAGES),
                                          [&](const LanguageCode& l) { return GetParam() == l.Code; });
         ASSERT_NE(found, std::end(LANGUAGES)) << "no language " << GetParam();
@@ -86,7 +108,12 @@ protected:
         options.WindowSize = _place.Size;
         options.Scale = Journey::ProcessScale();
         options.Language = found->Language;
+        options.Units = units;
         _app = std::make_unique<AppDriver>(options);
+        if (_app->Central()) {
+            // Each unit sees the other's beam at a good light level.
+            for (const char* address : {Journey::AOM_ADDRESS, Journey::AOS_ADDRESS}) _app->Central()->Unit(address).State.LevelPerAccumulationTime = 170.0;
+        }
         ASSERT_TRUE(_app->Start());
         // The app fills the screen it runs on: the screen's shape is the window's.
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -115,7 +142,9 @@ protected:
         if (!dir.isEmpty()) {
             const QString sub = QString("%1/%2x%3@%4x/%5").arg(dir).arg(_place.Size.width()).arg(_place.Size.height()).arg(_place.Scale).arg(_place.Language);
             QDir().mkpath(sub);
-            App().Shoot(screen).save(QString("%1/%2-%3.png").arg(sub).arg(_checked, 2, 10, QChar('0')).arg(QString(screen).replace(' ', '-')));
+            // One series of pictures per walk: the walks of a size and language share the folder.
+            const QString walk = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).section('/', 0, 0);
+            App().Shoot(screen).save(QString("%1/%2-%3-%4.png").arg(sub, walk).arg(_checked, 2, 10, QChar('0')).arg(QString(screen).replace(' ', '-')));
         }
     }
 
@@ -143,6 +172,96 @@ protected:
             if (auto* t = dynamic_cast<T*>(e); t && App().IsShown(t)) return t;
         }
         return nullptr;
+    }
+
+    // The confirmation dialog once it is open, or null.
+    ModalConfirm* OpenConfirm() {
+        ModalConfirm* found = nullptr;
+        const bool open = App().WaitUntil(
+            [&] {
+                found = nullptr;
+                for (auto* e : App().FindAll(Journey::ByClass(ModalConfirm::StyleModalActive))) {
+                    if (auto* m = dynamic_cast<ModalConfirm*>(e); m && App().IsShown(m->Content())) found = m;
+                }
+                return found != nullptr;
+            },
+            3000, "a confirmation dialog");
+        return open ? found : nullptr;
+    }
+    // The dialog's confirm button, or the other one.
+    static FlatButton* ConfirmButtonOf(ModalConfirm* dialog, bool confirm) {
+        for (auto* b : dialog->Content()->QueryAll<FlatButton>()) {
+            if (b->ClassListContains(ModalConfirm::StyleButtonConfirm) == confirm) return b;
+        }
+        return nullptr;
+    }
+    // Opens a confirmation dialog with a press, checks it and answers it; the dialog fades out.
+    void CheckConfirm(platform::ui::Element* opener, const QString& screen, bool confirm) {
+        ASSERT_TRUE(App().Press(opener)) << screen.toStdString();
+        ModalConfirm* dialog = OpenConfirm();
+        ASSERT_NE(dialog, nullptr) << screen.toStdString();
+        Check(screen);
+        ASSERT_TRUE(App().Press(ConfirmButtonOf(dialog, confirm))) << screen.toStdString();
+        ASSERT_TRUE(WaitClosed(dialog, screen.toStdString()));
+    }
+    // Until the dialog has faded out of the tree (it is deleted later, by the event loop).
+    ::testing::AssertionResult WaitClosed(ModalConfirm* dialog, const std::string& what) {
+        QPointer<ModalConfirm> alive(dialog);
+        return App().WaitUntil([&] { return !alive || !alive->Parent(); }, 3000, what + " to close");
+    }
+
+    // Both simulated units turned by a drag on a head in the 3D view, as a user turns them in demo
+    // mode.
+    void TurnUnitsTo(double degrees) {
+        auto near = [degrees](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < 2.0; };
+        auto there = [&] {
+            return near(DeviceUnits::Devices::Instance()->AOS().Angle()) && near(DeviceUnits::Devices::Instance()->AOM().Angle());
+        };
+        // The drag's end falls a few degrees short where the view foreshortens the turn: a
+        // user drags again from there.
+        for (int attempt = 0; attempt < 5 && !there(); ++attempt) {
+            // After a short drag the next one aims past the target by what is left.
+            const double left = std::remainder(degrees - DeviceUnits::Devices::Instance()->AOS().Angle(), 360.0);
+            ASSERT_NO_FATAL_FAILURE(DragUnitsTowards(attempt == 0 ? degrees : degrees + left));
+        }
+        ASSERT_TRUE(App().WaitUntil(there, 3000, "the units at " + std::to_string(degrees)))
+            << "AOS " << DeviceUnits::Devices::Instance()->AOS().Angle() << " AOM " << DeviceUnits::Devices::Instance()->AOM().Angle();
+    }
+    void DragUnitsTowards(double degrees) {
+        auto* heads = HeadsView::Instance();
+        ASSERT_NE(heads, nullptr);
+        auto* pivot = heads->HeadS();
+        platform::scene3d::Node* head =
+            heads->ProHeadS() && heads->ProHeadS()->ActiveInHierarchy() ? heads->ProHeadS() : pivot->Children().front().get();
+        auto from = App().ScreenPointOf(head);
+        auto centre = App().ScreenPointOf(pivot);
+        ASSERT_TRUE(from && centre) << "the heads are out of view";
+        const double radius = std::max(80.0, std::hypot(from->x() - centre->x(), from->y() - centre->y()));
+        const double start = DeviceUnits::Devices::Instance()->AOS().Angle();
+        const double delta = std::remainder(degrees - start, 360.0);
+        std::vector<QPoint> path;
+        for (int step = 1; step <= 8; ++step) {
+            const double a = (start + delta * step / 8.0) * std::numbers::pi / 180.0;
+            path.push_back(*centre + QPoint(static_cast<int>(std::lround(radius * std::sin(a))),
+                                            static_cast<int>(std::lround(-radius * std::cos(a)))));
+        }
+        ASSERT_TRUE(App().Drag(*from, path, 3));
+        App().RunFrames(10);
+    }
+
+    // Until the measurement's action (a point, the final calculation) has ended; the calculation
+    // runs on a worker thread and is given real time.
+    void SettleMeasurement(const std::string& what) {
+        auto* measurement = Models::Measurement::Instance();
+        ASSERT_NE(measurement, nullptr);
+        const auto action = measurement->CurrentAction();
+        ASSERT_TRUE(App().WaitUntil(
+            [&] {
+                if (measurement->IsCalculating()) App().Clock().Loop().WaitForPosted(std::chrono::milliseconds(10000));
+                return action.IsCompleted();
+            },
+            20000, what));
+        App().Advance(300);
     }
 
     ui_test::LayoutPlace _place;
@@ -185,6 +304,23 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
     Check("setup filled");
 
+    // The speed from the stand's label: a speed of zero is refused with a notice.
+    ASSERT_TRUE(app.TapScene(Stand::RPM_FIELD_NAME));
+    ASSERT_TRUE(app.WaitScreen<RpmScreen>());
+    Check("speed");
+    {
+        ASSERT_TRUE(app.Type("0"));
+        ModalConfirm* refusal = OpenConfirm();
+        ASSERT_NE(refusal, nullptr) << "a speed of zero is refused";
+        Check("speed refused");
+        ASSERT_TRUE(app.Press(ConfirmButtonOf(refusal, false)));
+        ASSERT_TRUE(WaitClosed(refusal, "the speed's notice"));
+        ASSERT_TRUE(app.Type("1500"));
+        ASSERT_TRUE(app.WaitScreen<TolerancesScreen>());
+        ASSERT_TRUE(app.Press(Action("Back")));
+        ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    }
+
     // The rest of the setup from the dimensions screen's side bar.
     ASSERT_TRUE(app.Press(setup->DimensionsButton()));
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
@@ -203,8 +339,29 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
         auto* dialog = ToleranceInputDialogController::Instance();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(ToleranceInputDialogController::IsDialogVisible()) << "the add button opens the tolerance dialog";
-        ASSERT_TRUE(app.Press(dialog->Dialog()->Q({}, "cancel-button")));
+        // An own tolerance: its four limits typed on the dialog's keypad, then added; its card's
+        // delete asks first.
+        auto* pad = dialog->NumPad();
+        for (const QString value : {"8", "6", "4", "3"}) {
+            for (QChar key : value) ASSERT_TRUE(app.Press(pad->Q(key == '.' ? QString("Point") : QString("Num") + key))) << key.toLatin1();
+            ASSERT_TRUE(app.Press(pad->Q("Confirm")));
+        }
+        Check("tolerance dialog filled");
+        ASSERT_TRUE(app.Press(dialog->Dialog()->Q<FlatButton>({}, "home-button--color-Green")));
+        ASSERT_TRUE(app.WaitUntil([] { return !ToleranceInputDialogController::IsDialogVisible(); }, 2000, "the tolerance dialog to close"));
         App().Advance(800);
+        StandardToleranceCard* own = nullptr;
+        ASSERT_TRUE(app.WaitUntil(
+            [&] {
+                for (auto* card : standard->QueryAll<StandardToleranceCard>()) {
+                    if (card->IsPersonalized && app.IsShown(card->MenuButton())) own = card;
+                }
+                return own != nullptr;
+            },
+            2000, "the own tolerance's card"));
+        Check("standard tolerances with an own one");
+        ASSERT_NO_FATAL_FAILURE(CheckConfirm(own->MenuButton(), "delete tolerance confirm", true));
+        App().Advance(500);
     }
     // Back leads to the setup screen; the dimensions screen's side bar to the next one.
     auto viaDimensions = [&](const QString& icon) {
@@ -243,13 +400,6 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
         ASSERT_TRUE(app.Press(ui->MethodSettingsOverlay()->CancelButton()));
         App().Advance(600);
     }
-    // The history table opens once there are results to list.
-    if (measurement->TablesButton()->Enabled()) {
-        ASSERT_TRUE(app.Press(measurement->TablesButton()));
-        Check("measurement history", 1000);
-        ASSERT_TRUE(app.Press(measurement->TablesButton()));
-        App().Advance(800);
-    }
     ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(1)));
     Check("measurement 2D", 1000);
     ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(2)));
@@ -266,6 +416,233 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
     ASSERT_TRUE(app.WaitScreen<ExpressSetupScreen>(30000));
     Check("express setup", 1000);
 }
+
+// A job measured to its end and everything after it: the measurement (its step-back and restart
+// confirmations), the history table, the results with foot locking, virtual alignment and live
+// alignment in both planes. The setup is filled the short way (the setup walk above checks it).
+TEST_P(LayoutMatrix, TheMeasurementToTheLiveAlignment) {
+    auto& app = App();
+    auto* home = app.Screen<HomeScreen>();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(app.AcceptAgreement());
+    ASSERT_TRUE(app.Press(home->Panel()->DemoButton()));
+    ASSERT_TRUE(app.Press(home->Panel()->SettingsContinueButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>(30000));
+    auto* setup = app.Screen<BasicAlignment::SetupScreen>();
+    ASSERT_TRUE(app.WaitSideBarInPlace());
+    ASSERT_TRUE(app.Press(setup->DimensionsButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+    for (int field = 0; field < 8 && !app.Screen<BasicAlignment::SetupScreen>(); ++field) {
+        ASSERT_TRUE(app.Type(QString::number(400 - field * 40)));
+        App().Advance(400);
+    }
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+
+    // The base bound's customisation on: the results then lock and free feet.
+    ASSERT_NE(setup->Switch(), nullptr);
+    ASSERT_TRUE(app.Press(setup->Switch()->LockSwitch()));
+    ASSERT_TRUE(app.WaitUntil([&] { return setup->Switch()->FeetShown(); }, 2000, "the base bound's feet"));
+    // The stationary machine's feet then need their distances too.
+    ASSERT_FALSE(MeasurementSetup::Instance()->IsFilled());
+    Check("setup base bound");
+    ASSERT_TRUE(app.Press(setup->DimensionsButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+    for (int field = 0; field < 8 && !app.Screen<BasicAlignment::SetupScreen>(); ++field) {
+        ASSERT_TRUE(app.Type(QString::number(300 - field * 40)));
+        App().Advance(400);
+    }
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    ASSERT_TRUE(app.WaitUntil([&] { return setup->MeasureButton()->InnerButton()->isEnabled(); }, 2000, "Measure with two feet locked"));
+    Check("setup base bound filled");
+
+    ASSERT_TRUE(app.Press(setup->MeasureButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::MeasurementScreen>());
+    auto* measurement = app.Screen<BasicAlignment::MeasurementScreen>();
+    auto* ui = measurement->MeasurementUIScreen();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(app.WaitUntil([&] { return app.IsShown(ui->MeasureButton()); }, 5000, "the measurement controls"));
+    App().Advance(1000);
+
+    // The clock method to its end: a point at 9, 12 and 3 o'clock, the heads turned on the 3D
+    // view. Once a step back would drop a point, it and the restart ask first; both are declined.
+    auto* measure = ui->MeasureButton();
+    const std::pair<double, const char*> points[] = {{270.0, "9"}, {0.0, "12"}, {90.0, "3"}};
+    for (const auto& [angle, name] : points) {
+        ASSERT_NO_FATAL_FAILURE(TurnUnitsTo(angle));
+        ASSERT_TRUE(app.WaitUntil([&] { return measure->InnerButton()->isEnabled(); }, 3000, std::string("Measure at ") + name));
+        ASSERT_TRUE(app.Press(measure)) << name;
+        ASSERT_NO_FATAL_FAILURE(SettleMeasurement(std::string("the point at ") + name));
+        if (angle == 270.0) Check("measurement first point", 800);
+        if (angle == 0.0) {
+            // From the second point on a step back would drop a measured point.
+            ASSERT_GE(Models::Measurement::Instance()->CurrentStep(), 1);
+            ASSERT_NO_FATAL_FAILURE(CheckConfirm(ui->StepBackButton(), "step back confirm", false));
+            ASSERT_NO_FATAL_FAILURE(CheckConfirm(ui->RestartButton(), "restart confirm", false));
+        }
+    }
+    ASSERT_EQ(Models::Measurement::Instance()->Stage(), MeasurementStage::Finished);
+    ASSERT_TRUE(app.WaitUntil([&] { return measurement->ResultsButton()->InnerButton()->isEnabled(); }, 5000, "Result to open"));
+    Check("measurement finished", 1000);
+
+    // The history table lists the result; its delete asks first.
+    ASSERT_TRUE(app.Press(measurement->TablesButton()));
+    ASSERT_TRUE(app.WaitUntil([&] { return measurement->ResultsTable() && app.IsShown(measurement->ResultsTable()); }, 3000,
+                              "the history table"));
+    Check("measurement history", 1000);
+    {
+        platform::ui::Element* remove = nullptr;
+        for (auto* cell : app.FindAll(Journey::ByClass(MeasurementTable::CELL_REMOVE))) {
+            if (app.IsShown(cell) && !cell->ClassListContains(MeasurementTable::DISABLED)) remove = cell;
+        }
+        ASSERT_NE(remove, nullptr) << "a result to delete in the history";
+        ASSERT_NO_FATAL_FAILURE(CheckConfirm(remove, "delete result confirm", false));
+    }
+    ASSERT_TRUE(app.Press(measurement->TablesButton()));
+    App().Advance(800);
+
+    // The result: both planes' values and the feet's corrections.
+    ASSERT_TRUE(app.Press(measurement->ResultsButton()));
+    ASSERT_TRUE(app.WaitScreen<ResultsScreen>());
+    auto* results = app.Screen<ResultsScreen>();
+    ASSERT_TRUE(app.WaitUntil([&] { return results->Content() && app.IsShown(results->Content()->ValuesHorizontal()); }, 5000,
+                              "the result's rows"));
+    Check("results", ResultsUI::ShowDelay);
+    {
+        // Foot locking: a locked foot's correction freed (one foot locked: no corrections), then
+        // the last foot locked in its place, then the first state again.
+        const auto& fields = results->Content()->VerticalFields();
+        ASSERT_GE(fields.size(), 4u);
+        CorrectionField* first = fields.front();
+        CorrectionField* last = fields.back();
+        ASSERT_TRUE(first->IsLocked());
+        ASSERT_FALSE(last->IsLocked());
+        ASSERT_TRUE(app.Press(first));
+        ASSERT_TRUE(app.WaitUntil([&] { return !first->IsLocked(); }, 1000, "the first foot freed"));
+        Check("results one foot locked");
+        ASSERT_TRUE(app.Press(last));
+        ASSERT_TRUE(app.WaitUntil([&] { return last->IsLocked(); }, 1000, "the last foot locked"));
+        Check("results other feet locked");
+        ASSERT_TRUE(app.Press(last));
+        ASSERT_TRUE(app.Press(first));
+        ASSERT_TRUE(app.WaitUntil([&] { return first->IsLocked() && !last->IsLocked(); }, 1000, "the first feet locked again"));
+        App().Advance(500);
+    }
+
+    // Virtual alignment: the entry fields over the free feet, a foot's keypad and a typed move.
+    ASSERT_TRUE(app.Press(results->VirtualAlignmentButton()));
+    VirtualAlignment* virtualAlignment = nullptr;
+    ASSERT_TRUE(app.WaitUntil(
+        [&] {
+            virtualAlignment = results->Content()->VirtualAlignmentPanel();
+            return virtualAlignment && virtualAlignment->ClassListContains("visible-fields");
+        },
+        3000, "virtual alignment's fields"));
+    Check("virtual alignment");
+    {
+        platform::ui::Label* field = nullptr;
+        for (int foot = 0; !field && foot < int(results->Content()->VerticalFields().size()); ++foot) {
+            field = virtualAlignment->GetField(foot, true);
+        }
+        ASSERT_NE(field, nullptr) << "an entry field over a free foot";
+        ASSERT_TRUE(app.Press(field));
+        ASSERT_TRUE(app.WaitUntil([&] { return virtualAlignment->ActiveField().first >= 0; }, 1000, "the foot's keypad"));
+        Check("virtual alignment keypad");
+        ASSERT_TRUE(app.Type("0.15"));
+        ASSERT_TRUE(app.WaitUntil([&] { return virtualAlignment->ActiveField().first < 0; }, 1000, "the keypad closed"));
+        EXPECT_EQ(field->Text(), "0.15");
+        Check("virtual alignment moved");
+    }
+    ASSERT_TRUE(app.Press(results->VirtualAlignmentButton()));
+    App().Advance(ResultsUI::VirtualPanelRemoveMs + 200);
+
+    // Live alignment in the plane the units stand in, then the other plane after its check.
+    ASSERT_TRUE(app.Press(results->LiveButton()));
+    ASSERT_TRUE(app.WaitScreen<LiveScreen>());
+    auto* live = app.Screen<LiveScreen>();
+    ASSERT_TRUE(app.WaitUntil([&] { return live->Widget() && app.IsShown(live->Widget()->Values()); }, 10000, "the live values"));
+    const bool startsVertical = live->Widget()->GetMode() == LiveScreen::Mode::Vertical;
+    Check(startsVertical ? "live vertical" : "live horizontal", 1500);
+    {
+        ChangePositionButton* other = startsVertical ? live->Widget()->HorizontalBtn() : live->Widget()->VerticalBtn();
+        ASSERT_TRUE(other->IsShown()) << "the button to the other plane";
+        ASSERT_TRUE(app.Press(other));
+        ModalConfirm* dialog = OpenConfirm();
+        ASSERT_NE(dialog, nullptr);
+        QPointer<ModalConfirm> alive(dialog);
+        platform::ui::Element* asking = dialog->Content();
+        Check("plane change check");
+        // The check's answer replaces the dialog's content.
+        ASSERT_TRUE(app.WaitUntil([&] { return alive && alive->Content() != asking; }, 10000, "the plane check's answer"));
+        App().Advance(600);
+        FlatButton* proceed = ConfirmButtonOf(alive, true);
+        ASSERT_NE(proceed, nullptr);
+        const bool passed = proceed->EnabledInHierarchy();
+        Check(passed ? "plane change checked" : "plane change refused");
+        ASSERT_TRUE(passed) << "the units stood still: the check passes";
+        ASSERT_TRUE(app.Press(proceed));
+        ASSERT_TRUE(WaitClosed(alive, "the plane check"));
+        // The units still stand in the old plane: the new one guides them there first.
+        const auto next = startsVertical ? LiveScreen::Mode::Horizontal : LiveScreen::Mode::Vertical;
+        ASSERT_TRUE(app.WaitUntil([&] { return live->Widget()->GetMode() == next && live->IsOffTarget(); }, 5000, "the other plane"));
+        Check(startsVertical ? "live horizontal off the plane" : "live vertical off the plane", 1500);
+    }
+}
+
+// The same app over two emulated units: a job started with both connected, then the link to the
+// movable unit lost on the setup screen. The connection-lost modal while it reconnects, after the
+// reconnection failed (Retry and Home offered), and Retry once the unit is back.
+class LayoutMatrixUnits : public LayoutMatrix {
+protected:
+    void SetUp() override { Start(Journey::Radio::EmulatedUnits); }
+};
+
+TEST_P(LayoutMatrixUnits, TheConnectionLostModal) {
+    auto& app = App();
+    ASSERT_TRUE(app.AcceptAgreement());
+    auto* home = app.Screen<HomeScreen>();
+    ASSERT_NE(home, nullptr);
+    auto* lists = home->Panel()->Selection();
+    ASSERT_TRUE(app.WaitUntil([&] { return !lists->ListS()->Items().empty() && !lists->ListM()->Items().empty(); }, 10000,
+                              "both units in the scan's lists"));
+    ASSERT_TRUE(app.Press(lists->ListS()->Items().front()));
+    ASSERT_TRUE(app.Press(lists->ListM()->Items().front()));
+    Check("home units");
+    ASSERT_TRUE(app.Press(lists->ConnectButton()));
+    ASSERT_TRUE(app.WaitUntil([&] { return home->Panel()->CurrentStatus() == HomeUI::Status::SUCCESS; }, 60000, "both units connected"));
+    Check("home connected");
+    ASSERT_TRUE(app.Press(home->Panel()->NewButton()));
+    auto* next = home->Panel()->SettingsContinueButton();
+    ASSERT_TRUE(app.WaitUntil([&] { return !app.WhyNotPressable(next); }, 3000, "the new job's settings"));
+    ASSERT_TRUE(app.Press(next));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>(30000));
+    ASSERT_TRUE(app.WaitSideBarInPlace());
+
+    auto* central = app.Central();
+    central->SetConnectable(Journey::AOM_ADDRESS, false);
+    central->DropLink(Journey::AOM_ADDRESS);
+    ConnectionModal* lost = nullptr;
+    ASSERT_TRUE(app.WaitUntil(
+        [&] {
+            lost = static_cast<ConnectionModal*>(app.FindVisible(Journey::ByClass(ConnectionModal::StyleConnectionModal)));
+            return lost && lost->IsShowing();
+        },
+        10000, "the connection-lost modal"));
+    ASSERT_EQ(lost->CurrentStage(), ConnectionModal::Stage::Connecting);
+    Check("connection lost", ConnectionModal::FADE_OUT_MS + 200);
+    ASSERT_TRUE(app.WaitUntil([&] { return lost->CurrentStage() == ConnectionModal::Stage::Failed; }, 60000, "the reconnection to fail"));
+    ASSERT_TRUE(app.WaitUntil([&] { return !app.WhyNotPressable(lost->RetryButton()); }, 3000, "Retry"));
+    Check("connection failed");
+    central->SetConnectable(Journey::AOM_ADDRESS, true);
+    central->Advertise(Journey::AOM_ADDRESS);
+    ASSERT_TRUE(app.Press(lost->RetryButton()));
+    ASSERT_TRUE(app.WaitUntil([&] { return !app.FindVisible(Journey::ByClass(ConnectionModal::StyleConnectionModal)); }, 60000,
+                              "the modal to go after Retry"));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    Check("connection back");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LayoutMatrixUnits, ::testing::ValuesIn(MatrixLanguages()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 INSTANTIATE_TEST_SUITE_P(Languages, LayoutMatrix, ::testing::ValuesIn(MatrixLanguages()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });

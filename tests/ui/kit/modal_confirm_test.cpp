@@ -33,15 +33,37 @@ struct ModalFixture : UiFixture {
     }
 };
 
-TEST_F(ModalFixture, ShowPutsTheDialogIntoTheFirstChildAndActivatesAfter50ms) {
+TEST_F(ModalFixture, ShowPutsTheDialogOverEverythingOfTheRootAndActivatesAfter50ms) {
     auto [task, dialog] = ModalConfirm::ShowWithModal(&panel, "m", Confirm(), Cancel());
-    EXPECT_EQ(dialog->Parent(), screen);
+    EXPECT_EQ(dialog->Parent(), &panel);
     EXPECT_FALSE(dialog->ClassListContains(ModalConfirm::StyleModalActive));
     clock.Advance(48);
     EXPECT_FALSE(dialog->ClassListContains(ModalConfirm::StyleModalActive));
     clock.Advance(16);
     EXPECT_TRUE(dialog->ClassListContains(ModalConfirm::StyleModalActive));
     EXPECT_FALSE(task.IsCompleted());
+}
+
+// Asked from deep inside a screen, the dialog still lies over the bars beside the screens (they
+// come later in the root) and over children left out of the layout (the intro's surface, first).
+TEST_F(ModalFixture, ShowFromInsideAScreenCoversTheBarsBesideIt) {
+    auto* surface = new Element();
+    surface->Style().SetDisplay(platform::ui::Display::None);
+    panel.Insert(0, surface);
+    auto* inner = Make({}, screen);
+    auto* bar = Make();
+    bar->Style().SetPosition(platform::ui::Position::Absolute);
+    bar->Style().SetWidth(Length::Px(120));
+    bar->Style().SetHeight(Length::Percent(100));
+    auto [task, dialog] = ModalConfirm::ShowWithModal(inner, "m", Confirm(), Cancel());
+    clock.Advance(400);
+    ASSERT_EQ(dialog->Parent(), &panel);
+    EXPECT_EQ(panel.ChildAt(panel.ChildCount() - 1), dialog.data());
+    panel.LayoutNow();
+    EXPECT_EQ(dialog->geometry(), panel.rect());
+    // A press on the bar's place lands on the backdrop and answers no.
+    ClickPanelAt(QPoint(10, 350));
+    EXPECT_TRUE(task.IsCompleted());
 }
 
 TEST_F(ModalFixture, ShowOnARootWithoutChildrenUsesTheRoot) {

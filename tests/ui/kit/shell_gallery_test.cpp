@@ -163,15 +163,16 @@ TEST_F(ShellGallery, SettingsModalOpenWithOneUnitConnected) {
 }
 
 TEST_F(ShellGallery, ConnectionModalConnectingAndFailed) {
-    panel.resize(1280, 640);
+    panel.resize(1600, 640);
     ConnectionModal::AddRoot(nullptr);
     auto* row = Row("Connection lost: connecting (Retry disabled, no report yet)");
     row->Style().SetHeight(Length::Px(560));
+    // Each a little wider than the modal's panel.
     auto* left = Put(row, new Element());
-    left->Style().SetWidth(Length::Px(600));
+    left->Style().SetWidth(Length::Px(760));
     left->Style().SetHeight(Length::Px(560));
     auto* right = Put(row, new Element());
-    right->Style().SetWidth(Length::Px(600));
+    right->Style().SetWidth(Length::Px(760));
     right->Style().SetHeight(Length::Px(560));
     auto* connecting = new ConnectionModal();
     connecting->FadeIn(left);
