@@ -18,6 +18,8 @@ ResultUI::ResultUI(std::function<void(ResultVisualizerType)> changeVisualizer) :
             if (changeVisualizer) changeVisualizer(static_cast<ResultVisualizerType>(value));
         },
         0, "switch-options", SwitchItems::Type::Icons, "SwitchItems");
+    // Both icon options whole inside the switch's width.
+    for (auto* option : _switch->Options()) option->Style().SetWidth(platform::ui::Length::Px(96));
     Add(_switch);
 }
 
