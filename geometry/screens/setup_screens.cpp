@@ -15,6 +15,11 @@ void RoomForName(Counter* counter) {
     counter->Style().SetHeight(platform::ui::Length::Px(76));
     counter->Style().SetPaddingTop(platform::ui::Length::Px(18));
     counter->Style().SetPaddingBottom(platform::ui::Length::Px(2));
+    // The name may use the counter's whole width (a language's longer words).
+    if (auto* name = counter->NameLabel()) {
+        name->Style().SetLeft(platform::ui::Length::Px(8));
+        name->Style().SetRight(platform::ui::Length::Px(8));
+    }
 }
 }  // namespace
 
