@@ -38,8 +38,10 @@ void BuildLayout(platform::ui::Panel* root) {
     main->Add(content);
     frame->Add(side);
     frame->Add(main);
+    // The unit choice covers the frame; a question asked meanwhile (a failed connection) is put
+    // into the frame after it, above it.
+    frame->Add(new HeadSelection());
     root->Add(frame);
-    root->Add(new HeadSelection());
 }
 
 // The simulated units of the demo choice, while the scene runs and no other scene has given the

@@ -41,9 +41,11 @@
 #include "screens/setup_screens/dimensions_screen.h"
 #include "screens/setup_screens/setup_screen.h"
 #include "tests/app/matrix/matrix_fixture.h"
+#include "tests/support/ble/emulated_ble_central.h"
 #include "ui/kit/counter.h"
 #include "ui/kit/flat_button.h"
 #include "ui/kit/list_item.h"
+#include "ui/kit/modal_confirm.h"
 #include "ui/kit/side_bar.h"
 #include "ui/kit/switch_items.h"
 
@@ -424,6 +426,50 @@ TEST_P(ModeWalks, TheReportPageFromTheResults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ModeWalks, ::testing::ValuesIn(MatrixLanguages()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// With units about: the unit choice lists them; the chosen unit stays away, the mode says so and
+// offers to try again or to measure on simulated values, and the demo goes on to the setup.
+class GeometryWithUnits : public ModeWalks {
+protected:
+    Journey::Radio Units() const override { return Journey::Radio::EmulatedUnits; }
+};
+
+TEST_P(GeometryWithUnits, TheUnitChoiceAndAFailedConnection) {
+    auto& app = App();
+    ASSERT_TRUE(app.AcceptAgreement());
+    app.Advance(1000);
+    auto* home = app.Screen<HomeScreen>();
+    ASSERT_NE(home, nullptr);
+    app.Central()->SetConnectable(Journey::AOM_ADDRESS, false);
+    ASSERT_TRUE(Hold(home->Panel()->Logo(), HomeUI::ENTER_GEOMETRY_HOLD_MS + 200));
+    platform::ui::Element* unit = nullptr;
+    ASSERT_TRUE(app.WaitUntil(
+        [&] {
+            auto* selection = Shown<Geometry::HeadSelection>();
+            if (!Geometry() || !selection) return false;
+            for (auto* item : selection->List()->Items()) {
+                auto* label = item->Q<platform::ui::Label>();
+                if (label && label->Text().startsWith("AOM")) unit = item;
+            }
+            return unit != nullptr;
+        },
+        20000, "the AOM unit in the geometry mode's unit choice"));
+    app.Advance(500);
+    Check("geometry unit choice with units");
+    ASSERT_TRUE(app.Press(unit));
+    ASSERT_TRUE(app.Press(Shown<Geometry::HeadSelection>()->List()->ConfirmButton()));
+    ModalConfirm* failed = nullptr;
+    ASSERT_TRUE(app.WaitUntil([&] { return (failed = Shown<ModalConfirm>()) != nullptr; }, 120000,
+                              "the failed connection's question"));
+    Check("geometry connection failed", 1000);
+    const auto& texts = Internationalization::I18n::Current().geometry;
+    ASSERT_TRUE(app.Press(Journey::Query{.Text = QString::fromStdString(texts.DemoBtn), .Within = {}}));
+    ASSERT_TRUE(WaitGeometry(Geometry::ScreenType::Setup));
+    Check("geometry setup after a failed connection", 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, GeometryWithUnits, ::testing::ValuesIn(MatrixLanguages()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

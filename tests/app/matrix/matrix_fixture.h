@@ -69,6 +69,7 @@ protected:
         options.WindowSize = _place.Size;
         options.Scale = Journey::ProcessScale();
         options.Language = found->Language;
+        options.Units = Units();
         _app = std::make_unique<AppDriver>(options);
         ASSERT_TRUE(_app->Start());
         // The app fills the screen it runs on: the screen's shape is the window's.
@@ -79,6 +80,8 @@ protected:
     void TearDown() override { _app.reset(); }
 
     AppDriver& App() { return *_app; }
+    // The radio the walk's app starts with (no adapter: the demo job).
+    virtual Journey::Radio Units() const { return Journey::Radio::None; }
 
     // Lets the screen settle (slides and fades end), then checks it and saves its picture.
     void Check(const QString& screen, int settleMs = 700) {

@@ -400,6 +400,12 @@ TEST_F(GeometryStartUp, AFailedConnectionTurnedToDemoMarksTheDataAsDemo) {
     Choose(QString("AOM:") + UnitsTest::AOM_ADDRESS);
     ASSERT_TRUE(clock.RunUntilTrue([&] { return root->Q<ModalConfirm>() != nullptr; }, 120000));
     clock.Advance(500);
+    root->LayoutNow();
+    for (auto* b : root->Q<ModalConfirm>()->QueryAll<FlatButton>()) {
+        // The question stands in front of the unit choice: a press on its buttons reaches them.
+        QWidget* hit = platform::ui::Element::PressTargetAt(root, b->mapTo(root, b->rect().center()));
+        EXPECT_TRUE(hit == b || b->isAncestorOf(hit)) << "a press on a button of the question lands elsewhere";
+    }
     for (auto* b : root->Q<ModalConfirm>()->QueryAll<FlatButton>()) {
         if (b->Q<platform::ui::Label>() && b->Q<platform::ui::Label>()->Text() == "Demo") Click(b);
     }
