@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QWindow>
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -591,6 +592,10 @@ int RunAll(int argc, char** argv) {
     } else {
         unsetenv("QT_SCALE_FACTOR");
     }
+    // The app's data folder (its pages, exports, settings) is the process's own: journeys run
+    // side by side would otherwise write one another's files.
+    QTemporaryDir data(QDir::temp().filePath("ao-journey-data-XXXXXX"));
+    if (data.isValid()) setenv("XDG_DATA_HOME", data.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
     platform::AppHost::InstallAppFont();
     ::testing::InitGoogleTest(&argc, argv);
