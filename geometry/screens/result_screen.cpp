@@ -20,7 +20,12 @@ ResultUI::ResultUI(std::function<void(ResultVisualizerType)> changeVisualizer) :
         0, "switch-options", SwitchItems::Type::Icons, "SwitchItems");
     // Both icon options whole inside the switch's width.
     for (auto* option : _switch->Options()) option->Style().SetWidth(platform::ui::Length::Px(96));
-    Add(_switch);
+    // A row of its own centres the switch (its own sheet aligns it to the start).
+    auto* row = new platform::ui::Element();
+    row->AddToClassList("result__switch-row");
+    row->SetPickingMode(platform::ui::PickingMode::Ignore);
+    row->Add(_switch);
+    Add(row);
 }
 
 ResultScreen::~ResultScreen() {
