@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "app/alignment_scene.h"
+#include "screens/results/express_service.h"
 #include "core/storage/save_value.h"
 #include "core/storage/scoped_data_folder.h"
 #include "device/link/i_connection_service.h"
@@ -135,6 +136,9 @@ AppDriver::~AppDriver() {
         _clock.RunUntil(stop, 5000);
     }
     _clock.Advance(100);
+    // Express mode is the process's: ended with the app it ran in, or the next app's home screen
+    // ends it over screens already gone.
+    if (ExpressService::IsEnabled()) ExpressService::Instance().Disable();
     Bootstrap::AppServices() = {};
     HomeScreen::AppServices() = {};
     QApplication::processEvents();
