@@ -2,6 +2,7 @@
 
 #include "alignment/models/settings.h"
 #include "device/units/facade/devices.h"
+#include "device/units/facade/mock_devices.h"
 #include "geometry/model/measurement_model.h"
 #include "geometry/model/result_model.h"
 #include "geometry/model/setup_model.h"
@@ -37,9 +38,35 @@ void BuildLayout(platform::ui::Panel* root) {
     main->Add(content);
     frame->Add(side);
     frame->Add(main);
+    // The unit choice covers the frame; a question asked meanwhile (a failed connection) is put
+    // into the frame after it, above it.
+    frame->Add(new HeadSelection());
     root->Add(frame);
-    root->Add(new HeadSelection());
 }
+
+// The simulated units of the demo choice, while the scene runs and no other scene has given the
+// unit facade its own (the alignment scene's go with its stand).
+class DemoUnits : public platform::scene::Component {
+public:
+    void Start() override {
+        auto* facade = DeviceUnits::Devices::Instance();
+        if (!facade || facade->MockDevices()) return;
+        facade->SetMock(&_mock);
+        _installed = true;
+    }
+    void OnDestroy() override {
+        if (!_installed) return;
+        _installed = false;
+        auto* facade = DeviceUnits::Devices::Instance();
+        if (!facade || facade->MockDevices() != &_mock) return;
+        if (facade->IsManual()) _mock.Disable();
+        facade->SetMock(nullptr);
+    }
+
+private:
+    DeviceUnits::MockDevices _mock;
+    bool _installed = false;
+};
 
 }  // namespace
 
@@ -49,6 +76,7 @@ void RegisterGeometryScene(platform::scene::SceneManager& scenes, SceneExtension
         BuildLayout(ui.RootVisualElement());
 
         scene.CreateObject("Devices").AddComponent<ModelComponent>(std::make_unique<DeviceUnits::Devices>(), true);
+        scene.CreateObject("DemoUnits").AddComponent<DemoUnits>();
         auto& models = scene.CreateObject("Models");
         // The vibration-filter level lives in the settings; a settings model already in place
         // (one that outlives scenes) is used as it is.

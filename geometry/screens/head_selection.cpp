@@ -1,5 +1,6 @@
 #include "geometry/screens/head_selection.h"
 
+#include "core/l10n/i18n.h"
 #include "geometry/screens/screen_manager.h"
 #include "ui/kit/element_tools.h"
 
@@ -55,7 +56,10 @@ void Modal::SetLoading(bool isLoading) {
 }
 
 HeadSelection::HeadSelection() {
-    _listHead = new ListItem("Select Unit", "Connect", {}, &HeadSelection::MapDeviceName, true, true);
+    // The texts of the home screen's unit choice, in the user's language.
+    const auto& texts = Internationalization::I18n::Current();
+    _listHead = new ListItem(QString::fromStdString(texts.home.SelectDevice), QString::fromStdString(texts.common.ContinueBtn), {},
+                             &HeadSelection::MapDeviceName, true, true);
     _content->Add(_listHead);
 }
 

@@ -18,7 +18,14 @@ ResultUI::ResultUI(std::function<void(ResultVisualizerType)> changeVisualizer) :
             if (changeVisualizer) changeVisualizer(static_cast<ResultVisualizerType>(value));
         },
         0, "switch-options", SwitchItems::Type::Icons, "SwitchItems");
-    Add(_switch);
+    // Both icon options whole inside the switch's width.
+    for (auto* option : _switch->Options()) option->Style().SetWidth(platform::ui::Length::Px(96));
+    // A row of its own centres the switch (its own sheet aligns it to the start).
+    auto* row = new platform::ui::Element();
+    row->AddToClassList("result__switch-row");
+    row->SetPickingMode(platform::ui::PickingMode::Ignore);
+    row->Add(_switch);
+    Add(row);
 }
 
 ResultScreen::~ResultScreen() {

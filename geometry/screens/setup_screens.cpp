@@ -9,6 +9,18 @@ namespace {
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 // The number's shortest text, as the grid's fields show it ("150", "12.5").
 QString NumberText(float value) { return QString::number(static_cast<double>(value), 'g', 7); }
+// A counter with a name keeps the name above its value and buttons: laid over them, the name
+// would take the presses meant for the value's top.
+void RoomForName(Counter* counter) {
+    counter->Style().SetHeight(platform::ui::Length::Px(76));
+    counter->Style().SetPaddingTop(platform::ui::Length::Px(18));
+    counter->Style().SetPaddingBottom(platform::ui::Length::Px(2));
+    // The name may use the counter's whole width (a language's longer words).
+    if (auto* name = counter->NameLabel()) {
+        name->Style().SetLeft(platform::ui::Length::Px(8));
+        name->Style().SetRight(platform::ui::Length::Px(8));
+    }
+}
 }  // namespace
 
 SetupUI::SetupUI() : ScreenUI("SetupUI") {
@@ -31,6 +43,8 @@ SetupUI::SetupUI() : ScreenUI("SetupUI") {
         setup ? setup->HorizontalLength() : 2, SetupModel::MIN_LENGTH, SetupModel::MAX_LENGTH, 1, AXIS_LENGTH_HORIZONTAL,
         Text(texts.HorizontalLbl), "buttons/geometry-cube", "Counter");
     _horizontal->Style().SetMarginLeft(platform::ui::Length::Px(100));
+    RoomForName(_vertical);
+    RoomForName(_horizontal);
     container->Add(_vertical);
     container->Add(_horizontal);
     Add(container);

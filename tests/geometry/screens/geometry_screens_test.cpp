@@ -351,6 +351,31 @@ TEST_F(GeometryStartUp, DemoMakesTheMovableUnitCurrentStopsTheScanAndMarksTheScr
     EXPECT_TRUE(Top()->DemoMark()->ClassListContains(TopBar::StyleDemoMarkVisible));
 }
 
+// The demo measures on simulated units: the scene gives the unit facade its own while it runs,
+// unless another scene already gave it some, and takes them back when it goes.
+TEST_F(GeometryStartUp, TheDemoMeasuresOnSimulatedUnitsOfTheScenesOwnWhenNoneWereGiven) {
+    scenes.Register("Elsewhere", [](platform::scene::Scene&) {});
+    Load();
+    EXPECT_EQ(devices.MockDevices(), &mocks) << "simulated units given before stay in place";
+    scenes.LoadSceneNow("Elsewhere");
+    EXPECT_EQ(devices.MockDevices(), &mocks);
+
+    devices.SetMock(nullptr);
+    Load();
+    ASSERT_NE(devices.MockDevices(), nullptr) << "the scene gives simulated units";
+    ChooseDemo();
+    Settle();
+    FillSpacings();
+    Click(SideButton("Measure"));
+    Settle();
+    ASSERT_TRUE(Manager()->IsActive(ScreenType::Measurement));
+    Click(Screen<MeasurementScreen>(ScreenType::Measurement)->UI()->MeasureBtn()->InnerButton());
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return At(0, 0).has_value() && Measurement().MeasuringProgress() == 0; }, 30000))
+        << "the demo's reading";
+    scenes.LoadSceneNow("Elsewhere");
+    EXPECT_EQ(devices.MockDevices(), nullptr) << "the scene's simulated units go with it";
+}
+
 TEST_F(GeometryStartUp, LeavingTheSceneBeforeAChoiceEndsTheScan) {
     scenes.Register("Other", [](platform::scene::Scene& s) { s.CreateObject("x"); });
     Load();
@@ -400,6 +425,12 @@ TEST_F(GeometryStartUp, AFailedConnectionTurnedToDemoMarksTheDataAsDemo) {
     Choose(QString("AOM:") + UnitsTest::AOM_ADDRESS);
     ASSERT_TRUE(clock.RunUntilTrue([&] { return root->Q<ModalConfirm>() != nullptr; }, 120000));
     clock.Advance(500);
+    root->LayoutNow();
+    for (auto* b : root->Q<ModalConfirm>()->QueryAll<FlatButton>()) {
+        // The question stands in front of the unit choice: a press on its buttons reaches them.
+        QWidget* hit = platform::ui::Element::PressTargetAt(root, b->mapTo(root, b->rect().center()));
+        EXPECT_TRUE(hit == b || b->isAncestorOf(hit)) << "a press on a button of the question lands elsewhere";
+    }
     for (auto* b : root->Q<ModalConfirm>()->QueryAll<FlatButton>()) {
         if (b->Q<platform::ui::Label>() && b->Q<platform::ui::Label>()->Text() == "Demo") Click(b);
     }

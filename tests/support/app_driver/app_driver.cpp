@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QWindow>
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include <sstream>
 
 #include "app/alignment_scene.h"
+#include "screens/results/express_service.h"
 #include "core/storage/save_value.h"
 #include "core/storage/scoped_data_folder.h"
 #include "device/link/i_connection_service.h"
@@ -134,6 +136,9 @@ AppDriver::~AppDriver() {
         _clock.RunUntil(stop, 5000);
     }
     _clock.Advance(100);
+    // Express mode is the process's: ended with the app it ran in, or the next app's home screen
+    // ends it over screens already gone.
+    if (ExpressService::IsEnabled()) ExpressService::Instance().Disable();
     Bootstrap::AppServices() = {};
     HomeScreen::AppServices() = {};
     QApplication::processEvents();
@@ -591,6 +596,10 @@ int RunAll(int argc, char** argv) {
     } else {
         unsetenv("QT_SCALE_FACTOR");
     }
+    // The app's data folder (its pages, exports, settings) is the process's own: journeys run
+    // side by side would otherwise write one another's files.
+    QTemporaryDir data(QDir::temp().filePath("ao-journey-data-XXXXXX"));
+    if (data.isValid()) setenv("XDG_DATA_HOME", data.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
     platform::AppHost::InstallAppFont();
     ::testing::InitGoogleTest(&argc, argv);
