@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdlib>
 
@@ -20,6 +21,7 @@
 #include "screens/home/user_agreement.h"
 #include "screens/setup/screen_manager.h"
 #include "ui/kit/bootstrap.h"
+#include "ui/kit/side_bar.h"
 
 namespace {
 
@@ -42,42 +44,79 @@ TEST(AppOnScreen, StartsOnTheHomeScreenAndTheDemoJobShowsTheStandUnderTheSideBar
         if (w) QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     };
     // Real time: the host's own frame timer drives the app while Qt draws; the presses go to the
-    // app's own widgets as a user's would.
-    QTimer::singleShot(2500, [&] {
-        homeCurrent = manager() && manager()->CurrentState() == manager()->InitialState();
-        if (auto* h = homeScreen(); h && h->Panel()) homeMessage = h->Panel()->ShownMessageText();
-        // No radio under the X server: the agreement first, then the demo job.
-        if (auto* h = homeScreen(); h && h->Agreement()) {
-            acceptEnabledUnread = h->Agreement()->AcceptButton()->EnabledSelf();
-            auto* bar = h->Agreement()->ScrollText()->Area()->verticalScrollBar();
-            bar->setValue(bar->maximum());
-            click(h->Agreement()->AcceptButton());
+    // app's own widgets as a user's would. Each step waits for the state it needs (polled), so a
+    // slow machine only takes longer; the last timer bounds the whole run.
+    enum class Step { Agreement, Demo, Continue, Setup, Done } step = Step::Agreement;
+    int64_t stepSince = 0;
+    QElapsedTimer clock;
+    clock.start();
+    auto next = [&](Step s) {
+        step = s;
+        stepSince = clock.elapsed();
+    };
+    auto sideBarInPlace = [] {
+        auto* bar = SideBar::Instance();
+        if (!bar || !bar->isVisible()) return false;
+        const auto translate = bar->Style().GetTranslate();
+        return (!translate || translate->X.Value == 0) && !bar->Style().Has(platform::ui::StyleProp::TransitionProperty);
+    };
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* h = homeScreen();
+        switch (step) {
+            case Step::Agreement:
+                if (!h || !h->Panel() || !manager() || manager()->IsTransition() || clock.elapsed() < 1000) return;
+                homeCurrent = manager()->CurrentState() == manager()->InitialState();
+                homeMessage = h->Panel()->ShownMessageText();
+                // The search starts after the first picture: its answer may take a while.
+                if (homeMessage != "No Bluetooth adapter found" && clock.elapsed() < 20000) return;
+                // No radio under the X server: the agreement first, then the demo job.
+                if (h->Agreement()) {
+                    acceptEnabledUnread = h->Agreement()->AcceptButton()->EnabledSelf();
+                    auto* bar = h->Agreement()->ScrollText()->Area()->verticalScrollBar();
+                    bar->setValue(bar->maximum());
+                    click(h->Agreement()->AcceptButton());
+                }
+                next(Step::Demo);
+                return;
+            case Step::Demo:
+                if (h && h->Agreement() && h->Agreement()->isVisible()) return;
+                if (clock.elapsed() - stepSince < 600) return;  // the agreement's fade
+                home = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                if (h && h->Panel()) click(h->Panel()->DemoButton());
+                next(Step::Continue);
+                return;
+            case Step::Continue:
+                if (!h || !h->Panel() || !h->Panel()->SettingsContinueButton() || !h->Panel()->SettingsContinueButton()->isVisible()) return;
+                if (clock.elapsed() - stepSince < 600) return;  // the settings' slide
+                click(h->Panel()->SettingsContinueButton());
+                next(Step::Setup);
+                return;
+            case Step::Setup: {
+                // After the intro clip and its fade the side bar is back and the stand is drawn.
+                auto* view = platform::view3d::SceneView::Current();
+                setupCurrent = manager() && !manager()->IsTransition() && manager()->CurrentState() == manager()->SetupScreen();
+                if (!setupCurrent || !sideBarInPlace() || !view || (view->CanRender() && view->FramesRendered() == 0)) return;
+                if (clock.elapsed() - stepSince < 1500) return;  // the camera's blend to the stand
+                canRender = view->CanRender();
+                framesRendered = view->FramesRendered();
+                screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                next(Step::Done);
+                host.Window().close();
+                return;
+            }
+            case Step::Done: return;
         }
     });
-    QTimer::singleShot(3500, [&] {
-        home = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (auto* h = homeScreen(); h && h->Panel()) click(h->Panel()->DemoButton());
-    });
-    QTimer::singleShot(4500, [&] {
-        if (auto* h = homeScreen(); h && h->Panel()) click(h->Panel()->SettingsContinueButton());
-    });
-    // After the intro clip and its fade.
-    QTimer::singleShot(16000, [&] {
-        if (auto* view = platform::view3d::SceneView::Current()) {
-            canRender = view->CanRender();
-            framesRendered = view->FramesRendered();
-        }
-        setupCurrent = manager() && manager()->CurrentState() == manager()->SetupScreen();
-        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        host.Window().close();
-    });
+    poll.start(100);
     bool forced = false;
-    QTimer::singleShot(40000, [&] {
+    QTimer::singleShot(90000, [&] {
         forced = true;
         host.Quit();
     });
     EXPECT_EQ(host.Run(), 0);
-    EXPECT_FALSE(forced) << "closing the window turned the units off and quit";
+    EXPECT_FALSE(forced) << "closing the window turned the units off and quit; the run stopped at step "
+                         << static_cast<int>(step);
     EXPECT_TRUE(Bootstrap::Instance() && Bootstrap::Instance()->IsShuttingDown());
     EXPECT_TRUE(homeCurrent);
     EXPECT_EQ(homeMessage, "No Bluetooth adapter found");
