@@ -2,6 +2,7 @@
 
 #include "alignment/models/settings.h"
 #include "core/l10n/i18n.h"
+#include "geometry/screens/counter_room.h"
 #include "device/units/facade/devices.h"
 #include "geometry/model/measurement_model.h"
 #include "geometry/model/setup_model.h"
@@ -12,18 +13,6 @@ namespace Geometry {
 
 namespace {
 QString Text(const std::string& s) { return QString::fromStdString(s); }
-// A counter with a name keeps the name above its value and buttons: laid over them, the name
-// would take the presses meant for the value's top.
-void RoomForName(Counter* counter) {
-    counter->Style().SetHeight(platform::ui::Length::Px(76));
-    counter->Style().SetPaddingTop(platform::ui::Length::Px(18));
-    counter->Style().SetPaddingBottom(platform::ui::Length::Px(2));
-    // The name may use the counter's whole width (a language's longer words).
-    if (auto* name = counter->NameLabel()) {
-        name->Style().SetLeft(platform::ui::Length::Px(8));
-        name->Style().SetRight(platform::ui::Length::Px(8));
-    }
-}
 }  // namespace
 
 MeasurementUI::MeasurementUI(std::function<void()> measure) : ScreenUI("MeasurementUI") {

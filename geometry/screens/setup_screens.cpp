@@ -1,6 +1,7 @@
 #include "geometry/screens/setup_screens.h"
 
 #include "core/l10n/i18n.h"
+#include "geometry/screens/counter_room.h"
 #include "geometry/model/setup_model.h"
 
 namespace Geometry {
@@ -9,18 +10,6 @@ namespace {
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 // The number's shortest text, as the grid's fields show it ("150", "12.5").
 QString NumberText(float value) { return QString::number(static_cast<double>(value), 'g', 7); }
-// A counter with a name keeps the name above its value and buttons: laid over them, the name
-// would take the presses meant for the value's top.
-void RoomForName(Counter* counter) {
-    counter->Style().SetHeight(platform::ui::Length::Px(76));
-    counter->Style().SetPaddingTop(platform::ui::Length::Px(18));
-    counter->Style().SetPaddingBottom(platform::ui::Length::Px(2));
-    // The name may use the counter's whole width (a language's longer words).
-    if (auto* name = counter->NameLabel()) {
-        name->Style().SetLeft(platform::ui::Length::Px(8));
-        name->Style().SetRight(platform::ui::Length::Px(8));
-    }
-}
 }  // namespace
 
 SetupUI::SetupUI() : ScreenUI("SetupUI") {

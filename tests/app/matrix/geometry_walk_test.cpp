@@ -100,34 +100,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // Both simulated units turned to an angle by a drag on a head in the 3D view, as a user
-    // turns them in the demo.
-    void TurnUnitsTo(double degrees) {
-        auto& app = App();
-        auto* heads = HeadsView::Instance();
-        ASSERT_NE(heads, nullptr);
-        auto* pivot = heads->HeadS();
-        platform::scene3d::Node* head =
-            heads->ProHeadS() && heads->ProHeadS()->ActiveInHierarchy() ? heads->ProHeadS() : pivot->Children().front().get();
-        auto from = app.ScreenPointOf(head);
-        auto centre = app.ScreenPointOf(pivot);
-        ASSERT_TRUE(from && centre) << "the heads are out of view";
-        const double radius = std::max(80.0, std::hypot(from->x() - centre->x(), from->y() - centre->y()));
-        const double start = DeviceUnits::Devices::Instance()->AOS().Angle();
-        const double delta = std::remainder(degrees - start, 360.0);
-        std::vector<QPoint> path;
-        for (int step = 1; step <= 8; ++step) {
-            const double a = (start + delta * step / 8.0) * std::numbers::pi / 180.0;
-            path.push_back(*centre + QPoint(static_cast<int>(std::lround(radius * std::sin(a))),
-                                            static_cast<int>(std::lround(-radius * std::cos(a)))));
-        }
-        ASSERT_TRUE(app.Drag(*from, path, 3));
-        auto near = [degrees](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < 2.0; };
-        ASSERT_TRUE(app.WaitUntil(
-            [&] { return near(DeviceUnits::Devices::Instance()->AOS().Angle()) && near(DeviceUnits::Devices::Instance()->AOM().Angle()); },
-            3000, "the units at " + std::to_string(degrees)));
-    }
-
     // Until the measurement's action (a point, the final calculation) has ended; the calculation
     // runs on a worker thread and is given real time.
     void SettleMeasurement(const std::string& what) {
