@@ -359,6 +359,14 @@ std::optional<std::string> AppDriver::WhyNotPressable(Element* element) {
 ::testing::AssertionResult AppDriver::Press(const Query& query, int64_t maxMs) {
     Element* found = nullptr;
     std::string why = "nothing matches";
+    if (auto* bar = SideBar::Instance()) {
+        for (auto* e : FindAll(query)) {
+            if (!bar->isAncestorOf(e)) continue;
+            auto back = WaitSideBarInPlace();
+            if (!back) return back;
+            break;
+        }
+    }
     auto ready = [&] {
         LayoutPanels();
         found = nullptr;
@@ -396,6 +404,12 @@ Element* AppDriver::Pressable(Element* element) {
 
 ::testing::AssertionResult AppDriver::Press(Element* element, int64_t maxMs) {
     element = element ? Pressable(element) : nullptr;
+    // The side bar is out of view while the intro clip plays (in real time, or until the
+    // preview's own time-out on the fake clock): a press on it waits for its return.
+    if (auto* bar = SideBar::Instance(); element && bar && bar->isAncestorOf(element)) {
+        auto back = WaitSideBarInPlace();
+        if (!back) return back;
+    }
     std::optional<std::string> why;
     auto waited = WaitUntil(
         [&] {
