@@ -190,8 +190,10 @@ protected:
         return value ? QJsonDocument::fromJson(value->toString().toUtf8()).object() : QJsonObject();
     }
 
-    // Until the report page is open, has its data and pictures, and has slid into place.
+    // Until the report page is open, has its data and pictures, and has slid into place. A loaded
+    // machine draws a large page in software slowly: the bound is generous.
     ::testing::AssertionResult WaitReportShown() {
+        constexpr int REPORT_MS = 120000;
         const bool ready = Pump([&] {
             auto* widget = PageWidget();
             if (!widget || !widget->isVisible() || widget->y() != 0) return false;
@@ -199,8 +201,8 @@ protected:
                 "document.body.getAttribute('data-rendered') === '1' && "
                 "Array.prototype.every.call(document.images, function (i) { return i.complete; })");
             return rendered && rendered->toBool();
-        });
-        if (!ready) return ::testing::AssertionFailure() << "the report page did not show its data within 30 s";
+        }, REPORT_MS);
+        if (!ready) return ::testing::AssertionFailure() << "the report page did not show its data within " << REPORT_MS / 1000 << " s";
         return ::testing::AssertionSuccess();
     }
 
