@@ -39,57 +39,61 @@ namespace {
 uint64_t g_nextOrder = 0;
 int g_batchDepth = 0;
 bool g_running = false;
-// The scheduled reactions, oldest first, from `head` on. A reaction is scheduled at most once (its
+// The scheduled reactions, oldest first, in [head, size). A reaction is scheduled at most once (its
 // _scheduled flag), so no lookup is needed. Writes wake reactions mostly in the order they were
-// created, so nearly every one goes to the end; the vector keeps its capacity between passes.
-struct Entry {
-    uint64_t order;
-    ReactionNode* node;
-};
+// created, so nearly every one goes to the end, checked against the last one's order. A plain
+// array: the wake loop keeps its end in a register; the capacity stays between passes.
 struct PendingList {
-    std::vector<Entry> entries;
+    std::unique_ptr<ReactionNode*[]> data;
     size_t head = 0;
-    bool empty() const { return head == entries.size(); }
-    void clear() {
-        entries.clear();
-        head = 0;
+    size_t size = 0;
+    size_t capacity = 0;
+    bool empty() const { return head == size; }
+    void clear() { head = size = 0; }
+    [[gnu::noinline]] void Grow() {
+        const size_t grown = capacity < 64 ? 64 : capacity * 2;
+        auto bigger = std::make_unique<ReactionNode*[]>(grown);
+        std::copy(data.get(), data.get() + size, bigger.get());
+        data = std::move(bigger);
+        capacity = grown;
     }
 };
 // Constant-initialised: reached without a guard on every wake.
 constinit PendingList g_pending;
 PendingList& Pending() { return g_pending; }
-[[gnu::noinline]] void ScheduleOutOfOrder(uint64_t order, ReactionNode* node) {
+[[gnu::noinline]] void ScheduleOutOfOrder(ReactionNode* node) {
     auto& p = g_pending;
-    const Entry entry{order, node};
-    if (p.head > 0 && entry.order < p.entries[p.head].order) {
-        p.entries[--p.head] = entry;
-    } else {
-        auto at = std::upper_bound(p.entries.begin() + static_cast<std::ptrdiff_t>(p.head), p.entries.end(), entry.order,
-                                   [](uint64_t order, const Entry& e) { return order < e.order; });
-        p.entries.insert(at, entry);
+    const uint64_t order = node->Order();
+    if (p.head > 0 && order < p.data[p.head]->Order()) {
+        p.data[--p.head] = node;
+        return;
     }
+    if (p.size == p.capacity) p.Grow();
+    ReactionNode** begin = p.data.get() + p.head;
+    ReactionNode** end = p.data.get() + p.size;
+    ReactionNode** at = std::upper_bound(begin, end, order, [](uint64_t o, const ReactionNode* e) { return o < e->Order(); });
+    std::move_backward(at, end, end + 1);
+    *at = node;
+    ++p.size;
 }
 inline void Schedule(ReactionNode* node) {
     auto& p = g_pending;
-    // By value all the way: an entry built in memory and copied whole stalls the store.
-    const uint64_t order = node->Order();
     if (p.empty()) p.clear();
-    if (p.entries.empty() || order > p.entries.back().order) {
-        p.entries.push_back(Entry{order, node});
+    if (p.size == 0 || node->Order() > p.data[p.size - 1]->Order()) {
+        if (p.size == p.capacity) p.Grow();
+        p.data[p.size++] = node;
     } else {
-        ScheduleOutOfOrder(order, node);
+        ScheduleOutOfOrder(node);
     }
-}
-ReactionNode* TakeFirst() {
-    auto& p = g_pending;
-    return p.entries[p.head++].node;
 }
 // Rare: a scheduled reaction disposed or destroyed before its turn.
 void Unschedule(ReactionNode* node) {
     auto& p = Pending();
-    auto it = std::find_if(p.entries.begin() + static_cast<std::ptrdiff_t>(p.head), p.entries.end(),
-                           [node](const Entry& e) { return e.node == node; });
-    if (it != p.entries.end()) p.entries.erase(it);
+    ReactionNode** end = p.data.get() + p.size;
+    ReactionNode** at = std::find(p.data.get() + p.head, end, node);
+    if (at == end) return;
+    std::move(at + 1, end, at);
+    --p.size;
 }
 constexpr int MAX_REACTION_RUNS_PER_PASS = 100000;
 }  // namespace
@@ -118,14 +122,39 @@ inline void ReactionNode::Wake(bool certain) {
 void NotifyChanged(Source* source) {
     // Marking stale only schedules, it never changes this list; the index keeps it safe anyway.
     auto& observers = source->_observers;
+    auto& p = g_pending;
+    if (p.empty()) p.clear();
+    // The pending list's end stays in registers while reactions are appended in order; anything
+    // else (a computed reader, an out-of-order or full list) stores it back first.
+    size_t size = p.size;
+    uint64_t lastOrder = size > 0 ? p.data[size - 1]->Order() : 0;
     for (size_t i = 0; i < observers.size(); ++i) {
         Derivation* d = observers[i];
-        if (d->_isReaction) {
-            static_cast<ReactionNode*>(d)->Wake(true);
-        } else {
+        if (!d->_isReaction) [[unlikely]] {
+            p.size = size;
             d->OnStale();
+            size = p.size;
+            lastOrder = size > p.head ? p.data[size - 1]->Order() : 0;
+            continue;
         }
+        auto* node = static_cast<ReactionNode*>(d);
+        if (node->_disposed) [[unlikely]] continue;
+        node->_stale = true;
+        node->_certainlyChanged = true;
+        if (node->_scheduled) continue;
+        node->_scheduled = true;
+        const uint64_t order = node->_order;
+        if ((order > lastOrder || size == p.head) && size < p.capacity) [[likely]] {
+            p.data[size++] = node;
+            lastOrder = order;
+            continue;
+        }
+        p.size = size;
+        Schedule(node);
+        size = p.size;
+        lastOrder = p.data[size - 1]->Order();
     }
+    p.size = size;
 }
 
 // A computed source may have changed: its readers check when they are about to run.
@@ -234,6 +263,7 @@ void Derivation::Finish(std::vector<Dep>* outerReads) {
         _collecting = outerReads;
         _diverged = true;
     }
+    if (!_tracking) _matched = 0;
     SyncOnPath();
 }
 
@@ -249,12 +279,10 @@ inline void Derivation::TrackInline(F& fn) {
         if (!_diverged) Diverge();
         outerReads = _collecting;
         _collecting = LendBuffer();
-    } else {
-        _matched = 0;
-        _diverged = false;
     }
+    // Otherwise the resting state holds: nothing matched yet and _onPath armed with the
+    // recorded dependencies, set when the last run ended.
     _tracking = true;
-    SyncOnPath();
     current = this;
     try {
         fn();
@@ -267,7 +295,7 @@ inline void Derivation::TrackInline(F& fn) {
     current = saved;
     _tracking = nested;
     if (!_diverged && _matched == _deps.size() && !nested) [[likely]] {
-        _onPath = 0;
+        _matched = 0;
         return;
     }
     Finish(outerReads);
@@ -298,18 +326,27 @@ ReactionNode::~ReactionNode() {
     if (_scheduled) Unschedule(this);
 }
 
-void ReactionNode::Run() {
-    if (_disposed) return;
+namespace {
+[[gnu::noinline, gnu::cold]] void ReportThrow(const std::exception& e) {
+    Log::Error("platform.core.reactive", std::string("reaction threw: ") + e.what());
+}
+}  // namespace
+
+[[gnu::always_inline]] inline void ReactionNode::RunTracked() {
     _stale = false;
-    _certainlyChanged = false;
     try {
         TrackInline(_body);
     } catch (const std::exception& e) {
-        Log::Error("platform.core.reactive", std::string("reaction threw: ") + e.what());
+        ReportThrow(e);
     }
-    // A write during the run may have come before the run read that value: such a wake is
-    // checked against the versions.
+    // The wake that scheduled this run is used up; a write during the run may have come before
+    // the run read that value: such a wake is checked against the versions.
     _certainlyChanged = false;
+}
+
+void ReactionNode::Run() {
+    if (_disposed) return;
+    RunTracked();
 }
 
 void ReactionNode::RunIfNeeded() {
@@ -329,24 +366,30 @@ void ReactionNode::Dispose() {
     _body = nullptr;
 }
 
+namespace {
+[[gnu::noinline, gnu::cold]] void LogRunaway() {
+    Log::Error("platform.core.reactive", "reactions keep triggering each other; pass stopped");
+}
+}  // namespace
+
 void RunPending() {
     if (g_running || g_batchDepth > 0) return;
     g_running = true;
     int runs = 0;
-    auto& pending = Pending();
+    auto& pending = g_pending;
     while (!pending.empty()) {
-        ReactionNode* node = TakeFirst();
+        ReactionNode* node = pending.data[pending.head++];
         node->_scheduled = false;
-        if (++runs > MAX_REACTION_RUNS_PER_PASS) {
-            Log::Error("platform.core.reactive", "reactions keep triggering each other; pass stopped");
-            for (size_t i = pending.head; i < pending.entries.size(); ++i) pending.entries[i].node->_scheduled = false;
+        if (++runs > MAX_REACTION_RUNS_PER_PASS) [[unlikely]] {
+            LogRunaway();
+            for (size_t i = pending.head; i < pending.size; ++i) pending.data[i]->_scheduled = false;
             pending.clear();
             break;
         }
-        if (node->_disposed || !node->_stale) continue;
+        if (node->_disposed || !node->_stale) [[unlikely]] continue;
         // Writes made by the reaction join this pass: RunPending returns at once while it runs.
         if (node->_certainlyChanged || node->DependenciesChanged()) {
-            node->Run();
+            node->RunTracked();
         } else {
             node->_stale = false;
         }

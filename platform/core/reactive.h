@@ -190,8 +190,10 @@ private:
     // A run mostly reads what the last one read, in the same order: while it does, each read only
     // renews the version of the next recorded dependency and nothing else changes. The first read
     // off that path copies the matched part into a collecting buffer and goes on there.
-    // _onPath is the number of recorded dependencies while such a run stays on that path, 0 when
-    // it has left it or nothing is tracked: one comparison covers all three.
+    // _onPath is the number of recorded dependencies unless the run has left that path, when it
+    // is 0: one comparison covers both. Reads reach only the derivation that is running, so the
+    // count and _matched (0) are armed when a run ends, not stored just before the next one reads
+    // them.
     void Read(Source* source, uint64_t version) {
         const uint32_t m = _matched;
         if (m < _onPath && _deps[m].source == source) {
@@ -202,7 +204,7 @@ private:
         if (_tracking) ReadOffPath(source, version);
     }
     void ReadOffPath(Source* source, uint64_t version);
-    void SyncOnPath() { _onPath = _tracking && !_diverged ? static_cast<uint32_t>(_deps.size()) : 0; }
+    void SyncOnPath() { _onPath = _diverged ? 0 : static_cast<uint32_t>(_deps.size()); }
     void Diverge();
     void Forget(Source* source);
     // Ends a tracked run: the reads become the dependencies.
@@ -263,6 +265,7 @@ private:
     void OnStale() override { Wake(false); }
     // certain: a value it read has itself changed since, so there is nothing to check.
     void Wake(bool certain);
+    void RunTracked();
     std::function<void()> _body;
 };
 
