@@ -95,6 +95,25 @@ void Unschedule(ReactionNode* node) {
     std::move(at + 1, end, at);
     --p.size;
 }
+// The readers of the value whose write began the pass, when they are all reactions in creation
+// order (the common case): the pass runs them straight from this copy of the list, merged by
+// order with the pending list, instead of waking each one first. One destroyed before its turn
+// is cleared to null here; one that already ran in this wave is passed over.
+struct ChangedReaders {
+    std::vector<ReactionNode*> nodes;  // [at, end) are still to come; the vector keeps its size
+    size_t at = 0;
+    size_t end = 0;
+    bool active() const { return at < end; }
+    void clear() { at = end = 0; }
+};
+constinit ChangedReaders g_changed;
+uint64_t g_wave = 0;
+void ForgetChanged(ReactionNode* node) {
+    auto& c = g_changed;
+    auto end = c.nodes.begin() + static_cast<std::ptrdiff_t>(c.end);
+    auto it = std::find(c.nodes.begin() + static_cast<std::ptrdiff_t>(c.at), end, node);
+    if (it != end) *it = nullptr;
+}
 constexpr int MAX_REACTION_RUNS_PER_PASS = 100000;
 }  // namespace
 
@@ -102,6 +121,21 @@ Derivation*& CurrentDerivation() { return detail::g_currentDerivation; }
 
 Source::~Source() {
     for (auto* obs : _observers) obs->Forget(this);
+}
+
+void Source::AddReader(Derivation* reader) {
+    if (!_observers.empty() && _observers.back()->_order > reader->_order) _readersInOrder = false;
+    if (!reader->_isReaction) ++_computedReaders;
+    _observers.push_back(reader);
+}
+
+void Source::RemoveReader(Derivation* reader) {
+    if (std::erase(_observers, reader) == 0) return;
+    if (!reader->_isReaction) --_computedReaders;
+    if (!_readersInOrder) {
+        _readersInOrder = std::is_sorted(_observers.begin(), _observers.end(),
+                                         [](const Derivation* a, const Derivation* b) { return a->_order < b->_order; });
+    }
 }
 
 void Source::ReportChanged() {
@@ -122,6 +156,19 @@ inline void ReactionNode::Wake(bool certain) {
 void NotifyChanged(Source* source) {
     // Marking stale only schedules, it never changes this list; the index keeps it safe anyway.
     auto& observers = source->_observers;
+    if (source->_computedReaders == 0 && source->_readersInOrder && g_batchDepth == 1 && !g_running &&
+        g_pending.empty() && !g_changed.active()) [[likely]] {
+        // The write's own batch is the only one, so the pass follows at once.
+        if (observers.empty()) return;
+        ++g_wave;
+        auto& changed = g_changed;
+        if (changed.nodes.size() < observers.size()) changed.nodes.resize(observers.size());
+        std::transform(observers.begin(), observers.end(), changed.nodes.begin(),
+                       [](Derivation* d) { return static_cast<ReactionNode*>(d); });
+        changed.at = 0;
+        changed.end = observers.size();
+        return;
+    }
     auto& p = g_pending;
     if (p.empty()) p.clear();
     // The pending list's end stays in registers while reactions are appended in order; anything
@@ -178,7 +225,7 @@ Derivation::~Derivation() {
 }
 
 void Derivation::ClearDependencies() {
-    for (auto& dep : _deps) std::erase(dep.source->_observers, this);
+    for (auto& dep : _deps) dep.source->RemoveReader(this);
     _deps.clear();
     _matched = 0;
     SyncOnPath();
@@ -239,19 +286,19 @@ void Derivation::ReadOffPath(Source* source, uint64_t version) {
 void Derivation::Finish(std::vector<Dep>* outerReads) {
     if (!_diverged) {
         // The same values in the same order, versions renewed; the ones not read again go.
-        for (size_t i = _matched; i < _deps.size(); ++i) std::erase(_deps[i].source->_observers, this);
+        for (size_t i = _matched; i < _deps.size(); ++i) _deps[i].source->RemoveReader(this);
         _deps.shrink(_matched);
     } else {
         auto& reads = *_collecting;
         for (auto& dep : _deps) {
             bool kept = false;
             for (auto& n : reads) kept = kept || n.source == dep.source;
-            if (!kept) std::erase(dep.source->_observers, this);
+            if (!kept) dep.source->RemoveReader(this);
         }
         for (auto& n : reads) {
             bool had = false;
             for (auto& dep : _deps) had = had || dep.source == n.source;
-            if (!had) n.source->_observers.push_back(this);
+            if (!had) n.source->AddReader(this);
         }
         _deps.assign(reads.data(), reads.size());
         _matched = static_cast<uint32_t>(_deps.size());
@@ -324,6 +371,7 @@ ReactionNode::ReactionNode(std::function<void()> body) : _body(std::move(body)) 
 
 ReactionNode::~ReactionNode() {
     if (_scheduled) Unschedule(this);
+    if (g_changed.active()) ForgetChanged(this);
 }
 
 namespace {
@@ -334,6 +382,7 @@ namespace {
 
 [[gnu::always_inline]] inline void ReactionNode::RunTracked() {
     _stale = false;
+    _ranInWave = g_wave;
     try {
         TrackInline(_body);
     } catch (const std::exception& e) {
@@ -377,15 +426,25 @@ void RunPending() {
     g_running = true;
     int runs = 0;
     auto& pending = g_pending;
-    while (!pending.empty()) {
-        ReactionNode* node = pending.data[pending.head++];
-        node->_scheduled = false;
-        if (++runs > MAX_REACTION_RUNS_PER_PASS) [[unlikely]] {
-            LogRunaway();
-            for (size_t i = pending.head; i < pending.size; ++i) pending.data[i]->_scheduled = false;
-            pending.clear();
+    auto& changed = g_changed;
+    const uint64_t wave = g_wave;
+    for (;;) {
+        if (changed.active()) {
+            ReactionNode* next = changed.nodes[changed.at];
+            if (next == nullptr || pending.empty() || next->_order < pending.data[pending.head]->_order) [[likely]] {
+                ++changed.at;
+                if (next == nullptr || next->_disposed || next->_ranInWave == wave) [[unlikely]] continue;
+                if (++runs > MAX_REACTION_RUNS_PER_PASS) [[unlikely]] break;
+                // A value it read has changed: nothing to check.
+                next->RunTracked();
+                continue;
+            }
+        } else if (pending.empty()) {
             break;
         }
+        ReactionNode* node = pending.data[pending.head++];
+        node->_scheduled = false;
+        if (++runs > MAX_REACTION_RUNS_PER_PASS) [[unlikely]] break;
         if (node->_disposed || !node->_stale) [[unlikely]] continue;
         // Writes made by the reaction join this pass: RunPending returns at once while it runs.
         if (node->_certainlyChanged || node->DependenciesChanged()) {
@@ -394,6 +453,12 @@ void RunPending() {
             node->_stale = false;
         }
     }
+    if (runs > MAX_REACTION_RUNS_PER_PASS) [[unlikely]] {
+        LogRunaway();
+        for (size_t i = pending.head; i < pending.size; ++i) pending.data[i]->_scheduled = false;
+        pending.clear();
+    }
+    changed.clear();
     g_running = false;
 }
 

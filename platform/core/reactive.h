@@ -87,7 +87,13 @@ private:
     friend class Derivation;
     friend void MarkStale(Source*);
     friend void NotifyChanged(Source*);
+    void AddReader(Derivation* reader);
+    void RemoveReader(Derivation* reader);
     std::vector<Derivation*> _observers;
+    // Whether the readers are all reactions, listed in the order they were created: then a
+    // change hands the list to the pass as it is, without waking each reader.
+    uint32_t _computedReaders = 0;
+    bool _readersInOrder = true;
 };
 
 namespace detail {
@@ -266,6 +272,8 @@ private:
     // certain: a value it read has itself changed since, so there is nothing to check.
     void Wake(bool certain);
     void RunTracked();
+    // The change wave of its last run: a reader of a changed value runs at most once for it.
+    uint64_t _ranInWave = 0;
     std::function<void()> _body;
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/core/reactive.h"
 
 using namespace platform;
@@ -292,6 +293,75 @@ TEST(ReactiveTest, ReactionsEndedOrBegunDuringAPass) {
     trace.clear();
     a.Set(3);
     EXPECT_EQ(trace, (std::vector<std::string>{"first3", "created3"}));
+}
+
+// Reactions run in the order they were created, whatever the order in which they came to read
+// the value, and however the pass's own writes wake them: an earlier one woken mid-pass runs
+// before the later readers of the first value; a reader woken again by such a write runs once.
+TEST(ReactiveTest, ReactionsRunInCreationOrder) {
+    Lifetime lt;
+    Observable<int> a(0), b(0);
+    Observable<bool> firstReadsA(false);
+    std::vector<std::string> trace;
+    Autorun(lt, [&] {
+        if (firstReadsA.Get()) a.Get();
+        trace.push_back("first" + std::to_string(b.Get()));
+    });
+    Autorun(lt, [&] {
+        const int v = a.Get();
+        trace.push_back("copy" + std::to_string(v));
+        b.Set(v * 10);
+    });
+    Autorun(lt, [&] { trace.push_back("third" + std::to_string(a.Get()) + "/" + std::to_string(b.Get())); });
+    struct Case {
+        const char* name;
+        bool firstReadsA;
+        int write;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"readers in order", false, 1, {"copy1", "first10", "third1/10"}},
+        {"first came to read a last", true, 2, {"first10", "copy2", "first20", "third2/20"}},
+        {"first left a again", false, 3, {"copy3", "first30", "third3/30"}},
+    };
+    for (const auto& test : cases) {
+        firstReadsA.Set(test.firstReadsA);
+        trace.clear();
+        a.Set(test.write);
+        EXPECT_EQ(trace, test.expected) << test.name;
+    }
+}
+
+// Reactions that keep waking each other are stopped with an error; the next write runs them
+// again as usual.
+TEST(ReactiveTest, ReactionsThatKeepWakingEachOtherAreStopped) {
+    Log::ScopedCapture log;
+    Lifetime lt;
+    Observable<int> ping(0), pong(0);
+    bool loop = false;
+    int pingRuns = 0, pongRuns = 0;
+    Autorun(lt, [&] {
+        const int v = ping.Get();
+        ++pingRuns;
+        if (loop) pong.Set(v + 1);
+    });
+    Autorun(lt, [&] {
+        const int v = pong.Get();
+        ++pongRuns;
+        if (loop) ping.Set(v + 1);
+    });
+    loop = true;
+    ping.Set(1);
+    EXPECT_TRUE(log.Contains("keep triggering each other"));
+    EXPECT_GT(pingRuns + pongRuns, 1000);
+    loop = false;
+    log.Clear();
+    pingRuns = pongRuns = 0;
+    ping.Set(-1);
+    pong.Set(-1);
+    EXPECT_EQ(pingRuns, 1);
+    EXPECT_EQ(pongRuns, 1);
+    EXPECT_FALSE(log.Contains("keep triggering each other"));
 }
 
 }  // namespace
