@@ -13,6 +13,7 @@ namespace {
 // Two doubles (or two masks) at once; the compiler maps them onto the machine's vector registers.
 using Lanes = double __attribute__((vector_size(16)));
 using Masks = uint64_t __attribute__((vector_size(16)));
+using Bools = int64_t __attribute__((vector_size(16)));  // what comparing lanes gives: all ones or zero
 
 Lanes LoadLanes(const double* p) {
     Lanes v;
@@ -60,6 +61,7 @@ void FastFilter::Clear() {
     _start = 0;
     _count = 0;
     _recorded = false;
+    _runningError = HUGE_VAL;  // no running sum until the window is full
 }
 
 void FastFilter::Record(int slot, Fate fate) {
@@ -102,6 +104,11 @@ std::pair<double, Libraries::AOOption<UnitMeasurement>> FastFilter::AddNewPoint(
         slot = _start;
         if (_recorded) Forget(slot);
         _start = (_start + 1) % MAX_BUFFER_SIZE;
+        // The running sum takes the new reading and gives back the old one; each of the two
+        // roundings is at most 2^-53 of its result, counted twice over into the error bound.
+        const double with = _runningSum + point.LaserValue;
+        _runningSum = with - _laser[static_cast<size_t>(slot)];
+        _runningError += (std::fabs(with) + std::fabs(_runningSum)) * 0x1p-52;
     }
     for (int at : {slot, slot + MAX_BUFFER_SIZE}) {
         _ring[static_cast<size_t>(at)] = point;
@@ -178,9 +185,10 @@ FastFilter::Answer FastFilter::Exact() {
 
 // The exact answer needs, in order: the mean (an in-order sum), the squares about it (another),
 // which readings lie within the limit, the survivors' in-order sum and their squares. Here only
-// the survivors' sum runs in order; the rest is bounded, in lanes, around nu, the lanes' mean.
-// Let mu be the exact mean and D >= |mu - nu| (both means sum the same 50 values, so they differ
-// by at most about 100 roundings of the absolute sum over 50). Then for every reading
+// the survivors' sum runs in order; the rest is bounded, in lanes, around nu, the running sum's
+// mean. Let mu be the exact mean and D >= |mu - nu|: the running sum's error bound over 50, plus
+// about 100 roundings of the absolute sum over 50, which is at most |nu| + the spread about nu
+// (and a little). Then for every reading
 //   |fl(x - mu)| lies within |x - nu| +- D (up to roundings),
 // and, by the triangle inequality for the root of a sum of squares,
 //   sqrt(sum (x - mu)^2 / 50) lies within sqrt(sum (x - nu)^2 / 50) +- D,
@@ -204,19 +212,24 @@ std::optional<FastFilter::Answer> FastFilter::Quick() {
     const uint64_t* magnitude = _keptMagnitude.data() + _start;
     const double newest = x[N - 1];
 
-    // Lanes: the sum of all readings.
-    Lanes sum0 = {}, sum1 = {}, sum2 = {}, sum3 = {};
-    int i = 0;
-    for (; i + 8 <= N; i += 8) {
-        sum0 += LoadLanes(x + i);
-        sum1 += LoadLanes(x + i + 2);
-        sum2 += LoadLanes(x + i + 4);
-        sum3 += LoadLanes(x + i + 6);
+    // The mean from the running sum of the window, restarted from a sum in lanes when its error
+    // bound has grown (or there is none yet). |sum - running sum| <= running error; a sum in lanes
+    // of 50 values is within 50 roundings of the absolute sum, bounded by 2^-46 of it.
+    if (!(_runningError <= std::fabs(_runningSum) * 0x1p-44)) {
+        Lanes sum0 = {}, sum1 = {}, abs0 = {}, abs1 = {};
+        for (int i = 0; i < N; i += 2) {
+            const Lanes v = LoadLanes(x + i);
+            ((i / 2) % 2 == 0 ? sum0 : sum1) += v;
+            ((i / 2) % 2 == 0 ? abs0 : abs1) += std::bit_cast<Lanes>(std::bit_cast<Masks>(v) & MAGNITUDE);
+        }
+        const Lanes sums = sum0 + sum1, absSums = abs0 + abs1;
+        _runningSum = sums[0] + sums[1];
+        _runningError = (absSums[0] + absSums[1]) * 0x1p-46 + TINY;
+        if (!(_runningError < HUGE_SUM)) return std::nullopt;
     }
-    sum0 += LoadLanes(x + i);
-    const Lanes sums = (sum0 + sum1) + (sum2 + sum3);
-    const double nu = (sums[0] + sums[1]) / N;
+    const double nu = _runningSum / N;
     if (!(std::fabs(nu) < HUGE_SUM)) return std::nullopt;
+    int i = 0;
 
     // Squares about nu and the farthest recorded survivor; alongside, the survivors' in-order sum.
     const Lanes center = {nu, nu};
@@ -240,7 +253,7 @@ std::optional<FastFilter::Answer> FastFilter::Quick() {
 
     // The exact deviation lies in [low, high]; so does the limit in [limitLow, limitHigh].
     const double spread = std::sqrt(squareSum / N);
-    const double meanBound = (std::fabs(nu) + spread) * 0x1p-40 + TINY;
+    const double meanBound = _runningError / N * MARGIN_UP + (std::fabs(nu) + spread) * 0x1p-40 + TINY;
     const double high = (spread + meanBound) * MARGIN_UP + TINY;
     const double low = spread * MARGIN_DOWN - meanBound * MARGIN_UP - TINY;
     const double limitLow = std::max(_threshold, THRESHOLD_MULTIPLIER * low);
@@ -262,17 +275,35 @@ std::optional<FastFilter::Answer> FastFilter::Quick() {
     if (held) {
         if (newestFate == Fate::Kept) survivorsSum += newest;
     } else {
-        // Some older reading changed sides: decide each one afresh and sum the survivors again.
-        for (i = 0; i < N - 1; ++i) {
-            const Fate now = fate(std::fabs(x[i] - nu));
-            if (now == Fate::Open) return std::nullopt;
-            if ((now == Fate::Kept) == (magnitude[i] != 0)) continue;
-            const int slot = (_start + i) % N;
-            Forget(slot);
-            Record(slot, now);
-        }
+        // Some older reading changed sides: decide each one afresh, in lanes with the same
+        // arithmetic as fate(), summing the survivors again as the fates come.
+        const Lanes centre = {nu, nu}, bound = {meanBound, meanBound};
+        const Lanes low2 = {limitLow, limitLow}, high2 = {limitHigh, limitHigh};
+        std::array<int64_t, N> changed;
+        Bools open = {};
         survivorsSum = 0;
-        for (i = 0; i < N; ++i) survivorsSum += kept[i];
+        for (i = 0; i < N; i += 2) {
+            const Lanes v = LoadLanes(x + i);
+            const Lanes distance = std::bit_cast<Lanes>(std::bit_cast<Masks>(v - centre) & MAGNITUDE);
+            const Bools keep = (distance + bound) * MARGIN_UP + TINY <= low2;
+            const Bools drop = distance * MARGIN_DOWN - bound * MARGIN_UP - TINY > high2;
+            open |= ~(keep | drop);
+            const Lanes survivor = std::bit_cast<Lanes>(std::bit_cast<Masks>(v) & std::bit_cast<Masks>(keep));
+            survivorsSum += survivor[0];
+            survivorsSum += survivor[1];
+            const Bools was = std::bit_cast<Bools>(LoadMasks(magnitude + i)) != 0;
+            const Bools flipped = keep ^ was;
+            changed[static_cast<size_t>(i)] = flipped[0];
+            changed[static_cast<size_t>(i + 1)] = flipped[1];
+        }
+        if ((open[0] | open[1]) != 0) return std::nullopt;
+        for (i = 0; i < N; ++i) {
+            if (changed[static_cast<size_t>(i)] == 0) continue;
+            const int slot = (_start + i) % N;
+            const bool wasKept = magnitude[i] != 0;
+            Forget(slot);
+            Record(slot, wasKept ? Fate::Dropped : Fate::Kept);
+        }
     }
     const int k = _keptCount;
     if (k == 0) return std::nullopt;

@@ -53,6 +53,9 @@ private:
     int _keptCount = 0;
     int64_t _keptCos = 0;
     int64_t _keptSin = 0;
+    // The window's sum, kept up reading by reading, and a bound on its distance from the exact sum.
+    double _runningSum = 0;
+    double _runningError = 0;
     // Physical slots of the readings left out: few, so they are checked one by one.
     std::array<int, MAX_BUFFER_SIZE> _dropped{};
     int _droppedCount = 0;
