@@ -44,10 +44,12 @@ std::pair<double, Libraries::AOOption<UnitMeasurement>> UltraFastFilter::AddNewP
         return {_count / 3.0 * 0.5, Option::None()};
     }
     _count = WINDOW_SIZE;
-    const UnitMeasurement w0 = _previous[0], w1 = _previous[1], w2 = point;
-    _previous[0] = w1;
-    _previous[1] = w2;
-    const double x0 = w0.LaserValue, x1 = w1.LaserValue, x2 = w2.LaserValue;
+    // Field by field, so that nothing needs to go through memory again.
+    const double x0 = _previous[0].LaserValue, x1 = _previous[1].LaserValue, x2 = point.LaserValue;
+    const int64_t cos0 = _previous[0].Cos, cos1 = _previous[1].Cos, cos2 = point.Cos;
+    const int64_t sin0 = _previous[0].Sin, sin1 = _previous[1].Sin, sin2 = point.Sin;
+    _previous[0] = _previous[1];
+    _previous[1] = point;
     // Sorted, the three are lo <= median <= hi; their distances from the median are 0, below
     // and above, so the median distance is the smaller of the two and the farthest the larger.
     const double lo01 = std::min(x0, x1), hi01 = std::max(x0, x1);
@@ -62,14 +64,15 @@ std::pair<double, Libraries::AOOption<UnitMeasurement>> UltraFastFilter::AddNewP
     // adding the survivors of the window oldest first does (a left-out +0.0 changes no bits).
     UnitMeasurement filtered;
     if (std::max(below, above) <= limit) {
-        filtered = {static_cast<int32_t>(RoundedQuotient(int64_t{w0.Cos} + w1.Cos + w2.Cos, 3)),
-                    static_cast<int32_t>(RoundedQuotient(int64_t{w0.Sin} + w1.Sin + w2.Sin, 3)), (((0.0 + x0) + x1) + x2) / 3};
+        filtered = {static_cast<int32_t>(RoundedQuotient(cos0 + cos1 + cos2, 3)),
+                    static_cast<int32_t>(RoundedQuotient(sin0 + sin1 + sin2, 3)), (((0.0 + x0) + x1) + x2) / 3};
     } else {
+        // The first survivor is the oldest unless it is the one left out; the second is the
+        // newest unless it is the one left out.
         const bool s0 = std::fabs(x0 - median) <= limit, s2 = std::fabs(x2 - median) <= limit;
-        const UnitMeasurement& a = s0 ? w0 : w1;
-        const UnitMeasurement& b = s2 ? w2 : w1;
-        filtered = {static_cast<int32_t>(RoundedQuotient(int64_t{a.Cos} + b.Cos, 2)),
-                    static_cast<int32_t>(RoundedQuotient(int64_t{a.Sin} + b.Sin, 2)), ((0.0 + a.LaserValue) + b.LaserValue) * 0.5};
+        filtered = {static_cast<int32_t>(RoundedQuotient((s0 ? cos0 : cos1) + (s2 ? cos2 : cos1), 2)),
+                    static_cast<int32_t>(RoundedQuotient((s0 ? sin0 : sin1) + (s2 ? sin2 : sin1), 2)),
+                    ((0.0 + (s0 ? x0 : x1)) + (s2 ? x2 : x1)) * 0.5};
     }
     // min(1, t / max(mad, t)): exactly 1 while the spread is within the threshold.
     const double convergence = mad > _threshold ? _threshold / mad : 1.0;
