@@ -33,14 +33,14 @@ Lanes Max(Lanes a, Lanes b) { return a > b ? a : b; }
 
 // The quick answer's bounds carry a relative margin of 2^-40, far above the few dozen roundings
 // (each at most 2^-53) they have to cover for 50 readings, and an absolute TINY that covers
-// underflow. HUGE keeps every sum far from overflow.
+// underflow. HUGE_SUM keeps every sum far from overflow.
 constexpr double MARGIN_UP = 1 + 0x1p-40;
 constexpr double MARGIN_DOWN = 1 - 0x1p-40;
 constexpr double TINY = 0x1p-500;
 constexpr double HUGE_SUM = 1e300;
 
 // sum / k rounded to the nearest integer, halves to even, in integers: the same as rounding the
-// double quotient for |sum| < 2^44 and k <= 50. A half is exact in a double, and any other
+// double quotient for |sum| < 2^44 and k <= 50 (50 raw values stay below 2^37). A half is exact in a double, and any other
 // quotient lies at least 1 / (2k) from a half and 1 / k from an integer, far more than the
 // quotient's rounding error (|sum / k| * 2^-53 < 2^-9), so it cannot be rounded across one.
 int64_t RoundedQuotient(int64_t sum, int64_t k) {
@@ -205,7 +205,7 @@ FastFilter::Answer FastFilter::Exact() {
 std::optional<FastFilter::Answer> FastFilter::Quick() {
     using Option = Libraries::AOOption<UnitMeasurement>;
     constexpr int N = MAX_BUFFER_SIZE;
-    static_assert(N % 8 == 2, "six groups of four pairs and one pair");
+    static_assert(N % 4 == 2, "pairs of pairs, then one pair");
     if (!(_threshold >= DBL_MIN && _threshold < HUGE_SUM)) return std::nullopt;
     const double* x = _laser.data() + _start;
     const double* kept = _keptLaser.data() + _start;
