@@ -39,11 +39,11 @@ std::pair<double, Libraries::AOOption<UnitMeasurement>> UltraFastFilter::AddNewP
     // Sorting needs ordered values; a non-finite reading is left out as the other filters do.
     if (!std::isfinite(point.LaserValue)) return {0.0, Option::None()};
     // Only the two readings before the newest are kept, oldest first; the newest is the argument.
+    // _count stops at two: from then on the window is full.
     if (_count < WINDOW_SIZE - 1) {
         _previous[static_cast<size_t>(_count++)] = point;
         return {_count / 3.0 * 0.5, Option::None()};
     }
-    _count = WINDOW_SIZE;
     // Field by field, so that nothing needs to go through memory again.
     const double x0 = _previous[0].LaserValue, x1 = _previous[1].LaserValue, x2 = point.LaserValue;
     const int64_t cos0 = _previous[0].Cos, cos1 = _previous[1].Cos, cos2 = point.Cos;
