@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <cstdint>
+#include <optional>
 
 #include "alignment/math/custom_filter.h"
 
@@ -20,12 +22,43 @@ public:
     void Clear() override;
 
 private:
+    using Answer = std::pair<double, Libraries::AOOption<UnitMeasurement>>;
+    static constexpr int RING = 2 * MAX_BUFFER_SIZE;
+
+    // The straightforward four passes over the window; on a full window it also records which
+    // readings survived, for the next reading's quick answer.
+    Answer Exact();
+    // A full window whose older readings have a recorded survival: the same answer from one
+    // in-order sum and bounds, or nothing when a bound cannot decide it.
+    std::optional<Answer> Quick();
+    // Marks a physical slot (and its twin) as surviving, left out, or not yet decided (the newest).
+    enum class Fate { Kept, Dropped, Open };
+    void Record(int slot, Fate fate);
+    // Takes a leaving reading's recorded fate out of the tallies.
+    void Forget(int slot);
+
     double _threshold;
     // Each reading is written twice, at i and i + MAX_BUFFER_SIZE, so the window, oldest first,
     // is always the contiguous run starting at _start: no copying and no wrap in the loops.
-    std::array<UnitMeasurement, 2 * MAX_BUFFER_SIZE> _ring{};
+    std::array<UnitMeasurement, RING> _ring{};
+    std::array<double, RING> _laser{};
+    // Per slot, as last decided: the laser value if the reading survived, else +0.0, and a mask
+    // that keeps a survivor's magnitude bits and clears everything else's.
+    std::array<double, RING> _keptLaser{};
+    std::array<uint64_t, RING> _keptMagnitude{};
     int _start = 0;
     int _count = 0;
+    // The recorded fates hold for every reading of the window but the newest (Open).
+    bool _recorded = false;
+    int _keptCount = 0;
+    int64_t _keptCos = 0;
+    int64_t _keptSin = 0;
+    // The window's sum, kept up reading by reading, and a bound on its distance from the exact sum.
+    double _runningSum = 0;
+    double _runningError = 0;
+    // Physical slots of the readings left out: few, so they are checked one by one.
+    std::array<int, MAX_BUFFER_SIZE> _dropped{};
+    int _droppedCount = 0;
 };
 
 }  // namespace ArvixOpticAlgorithms

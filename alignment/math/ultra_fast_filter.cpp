@@ -7,9 +7,6 @@
 namespace ArvixOpticAlgorithms {
 namespace {
 
-// The median of three ordered values, by comparisons.
-double MiddleOfThree(double a, double b, double c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
-
 // sum / k rounded to the nearest integer, halves to even, for k of 1, 2 or 3, in integers. It is
 // what rounding the double quotient gives: halves are exact in a double, and a third never lies
 // close enough to an integer or a half for the quotient's rounding to cross one (|sum| < 2^50).
@@ -41,42 +38,41 @@ std::pair<double, Libraries::AOOption<UnitMeasurement>> UltraFastFilter::AddNewP
     using Option = Libraries::AOOption<UnitMeasurement>;
     // Sorting needs ordered values; a non-finite reading is left out as the other filters do.
     if (!std::isfinite(point.LaserValue)) return {0.0, Option::None()};
-    // The window is kept oldest first and moved along by one: cheaper than turning a ring index.
-    if (_count < WINDOW_SIZE) {
-        _window[static_cast<size_t>(_count++)] = point;
-        if (_count < WINDOW_SIZE) return {_count / 3.0 * 0.5, Option::None()};
-    } else {
-        _window[0] = _window[1];
-        _window[1] = _window[2];
-        _window[2] = point;
+    // Only the two readings before the newest are kept, oldest first; the newest is the argument.
+    // _count stops at two: from then on the window is full.
+    if (_count < WINDOW_SIZE - 1) {
+        _previous[static_cast<size_t>(_count++)] = point;
+        return {_count / 3.0 * 0.5, Option::None()};
     }
-    const UnitMeasurement& w0 = _window[0];
-    const UnitMeasurement& w1 = _window[1];
-    const UnitMeasurement& w2 = _window[2];
-    const double x0 = w0.LaserValue, x1 = w1.LaserValue, x2 = w2.LaserValue;
-    const double median = MiddleOfThree(x0, x1, x2);
-    const double d0 = std::fabs(x0 - median), d1 = std::fabs(x1 - median), d2 = std::fabs(x2 - median);
-    const double mad = MiddleOfThree(d0, d1, d2);
+    // Field by field, so that nothing needs to go through memory again.
+    const double x0 = _previous[0].LaserValue, x1 = _previous[1].LaserValue, x2 = point.LaserValue;
+    const int64_t cos0 = _previous[0].Cos, cos1 = _previous[1].Cos, cos2 = point.Cos;
+    const int64_t sin0 = _previous[0].Sin, sin1 = _previous[1].Sin, sin2 = point.Sin;
+    _previous[0] = _previous[1];
+    _previous[1] = point;
+    // Sorted, the three are lo <= median <= hi; their distances from the median are 0, below
+    // and above, so the median distance is the smaller of the two and the farthest the larger.
+    const double lo01 = std::min(x0, x1), hi01 = std::max(x0, x1);
+    const double median = std::max(lo01, std::min(hi01, x2));
+    const double below = median - std::min(lo01, x2), above = std::max(hi01, x2) - median;
+    const double mad = std::min(below, above);
     const double limit = std::max(_threshold, OUTLIER_FACTOR * mad);
 
     // The median survives (its distance is 0), and so does the nearer of the other two: its
     // distance is the median distance, within 1.5 times itself. So either all three survive or
     // the farthest alone is left out. Each sum adds in the order of the readings from +0.0, as
     // adding the survivors of the window oldest first does (a left-out +0.0 changes no bits).
-    const bool s0 = d0 <= limit, s1 = d1 <= limit, s2 = d2 <= limit;
     UnitMeasurement filtered;
-    if (s0 && s1 && s2) {
-        filtered = {static_cast<int32_t>(RoundedQuotient(int64_t{w0.Cos} + w1.Cos + w2.Cos, 3)),
-                    static_cast<int32_t>(RoundedQuotient(int64_t{w0.Sin} + w1.Sin + w2.Sin, 3)), (((0.0 + x0) + x1) + x2) / 3};
-    } else if (int{s0} + int{s1} + int{s2} == 2) {
-        const UnitMeasurement& a = s0 ? w0 : w1;
-        const UnitMeasurement& b = s2 ? w2 : w1;
-        filtered = {static_cast<int32_t>(RoundedQuotient(int64_t{a.Cos} + b.Cos, 2)),
-                    static_cast<int32_t>(RoundedQuotient(int64_t{a.Sin} + b.Sin, 2)), ((0.0 + a.LaserValue) + b.LaserValue) * 0.5};
+    if (std::max(below, above) <= limit) {
+        filtered = {static_cast<int32_t>(RoundedQuotient(cos0 + cos1 + cos2, 3)),
+                    static_cast<int32_t>(RoundedQuotient(sin0 + sin1 + sin2, 3)), (((0.0 + x0) + x1) + x2) / 3};
     } else {
-        // Fewer than two survivors cannot come about (see above); this is what the general sum gives.
-        filtered = s0 ? w0 : s1 ? w1 : w2;
-        filtered.LaserValue = 0.0 + filtered.LaserValue;
+        // The first survivor is the oldest unless it is the one left out; the second is the
+        // newest unless it is the one left out.
+        const bool s0 = std::fabs(x0 - median) <= limit, s2 = std::fabs(x2 - median) <= limit;
+        filtered = {static_cast<int32_t>(RoundedQuotient((s0 ? cos0 : cos1) + (s2 ? cos2 : cos1), 2)),
+                    static_cast<int32_t>(RoundedQuotient((s0 ? sin0 : sin1) + (s2 ? sin2 : sin1), 2)),
+                    ((0.0 + (s0 ? x0 : x1)) + (s2 ? x2 : x1)) * 0.5};
     }
     // min(1, t / max(mad, t)): exactly 1 while the spread is within the threshold.
     const double convergence = mad > _threshold ? _threshold / mad : 1.0;

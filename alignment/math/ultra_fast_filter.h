@@ -17,7 +17,7 @@ public:
     void Clear() override;
 
 private:
-    std::array<UnitMeasurement, WINDOW_SIZE> _window{};  // oldest first
+    std::array<UnitMeasurement, WINDOW_SIZE - 1> _previous{};  // the readings before the newest, oldest first
     int _count = 0;
     double _threshold;
 };
