@@ -49,6 +49,8 @@
 #include "ui/kit/align_steps_container.h"
 #include "ui/kit/digital_pad.h"
 #include "ui/kit/top_bar.h"
+#include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_setup.h"
 #include "ui/visuals/measuring_information_view.h"
 #include "screens/setup_screens/thermal_growth_screen.h"
 #include "screens/setup_screens/tolerances_screen.h"
@@ -423,6 +425,24 @@ TEST_P(LayoutMatrix, TheMeasurementToTheLiveAlignment) {
         ASSERT_TRUE(app.WaitUntil([&] { return live->Widget()->GetMode() == next && live->IsOffTarget(); }, 5000, "the other plane"));
         Check(startsVertical ? "live horizontal off the plane" : "live vertical off the plane", 1500);
     }
+
+    // Back to the setup by the step bar, into the dimensions (which keep the setup labels on the
+    // stand) and straight on to the results by the step bar: the labels stay behind.
+    auto* steps = TopBar::Instance()->StepsContainer();
+    ASSERT_TRUE(app.Press(steps->SetupStep()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    ASSERT_TRUE(app.WaitSideBarInPlace());
+    ASSERT_TRUE(app.Press(setup->DimensionsButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+    App().Advance(800);
+    auto* labels = MeasuringStandView::FindInstance()->SetupControl().UiSetup();
+    ASSERT_TRUE(labels->ActiveInHierarchy()) << "the dimensions show the setup labels";
+    ASSERT_TRUE(app.Press(steps->ResultStep()));
+    ASSERT_TRUE(app.WaitScreen<ResultsScreen>());
+    ASSERT_TRUE(app.WaitUntil([&] { return results->Content() && app.IsShown(results->Content()->ValuesHorizontal()); }, 5000,
+                              "the result's rows again"));
+    Check("results from the dimensions", ResultsUI::ShowDelay);
+    EXPECT_FALSE(labels->ActiveInHierarchy()) << "the setup labels under the results";
 }
 
 // The same app over two emulated units: a job started with both connected, then the link to the
