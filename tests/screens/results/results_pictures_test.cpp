@@ -85,13 +85,13 @@ TEST_F(ResultsPictures, ResultsContentShowsGradesCorrectionsAndTiltedMachines) {
 
 // Where a field's light pictogram pixels lie in one column of the picture: the first row and the
 // count, within the icon holder.
-struct Run_ {
+struct LightSpan {
     int Top = -1;
     int Count = 0;
 };
-Run_ LightRun(const QImage& img, platform::ui::Element* holder, int x) {
+LightSpan LightRun(const QImage& img, platform::ui::Element* holder, int x) {
     const QRect box(holder->mapTo(holder->window(), QPoint(0, 0)), holder->size());
-    Run_ run;
+    LightSpan run;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         if (img.pixelColor(x, y).lightness() < 180) continue;
         if (run.Top < 0) run.Top = y;
@@ -131,8 +131,8 @@ TEST_F(ResultsPictures, ResultFieldsShowTheShaftEndsInTheValuesDirection) {
         auto* holder = fields[i]->LeftIcon()->Parent();
         ASSERT_NE(holder, nullptr);
         const auto centreX = [&](platform::ui::Element* icon) { return icon->mapTo(icon->window(), icon->rect().center()).x(); };
-        const Run_ left = LightRun(img, holder, centreX(fields[i]->LeftIcon()));
-        const Run_ right = LightRun(img, holder, centreX(fields[i]->RightIcon()));
+        const LightSpan left = LightRun(img, holder, centreX(fields[i]->LeftIcon()));
+        const LightSpan right = LightRun(img, holder, centreX(fields[i]->RightIcon()));
         EXPECT_GE(left.Count, 8) << "case " << i << ": the left shaft end is a dash";
         EXPECT_GE(right.Count, 8) << "case " << i << ": the right shaft end is a dash";
         EXPECT_GE(fields[i]->LeftIcon()->width(), 18) << "case " << i;
