@@ -67,6 +67,9 @@
 using platform::scene::ModelComponent;
 
 namespace {
+// The top bar's strip (its sheet's height): the measuring-information overlay starts below it.
+constexpr float OVERLAY_TOP_PX = 88.0f;
+
 // The window the 3D view goes under; none in tests.
 QPointer<QWidget>& StandWindow() {
     static QPointer<QWidget> window;
@@ -143,6 +146,9 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         auto& overlayObject = scene.CreateObject("MeasuringInformation", false);
         auto& overlayDocument =
             overlayObject.AddComponent<platform::ui::UIDocument>(-1, QString(MeasuringInformationUI::TEMPLATE_PATH));
+        // On the screen its half rings start below the top bar's strip, whose steps would cover their
+        // tops (the engineering view's copy of the gauges has a place of its own).
+        overlayDocument.RootVisualElement()->Style().SetPaddingTop(platform::ui::Length::Px(OVERLAY_TOP_PX));
         overlayObject.AddComponent<MeasuringInformationView>(&overlayDocument);
         auto& measurement = scene.CreateObject("MeasurementScreen").AddComponent<BasicAlignment::MeasurementScreen>(&screens);
         auto& results = scene.CreateObject("ResultsScreen")

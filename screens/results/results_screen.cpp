@@ -12,6 +12,7 @@
 #include "platform/core/awaitables.h"
 #include "screens/setup/screen_manager.h"
 #include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_setup.h"
 #include "ui/kit/action_button.h"
 
 namespace {
@@ -98,8 +99,12 @@ platform::Task<void> ResultsScreen::EnterState() {
     BuildSidebar();
     co_await Screen::EnterState();
     if (_visit != visit) co_return;
-    if (auto* stand = MeasuringStandView::FindInstance())
+    if (auto* stand = MeasuringStandView::FindInstance()) {
         stand->CameraControl().SetActiveCamera(MeasuringStandView::Cameras::Type::Measurement, false);
+        // The step bar comes here from the setup's entry screens too, which keep the setup labels
+        // and their dimension lines on the stand: they would show through the results.
+        stand->SetupControl().HideUI();
+    }
     auto* results = ResultsMeasurement::Instance();
     if (!results || !results->SelectedResult()) co_return;
     DeviceLink::CommandsExecutionLoop::Instance().ContinueMainCommandsExecution();

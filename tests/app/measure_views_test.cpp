@@ -169,6 +169,12 @@ TEST_P(EngineeringViewInWindow, HostsTheGaugesInItsBoxAndKeepsThePreviewInside) 
     }
     // The controls keep the strip below the view.
     EXPECT_LT(InWindow(app, view).bottom(), InWindow(app, ui->MeasureButton()).top());
+    // The columns and gauges have fixed sizes: on a large window the charts keep about the
+    // measure they have beside them at 1920x1080 instead of taking all the room.
+    for (Chart* chart : {view->AomChart(), view->AosChart()}) {
+        EXPECT_LE(chart->height(), 2 * box->height()) << chart->width() << "x" << chart->height();
+        EXPECT_LE(chart->width(), 4 * box->width()) << chart->width() << "x" << chart->height();
+    }
     app.Shoot(QString("engineering-view-%1x%2").arg(GetParam().Size.width()).arg(GetParam().Size.height()));
 
     // Back to 3D: the overlay's own gauges return.
@@ -180,7 +186,7 @@ TEST_P(EngineeringViewInWindow, HostsTheGaugesInItsBoxAndKeepsThePreviewInside) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EngineeringViewInWindow,
-                         ::testing::Values(WindowCase{{1280, 800}}, WindowCase{{1920, 1080}}),
+                         ::testing::Values(WindowCase{{1280, 800}}, WindowCase{{1920, 1080}}, WindowCase{{3840, 2160}}),
                          [](const ::testing::TestParamInfo<WindowCase>& info) {
                              return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height());
                          });

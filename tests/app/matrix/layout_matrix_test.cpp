@@ -46,6 +46,12 @@
 #include "screens/setup_screens/rpm_screen.h"
 #include "screens/setup/stand/stand_content.h"
 #include "screens/setup_screens/standard_tolerances.h"
+#include "ui/kit/align_steps_container.h"
+#include "ui/kit/digital_pad.h"
+#include "ui/kit/top_bar.h"
+#include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_setup.h"
+#include "ui/visuals/measuring_information_view.h"
 #include "screens/setup_screens/thermal_growth_screen.h"
 #include "screens/setup_screens/tolerances_screen.h"
 #include "ui/kit/action_button.h"
@@ -217,6 +223,20 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
 // A job measured to its end and everything after it: the measurement (its step-back and restart
 // confirmations), the history table, the results with foot locking, virtual alignment and live
 // alignment in both planes. The setup is filled the short way (the setup walk above checks it).
+// Where a widget lies in the app's window.
+QRect InWindow(QWidget& window, QWidget* w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); }
+
+// What the top bar draws across the top: its steps and the unit monitors.
+std::vector<QRect> TopBarParts(QWidget& window) {
+    std::vector<QRect> parts;
+    if (auto* bar = TopBar::Instance()) {
+        for (QWidget* part : {static_cast<QWidget*>(bar->StepsContainer()), static_cast<QWidget*>(bar->DeviceMonitors())}) {
+            if (part && part->isVisible()) parts.push_back(InWindow(window, part));
+        }
+    }
+    return parts;
+}
+
 TEST_P(LayoutMatrix, TheMeasurementToTheLiveAlignment) {
     auto& app = App();
     auto* home = app.Screen<HomeScreen>();
@@ -269,7 +289,17 @@ TEST_P(LayoutMatrix, TheMeasurementToTheLiveAlignment) {
         ASSERT_TRUE(app.WaitUntil([&] { return measure->InnerButton()->isEnabled(); }, 3000, std::string("Measure at ") + name));
         ASSERT_TRUE(app.Press(measure)) << name;
         ASSERT_NO_FATAL_FAILURE(SettleMeasurement(std::string("the point at ") + name));
-        if (angle == 270.0) Check("measurement first point", 800);
+        if (angle == 270.0) {
+            Check("measurement first point", 800);
+            // The overlay's half rings stand clear of the top bar.
+            auto* overlay = MeasuringInformationView::Instance();
+            ASSERT_NE(overlay, nullptr);
+            ASSERT_EQ(TopBarParts(app.Window()).size(), 2u);
+            for (QWidget* bar : {static_cast<QWidget*>(overlay->QualityBar()), static_cast<QWidget*>(overlay->PointsBar())}) {
+                ASSERT_NE(bar, nullptr);
+                for (const QRect& part : TopBarParts(app.Window())) EXPECT_FALSE(InWindow(app.Window(), bar).intersects(part));
+            }
+        }
         if (angle == 0.0) {
             // From the second point on a step back would drop a measured point.
             ASSERT_GE(Models::Measurement::Instance()->CurrentStep(), 1);
@@ -304,6 +334,11 @@ TEST_P(LayoutMatrix, TheMeasurementToTheLiveAlignment) {
     ASSERT_TRUE(app.WaitUntil([&] { return results->Content() && app.IsShown(results->Content()->ValuesHorizontal()); }, 5000,
                               "the result's rows"));
     Check("results", ResultsUI::ShowDelay);
+    // Both planes' rows lie below the top bar's steps and monitors.
+    ASSERT_EQ(TopBarParts(app.Window()).size(), 2u);
+    for (QWidget* row : {results->Content()->RowVertical(), results->Content()->RowHorizontal()}) {
+        for (const QRect& part : TopBarParts(app.Window())) EXPECT_FALSE(InWindow(app.Window(), row).intersects(part));
+    }
     {
         // Foot locking: a locked foot's correction freed (one foot locked: no corrections), then
         // the last foot locked in its place, then the first state again.
@@ -344,6 +379,13 @@ TEST_P(LayoutMatrix, TheMeasurementToTheLiveAlignment) {
         ASSERT_TRUE(app.Press(field));
         ASSERT_TRUE(app.WaitUntil([&] { return virtualAlignment->ActiveField().first >= 0; }, 1000, "the foot's keypad"));
         Check("virtual alignment keypad");
+        // The keypad leaves the values it changes and the field it types into in sight.
+        const QRect pad = InWindow(app.Window(), virtualAlignment->Pad());
+        for (QWidget* values : {static_cast<QWidget*>(results->Content()->ValuesVertical()),
+                                static_cast<QWidget*>(results->Content()->ValuesHorizontal())}) {
+            EXPECT_FALSE(pad.intersects(InWindow(app.Window(), values)));
+        }
+        EXPECT_FALSE(pad.intersects(InWindow(app.Window(), field)));
         ASSERT_TRUE(app.Type("0.15"));
         ASSERT_TRUE(app.WaitUntil([&] { return virtualAlignment->ActiveField().first < 0; }, 1000, "the keypad closed"));
         EXPECT_EQ(field->Text(), "0.15");
@@ -383,6 +425,24 @@ TEST_P(LayoutMatrix, TheMeasurementToTheLiveAlignment) {
         ASSERT_TRUE(app.WaitUntil([&] { return live->Widget()->GetMode() == next && live->IsOffTarget(); }, 5000, "the other plane"));
         Check(startsVertical ? "live horizontal off the plane" : "live vertical off the plane", 1500);
     }
+
+    // Back to the setup by the step bar, into the dimensions (which keep the setup labels on the
+    // stand) and straight on to the results by the step bar: the labels stay behind.
+    auto* steps = TopBar::Instance()->StepsContainer();
+    ASSERT_TRUE(app.Press(steps->SetupStep()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    ASSERT_TRUE(app.WaitSideBarInPlace());
+    ASSERT_TRUE(app.Press(setup->DimensionsButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+    App().Advance(800);
+    auto* labels = MeasuringStandView::FindInstance()->SetupControl().UiSetup();
+    ASSERT_TRUE(labels->ActiveInHierarchy()) << "the dimensions show the setup labels";
+    ASSERT_TRUE(app.Press(steps->ResultStep()));
+    ASSERT_TRUE(app.WaitScreen<ResultsScreen>());
+    ASSERT_TRUE(app.WaitUntil([&] { return results->Content() && app.IsShown(results->Content()->ValuesHorizontal()); }, 5000,
+                              "the result's rows again"));
+    Check("results from the dimensions", ResultsUI::ShowDelay);
+    EXPECT_FALSE(labels->ActiveInHierarchy()) << "the setup labels under the results";
 }
 
 // The same app over two emulated units: a job started with both connected, then the link to the

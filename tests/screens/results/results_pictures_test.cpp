@@ -8,10 +8,12 @@
 
 #include "results_fixture.h"
 #include "screens/results/control_end_express.h"
+#include "screens/results/result_field.h"
 #include "screens/results/live_ui.h"
 #include "screens/results/results_screen.h"
 #include "screens/results/results_ui.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/custom_element.h"
 #include "ui/kit/flat_button.h"
 
 namespace {
@@ -79,6 +81,68 @@ TEST_F(ResultsPictures, ResultsContentShowsGradesCorrectionsAndTiltedMachines) {
     ASSERT_NE(ui->StandVertical()->LineM(), nullptr);
     EXPECT_TRUE(Near(Centre(img, ui->StandVertical()->LineS()),
                      MeasuringStandDisplacementUI::GetEvaluationColor(grades.Vertical)));
+}
+
+// Where a field's light pictogram pixels lie in one column of the picture: the first row and the
+// count, within the icon holder.
+struct LightSpan {
+    int Top = -1;
+    int Count = 0;
+};
+LightSpan LightRun(const QImage& img, platform::ui::Element* holder, int x) {
+    const QRect box(holder->mapTo(holder->window(), QPoint(0, 0)), holder->size());
+    LightSpan run;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        if (img.pixelColor(x, y).lightness() < 180) continue;
+        if (run.Top < 0) run.Top = y;
+        ++run.Count;
+    }
+    return run;
+}
+
+// Each result field carries a small picture of the two shaft ends beside its value: the right end
+// stands off the left one by the offset's direction, or leans by the angularity's. It is drawn big
+// enough to read as shafts (not as a dash beside the value).
+TEST_F(ResultsPictures, ResultFieldsShowTheShaftEndsInTheValuesDirection) {
+    const auto bad = EvaluationValueResultMeasurement::Bad;
+    struct Case {
+        ResultField::Type Type;
+        float Value;
+        int RightLower;  // the right end's top against the left end's: +1 lower, -1 higher, 0 level
+    };
+    const Case cases[] = {{ResultField::Type::Offset, -0.30f, +1},
+                          {ResultField::Type::Offset, 0.30f, -1},
+                          {ResultField::Type::Offset, 0.0f, 0}};
+    // The fields' look comes with the results content's kit sheet.
+    struct KitHost : CustomElement {
+        KitHost() : CustomElement(ResultsUI::ResultsKitResource) {}
+    };
+    auto* host = new KitHost();
+    root->Add(host);
+    std::vector<ResultField*> fields;
+    for (const auto& c : cases) {
+        auto* field = new ResultField(c.Value == 0.0f ? EvaluationValueResultMeasurement::Excellent : bad, c.Value, c.Type, false);
+        field->Style().SetMarginBottom(platform::ui::Length::Px(8));
+        host->Add(field);
+        fields.push_back(field);
+    }
+    const QImage img = Shoot("result-field-pictograms");
+    for (size_t i = 0; i < fields.size(); ++i) {
+        auto* holder = fields[i]->LeftIcon()->Parent();
+        ASSERT_NE(holder, nullptr);
+        const auto centreX = [&](platform::ui::Element* icon) { return icon->mapTo(icon->window(), icon->rect().center()).x(); };
+        const LightSpan left = LightRun(img, holder, centreX(fields[i]->LeftIcon()));
+        const LightSpan right = LightRun(img, holder, centreX(fields[i]->RightIcon()));
+        EXPECT_GE(left.Count, 8) << "case " << i << ": the left shaft end is a dash";
+        EXPECT_GE(right.Count, 8) << "case " << i << ": the right shaft end is a dash";
+        EXPECT_GE(fields[i]->LeftIcon()->width(), 18) << "case " << i;
+        const int shift = right.Top - left.Top;
+        if (cases[i].RightLower == 0) {
+            EXPECT_EQ(shift, 0) << "case " << i;
+        } else {
+            EXPECT_GE(shift * cases[i].RightLower, 4) << "case " << i << ": shift " << shift;
+        }
+    }
 }
 
 TEST_F(ResultsPictures, LiveOverlayShowsThePlaneValuesAndTheFeet) {

@@ -8,6 +8,7 @@
 #include "screens/setup/screen_manager.h"
 #include "screens/setup/stand/measuring_stand_view.h"
 #include "screens/setup/stand/stand_content.h"
+#include "screens/setup/stand/stand_setup.h"
 #include "ui/kit/action_button.h"
 
 namespace {
@@ -82,6 +83,30 @@ TEST_F(ResultsStandTest, TheStandDisappearsAfterTheContentHasComeAndReturnsOnExi
     auto exit = manager->SwitchState(measure);
     EXPECT_TRUE(StandShown()) << "as soon as the screen is left";
     clock.RunUntil(exit, 2000);
+}
+
+// The step bar also comes here straight from the setup's entry screens, which leave the setup
+// labels and their dimension lines on the stand: the entry takes them away, with or without a
+// result to show.
+TEST_F(ResultsStandTest, TheEntryTakesTheSetupLabelsAway) {
+    for (bool withResult : {false, true}) {
+        if (withResult) {
+            ResultMeasurement r;
+            r.Id = "r";
+            r.Info = MeasurementInfo{};
+            results.AddResult(r);
+        }
+        view->SetupControl().ShowUI();
+        ASSERT_TRUE(view->SetupControl().UiSetup()->ActiveInHierarchy());
+        auto entry = manager->SwitchState(screen);
+        ASSERT_TRUE(clock.RunUntil(entry, 2000));
+        EXPECT_FALSE(view->SetupControl().UiSetup()->ActiveInHierarchy()) << "with a result " << withResult;
+        EXPECT_FALSE(view->SetupControl().DimensionFieldsLineRenderer()._renderedParent->ActiveInHierarchy())
+            << "with a result " << withResult;
+        auto exit = manager->SwitchState(measure);
+        clock.RunUntil(exit, 2000);
+        clock.Advance(600);
+    }
 }
 
 TEST_F(ResultsStandTest, WithoutASelectedResultTheStandStays) {
