@@ -133,22 +133,19 @@ void TickSprites::EnsureShapes(const std::vector<QPainterPath>& shapes, QPointF 
 }
 
 void TickSprites::Tint(const QImage& sprite, QRgb c, QImage& out) {
-    const int w = sprite.width(), h = sprite.height();
+    // One colour per coverage level, worked out once: the loop over the pixels only looks up.
     const uint r = qRed(c), g = qGreen(c), b = qBlue(c), a = qAlpha(c);
+    QRgb table[256];
+    table[0] = 0;
+    for (uint k = 1; k < 255; ++k) {
+        table[k] = qRgba((r * k + 127) / 255, (g * k + 127) / 255, (b * k + 127) / 255, (a * k + 127) / 255);
+    }
+    table[255] = c;
+    const int w = sprite.width(), h = sprite.height();
     for (int y = 0; y < h; ++y) {
         const QRgb* src = reinterpret_cast<const QRgb*>(sprite.constScanLine(y));
         QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const uint coverage = qAlpha(src[x]);
-            if (coverage == 0) {
-                dst[x] = 0;
-            } else if (coverage == 255) {
-                dst[x] = c;
-            } else {
-                dst[x] = qRgba((r * coverage + 127) / 255, (g * coverage + 127) / 255, (b * coverage + 127) / 255,
-                               (a * coverage + 127) / 255);
-            }
-        }
+        for (int x = 0; x < w; ++x) dst[x] = table[qAlpha(src[x])];
     }
 }
 
@@ -204,6 +201,17 @@ void TickSprites::Draw(QPainter& target, QPointF center, const int* ticks, size_
     if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
+void FillCoverageTable(QRgb c, QRgb* table) {
+    const uint r = qRed(c), g = qGreen(c), b = qBlue(c), a = qAlpha(c);
+    auto mul = [](uint v, uint k) {
+        const uint t = v * k;
+        return (t + (t >> 8) + 0x80) >> 8;
+    };
+    table[0] = 0;
+    for (uint k = 1; k < 255; ++k) table[k] = qRgba(mul(r, k), mul(g, k), mul(b, k), mul(a, k));
+    table[255] = c;
+}
+
 namespace {
 
 // The part of a unit pixel on the positive side of a straight edge, from the signed distance of
@@ -249,14 +257,8 @@ void TickSprites::DrawWedge(QPainter& target, QPointF center, int index, const Q
     const bool both = sweepDeg < 180.0;
     // The colour and the coverage are combined as the raster engine does for a filled shape.
     const QRgb c = qPremultiply(color.rgba64()).toArgb32();
-    const uint r = qRed(c), g = qGreen(c), b = qBlue(c), a = qAlpha(c);
-    auto mul = [](uint v, uint k) {
-        const uint t = v * k;
-        return (t + (t >> 8) + 0x80) >> 8;
-    };
-    auto tint = [&](uint shape) {
-        return shape == 255 ? c : qRgba(mul(r, shape), mul(g, shape), mul(b, shape), mul(a, shape));
-    };
+    QRgb table[256];
+    FillCoverageTable(c, table);
     // The sprite in this colour, kept while the colour stays: the parts wholly inside the wedge
     // are copied from it.
     if (_wedgeTintKey.size() != _sprites.size()) {
@@ -272,7 +274,7 @@ void TickSprites::DrawWedge(QPainter& target, QPointF center, int index, const Q
         for (int y = 0; y < sprite.Image.height(); ++y) {
             const QRgb* src = reinterpret_cast<const QRgb*>(sprite.Image.constScanLine(y));
             QRgb* dst = reinterpret_cast<QRgb*>(tinted.scanLine(y));
-            for (int x = 0; x < sprite.Image.width(); ++x) dst[x] = tint(qAlpha(src[x]));
+            for (int x = 0; x < sprite.Image.width(); ++x) dst[x] = table[qAlpha(src[x])];
         }
         _wedgeTintKey[t] = c;
         haveTinted = true;
@@ -320,7 +322,7 @@ void TickSprites::DrawWedge(QPainter& target, QPointF center, int index, const Q
             } else if (inside && ready) {
                 std::copy(ready + from, ready + to, dst + from);
             } else if (inside) {
-                for (int x = from; x < to; ++x) dst[x] = tint(qAlpha(src[x]));
+                for (int x = from; x < to; ++x) dst[x] = table[qAlpha(src[x])];
             } else {
                 for (int x = from; x < to; ++x) {
                     const uint shape = qAlpha(src[x]);
@@ -329,7 +331,7 @@ void TickSprites::DrawWedge(QPainter& target, QPointF center, int index, const Q
                     const double c1 = d1 >= 0.75 ? 1.0 : d1 <= -0.75 ? 0.0 : EdgeCoverage(d1, n1x, n1y);
                     const double wedge = both ? c0 * c1 : c0 + c1 - c0 * c1;
                     const uint coverage = wedge <= 0.0 ? 0u : wedge >= 1.0 ? shape : static_cast<uint>(std::lround(shape * wedge));
-                    dst[x] = coverage == 0 ? 0u : tint(coverage);
+                    dst[x] = table[coverage];
                 }
             }
         }
@@ -345,18 +347,12 @@ void ShapeStamp::Blit(QPainter& target, QPoint base, const QColor& color) {
     const QRgb c = qPremultiply(color.rgba64()).toArgb32();
     if (_tinted.isNull() || _tintKey != c) {
         if (_tinted.size() != _mask.size()) _tinted = QImage(_mask.size(), QImage::Format_ARGB32_Premultiplied);
-        const uint r = qRed(c), g = qGreen(c), b = qBlue(c), a = qAlpha(c);
-        auto mul = [](uint v, uint k) {
-            const uint t = v * k;
-            return (t + (t >> 8) + 0x80) >> 8;
-        };
+        QRgb table[256];
+        FillCoverageTable(c, table);
         for (int y = 0; y < _mask.height(); ++y) {
             const QRgb* src = reinterpret_cast<const QRgb*>(_mask.constScanLine(y));
             QRgb* dst = reinterpret_cast<QRgb*>(_tinted.scanLine(y));
-            for (int x = 0; x < _mask.width(); ++x) {
-                const uint k = qAlpha(src[x]);
-                dst[x] = k == 0 ? 0u : k == 255 ? c : qRgba(mul(r, k), mul(g, k), mul(b, k), mul(a, k));
-            }
+            for (int x = 0; x < _mask.width(); ++x) dst[x] = table[qAlpha(src[x])];
         }
         _tintKey = c;
     }

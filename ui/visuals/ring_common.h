@@ -53,6 +53,10 @@ std::optional<std::string> StringAttribute(const platform::ui::MarkupAttributes&
 // (0 at 3 o'clock, clockwise on screen) and turns sweepDeg clockwise, relative to the centre.
 QRectF ArcBounds(double fromDeg, double sweepDeg, double innerRadius, double outerRadius);
 
+// The pixel the raster engine's solid fill gives a premultiplied colour at each coverage level
+// (0 to 255), as a table of 256.
+void FillCoverageTable(QRgb premultiplied, QRgb* table);
+
 // Antialiased tick images rendered once per ring geometry. On a raster device a tick is drawn
 // by blitting its image in the batch's colour: colours that stay (the base, a sector's colour,
 // the highlight) keep tinted copies; a colour in the middle of an animation is tinted into a
