@@ -55,8 +55,20 @@ QRectF ArcBounds(double fromDeg, double sweepDeg, double innerRadius, double out
 }
 
 QRect TickSprites::VisibleRect(QPainter& painter) {
-    if (!painter.hasClipping()) return QRect();
-    return painter.clipBoundingRect().toAlignedRect();
+    // A widget's repaint comes as the engine's clip to the part being repainted (in device
+    // pixels), not as a clip set on the painter.
+    QRect visible;
+    if (QPaintEngine* engine = painter.paintEngine()) {
+        const QRegion part = engine->systemClip();
+        bool invertible = false;
+        const QTransform back = painter.deviceTransform().inverted(&invertible);
+        if (!part.isEmpty() && invertible) visible = back.mapRect(QRectF(part.boundingRect())).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    if (painter.hasClipping()) {
+        const QRect own = painter.clipBoundingRect().toAlignedRect();
+        visible = visible.isNull() ? own : visible.intersected(own);
+    }
+    return visible;
 }
 
 bool TickSprites::IsRaster(QPainter& painter) {

@@ -81,8 +81,8 @@ public:
     void DrawWedge(QPainter& target, QPointF center, int index, const QColor& color, double fromDeg, double sweepDeg,
                    const QRectF& bounds);
     static bool IsRaster(QPainter& painter);
-    // The painter's clip in its coordinates (the part of the device being repainted), or a null
-    // rectangle when it paints unclipped.
+    // The part of the device being repainted, in the painter's coordinates, or a null rectangle
+    // when it paints unclipped.
     static QRect VisibleRect(QPainter& painter);
 
 private:
