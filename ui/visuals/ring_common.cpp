@@ -123,6 +123,37 @@ void TickSprites::RenderSprite(size_t index, const QPainterPath& shape) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.translate(-box.left(), -box.top());
     p.fillPath(shape, Qt::white);
+    p.end();
+    sprite.Solid.assign(static_cast<size_t>(box.height()), {0, 0, 0, 0});
+    for (int y = 0; y < box.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(sprite.Image.constScanLine(y));
+        std::array<int, 4>& runs = sprite.Solid[static_cast<size_t>(y)];
+        int found = 0;
+        for (int x = 0; x < box.width() && found < 2;) {
+            if (qAlpha(row[x]) != 255) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < box.width() && qAlpha(row[x]) == 255) ++x;
+            runs[static_cast<size_t>(2 * found)] = start;
+            runs[static_cast<size_t>(2 * found + 1)] = x;
+            ++found;
+        }
+    }
+}
+
+void TickSprites::TintRow(const QRgb* coverage, QRgb* out, int from, int to, const std::array<int, 4>& solid,
+                          const QRgb* table, QRgb color) {
+    int x = from;
+    for (size_t k = 0; k < 4; k += 2) {
+        const int s0 = std::max(solid[k], x), s1 = std::min(solid[k + 1], to);
+        if (s0 >= s1) continue;
+        for (; x < s0; ++x) out[x] = table[qAlpha(coverage[x])];
+        std::fill(out + s0, out + s1, color);
+        x = s1;
+    }
+    for (; x < to; ++x) out[x] = table[qAlpha(coverage[x])];
 }
 
 void TickSprites::FinishBuild() {
@@ -144,7 +175,7 @@ void TickSprites::EnsureShapes(const std::vector<QPainterPath>& shapes, QPointF 
     FinishBuild();
 }
 
-void TickSprites::Tint(const QImage& sprite, QRgb c, QImage& out) {
+void TickSprites::Tint(const Sprite& sprite, QRgb c, QImage& out) {
     // One colour per coverage level, worked out once: the loop over the pixels only looks up.
     const uint r = qRed(c), g = qGreen(c), b = qBlue(c), a = qAlpha(c);
     QRgb table[256];
@@ -153,11 +184,11 @@ void TickSprites::Tint(const QImage& sprite, QRgb c, QImage& out) {
         table[k] = qRgba((r * k + 127) / 255, (g * k + 127) / 255, (b * k + 127) / 255, (a * k + 127) / 255);
     }
     table[255] = c;
-    const int w = sprite.width(), h = sprite.height();
+    const int w = sprite.Image.width(), h = sprite.Image.height();
     for (int y = 0; y < h; ++y) {
-        const QRgb* src = reinterpret_cast<const QRgb*>(sprite.constScanLine(y));
+        const QRgb* src = reinterpret_cast<const QRgb*>(sprite.Image.constScanLine(y));
         QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) dst[x] = table[qAlpha(src[x])];
+        TintRow(src, dst, 0, w, sprite.Solid[static_cast<size_t>(y)], table, c);
     }
 }
 
@@ -199,14 +230,14 @@ void TickSprites::Draw(QPainter& target, QPointF center, const int* ticks, size_
             QImage& image = cached->Images[t];
             if (image.isNull()) {
                 image = QImage(sprite.Image.size(), QImage::Format_ARGB32_Premultiplied);
-                Tint(sprite.Image, premultiplied, image);
+                Tint(sprite, premultiplied, image);
             }
             target.drawImage(at, image);
         } else {
             // A colour in motion: tinted into this sprite's own scratch image, kept across frames.
             QImage& scratch = _scratch[t];
             if (scratch.size() != sprite.Image.size()) scratch = QImage(sprite.Image.size(), QImage::Format_ARGB32_Premultiplied);
-            Tint(sprite.Image, premultiplied, scratch);
+            Tint(sprite, premultiplied, scratch);
             target.drawImage(at, scratch);
         }
     }
@@ -283,10 +314,11 @@ void TickSprites::DrawWedge(QPainter& target, QPointF center, int index, const Q
     bool haveTinted = !tinted.isNull() && _wedgeTintKey[t] == c;
     if (!haveTinted && std::find(_lastDrawColors.begin(), _lastDrawColors.end(), key) != _lastDrawColors.end()) {
         if (tinted.size() != sprite.Image.size()) tinted = QImage(sprite.Image.size(), QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < sprite.Image.height(); ++y) {
+        const int w = sprite.Image.width(), h = sprite.Image.height();
+        for (int y = 0; y < h; ++y) {
             const QRgb* src = reinterpret_cast<const QRgb*>(sprite.Image.constScanLine(y));
             QRgb* dst = reinterpret_cast<QRgb*>(tinted.scanLine(y));
-            for (int x = 0; x < sprite.Image.width(); ++x) dst[x] = table[qAlpha(src[x])];
+            TintRow(src, dst, 0, w, sprite.Solid[static_cast<size_t>(y)], table, c);
         }
         _wedgeTintKey[t] = c;
         haveTinted = true;
@@ -334,7 +366,7 @@ void TickSprites::DrawWedge(QPainter& target, QPointF center, int index, const Q
             } else if (inside && ready) {
                 std::copy(ready + from, ready + to, dst + from);
             } else if (inside) {
-                for (int x = from; x < to; ++x) dst[x] = table[qAlpha(src[x])];
+                TintRow(src, dst, from, to, sprite.Solid[static_cast<size_t>(y)], table, c);
             } else {
                 for (int x = from; x < to; ++x) {
                     const uint shape = qAlpha(src[x]);

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <limits>
@@ -89,13 +90,20 @@ private:
     struct Sprite {
         QImage Image;  // white, premultiplied
         QRect Box;     // relative to the floored centre
+        // Per row, up to two runs of wholly covered pixels, [0, 1) and [2, 3): the colour
+        // itself there, without a look-up per pixel.
+        std::vector<std::array<int, 4>> Solid;
     };
     struct Tinted {
         QRgb Key = 0;
         uint64_t LastDraw = 0;
         std::vector<QImage> Images;  // per tick, made when first needed
     };
-    static void Tint(const QImage& sprite, QRgb premultiplied, QImage& out);
+    static void Tint(const Sprite& sprite, QRgb premultiplied, QImage& out);
+    // One row's pixels [from, to) in the colour of each coverage level (`table`; `color` is
+    // its level 255).
+    static void TintRow(const QRgb* coverage, QRgb* out, int from, int to, const std::array<int, 4>& solid,
+                        const QRgb* table, QRgb color);
     void RenderSprite(size_t index, const QPainterPath& shape);
     void FinishBuild();
     Tinted* CachedFor(QRgb key);
