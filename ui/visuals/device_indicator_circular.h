@@ -60,14 +60,15 @@ public:
     // Where the marker is drawn, in the parent's coordinates (the square itself without a parent).
     QRect MarkerLayerGeometry() const;
 
-    // Whether the last repaint blitted the kept picture of the styled frame (for tests).
+    // Whether the last repaint laid the styled frame down from its kept pixels (for tests).
     bool FrameDrawnFromStamp() const { return _frameStamp.LastDrawWasStamp(); }
 
 protected:
     void OnStyleResolved() override;
     bool event(QEvent* e) override;
-    // The round frame the sheets give the square stays while the square does: it is blitted
-    // from a kept picture instead of drawn by the style sheets at every repaint.
+    // The round frame the sheets give the square stays while the square does: while it and what
+    // lies beneath it stay, it is laid down from the pixels it gave instead of drawn by the style
+    // sheets at every repaint.
     void PaintStyledBox(QPainter& painter, const QStyleOption& option, bool clippedToParent) override;
 
 private:
