@@ -1351,6 +1351,10 @@ void Element::SetPaintCallback(std::function<void(Painter2D&)> paint) {
 
 void Element::PaintContent(QPainter&, const QRectF&) {}
 
+void Element::PaintStyledBox(QPainter& painter, const QStyleOption& option, bool) {
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
 void Element::MarkDirtyRepaint(const QRectF& part) {
     const Scale scale = DisplayedAs<Scale>(StyleProp::Scale, Scale{});
     if (DisplayedAs<float>(StyleProp::Rotate, 0) != 0 || scale.X != 1 || scale.Y != 1) {
@@ -1384,14 +1388,16 @@ void Element::PaintBox(QPainter& p) {
         p.scale(scale.X, scale.Y);
         p.translate(-c);
     }
+    bool clippedToParent = false;
     if (Element* parent = Parent();
         parent && parent->DisplayedEnum(StyleProp::Overflow, 0) == static_cast<int>(Overflow::Hidden)) {
         const QPointF offset = QPointF(mapTo(parent, QPoint(0, 0)));
         p.setClipPath(parent->BoxPath(QRectF(parent->rect())).translated(-offset), Qt::IntersectClip);
+        clippedToParent = true;
     }
     QStyleOption opt;
     opt.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
+    PaintStyledBox(p, opt, clippedToParent);
     const QColor bg = DisplayedAs<QColor>(StyleProp::BackgroundColor, QColor());
     if (bg.isValid() && bg.alpha() > 0) p.fillPath(PaddingPath(), bg);
     if (auto image = DisplayedAs<TexturePtr>(StyleProp::BackgroundImage, nullptr)) {

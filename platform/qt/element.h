@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QStringList>
+#include <QStyleOption>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -354,6 +355,9 @@ protected:
     virtual QSizeF MeasureContent(float availableWidth, float availableHeight);
     // Draws the content inside the padding box.
     virtual void PaintContent(QPainter& painter, const QRectF& contentRect);
+    // Draws what the style sheets give the box (borders, backgrounds); clippedToParent tells
+    // that the painter is clipped to an ancestor's rounded outline as well.
+    virtual void PaintStyledBox(QPainter& painter, const QStyleOption& option, bool clippedToParent);
     virtual TextAlign DefaultTextAlign() const { return TextAlign::UpperLeft; }
     // The value of a property that neither the sheets nor inline styles set.
     virtual StyleValue DefaultValue(StyleProp prop) const { return DefaultStyleValue(prop, DefaultTextAlign()); }

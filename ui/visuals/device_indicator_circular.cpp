@@ -213,7 +213,13 @@ void DeviceIndicatorCircular::FollowRotation() {
     }
 }
 
+void DeviceIndicatorCircular::PaintStyledBox(QPainter& painter, const QStyleOption& option, bool clippedToParent) {
+    _frameStamp.Draw(painter, option, this, _styleGeneration, clippedToParent);
+}
+
 void DeviceIndicatorCircular::OnStyleResolved() {
+    // The sheets may give the frame another look.
+    ++_styleGeneration;
     // A layout or sheet change moves the marker's rest place.
     if (_indicator) PlaceMarker();
 }

@@ -15,6 +15,7 @@
 #include "alignment/math/ao_device_type.h"
 #include "platform/core/reactive.h"
 #include "platform/qt/element.h"
+#include "ui/visuals/styled_box_stamp.h"
 #include "ui/visuals/triangle.h"
 
 class DeviceIndicatorCircular : public platform::ui::Element {
@@ -59,9 +60,16 @@ public:
     // Where the marker is drawn, in the parent's coordinates (the square itself without a parent).
     QRect MarkerLayerGeometry() const;
 
+    // Whether the last repaint laid the styled frame down from its kept pixels (for tests).
+    bool FrameDrawnFromStamp() const { return _frameStamp.LastDrawWasStamp(); }
+
 protected:
     void OnStyleResolved() override;
     bool event(QEvent* e) override;
+    // The round frame the sheets give the square stays while the square does: while it and what
+    // lies beneath it stay, it is laid down from the pixels it gave instead of drawn by the style
+    // sheets at every repaint.
+    void PaintStyledBox(QPainter& painter, const QStyleOption& option, bool clippedToParent) override;
 
 private:
     void UpdateAngle();
@@ -88,4 +96,6 @@ private:
     float _markerRotation = 0;
     platform::ui::ScheduledItemPtr _follow;
     QPointer<QWidget> _markerLayer;
+    visuals::StyledBoxStamp _frameStamp;
+    uint64_t _styleGeneration = 0;
 };

@@ -55,8 +55,20 @@ QRectF ArcBounds(double fromDeg, double sweepDeg, double innerRadius, double out
 }
 
 QRect TickSprites::VisibleRect(QPainter& painter) {
-    if (!painter.hasClipping()) return QRect();
-    return painter.clipBoundingRect().toAlignedRect();
+    // A widget's repaint comes as the engine's clip to the part being repainted (in device
+    // pixels), not as a clip set on the painter.
+    QRect visible;
+    if (QPaintEngine* engine = painter.paintEngine()) {
+        const QRegion part = engine->systemClip();
+        bool invertible = false;
+        const QTransform back = painter.deviceTransform().inverted(&invertible);
+        if (!part.isEmpty() && invertible) visible = back.mapRect(QRectF(part.boundingRect())).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    if (painter.hasClipping()) {
+        const QRect own = painter.clipBoundingRect().toAlignedRect();
+        visible = visible.isNull() ? own : visible.intersected(own);
+    }
+    return visible;
 }
 
 bool TickSprites::IsRaster(QPainter& painter) {
@@ -111,6 +123,37 @@ void TickSprites::RenderSprite(size_t index, const QPainterPath& shape) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.translate(-box.left(), -box.top());
     p.fillPath(shape, Qt::white);
+    p.end();
+    sprite.Solid.assign(static_cast<size_t>(box.height()), {0, 0, 0, 0});
+    for (int y = 0; y < box.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(sprite.Image.constScanLine(y));
+        std::array<int, 4>& runs = sprite.Solid[static_cast<size_t>(y)];
+        int found = 0;
+        for (int x = 0; x < box.width() && found < 2;) {
+            if (qAlpha(row[x]) != 255) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < box.width() && qAlpha(row[x]) == 255) ++x;
+            runs[static_cast<size_t>(2 * found)] = start;
+            runs[static_cast<size_t>(2 * found + 1)] = x;
+            ++found;
+        }
+    }
+}
+
+void TickSprites::TintRow(const QRgb* coverage, QRgb* out, int from, int to, const std::array<int, 4>& solid,
+                          const QRgb* table, QRgb color) {
+    int x = from;
+    for (size_t k = 0; k < 4; k += 2) {
+        const int s0 = std::max(solid[k], x), s1 = std::min(solid[k + 1], to);
+        if (s0 >= s1) continue;
+        for (; x < s0; ++x) out[x] = table[qAlpha(coverage[x])];
+        std::fill(out + s0, out + s1, color);
+        x = s1;
+    }
+    for (; x < to; ++x) out[x] = table[qAlpha(coverage[x])];
 }
 
 void TickSprites::FinishBuild() {
@@ -132,23 +175,20 @@ void TickSprites::EnsureShapes(const std::vector<QPainterPath>& shapes, QPointF 
     FinishBuild();
 }
 
-void TickSprites::Tint(const QImage& sprite, QRgb c, QImage& out) {
-    const int w = sprite.width(), h = sprite.height();
+void TickSprites::Tint(const Sprite& sprite, QRgb c, QImage& out) {
+    // One colour per coverage level, worked out once: the loop over the pixels only looks up.
     const uint r = qRed(c), g = qGreen(c), b = qBlue(c), a = qAlpha(c);
+    QRgb table[256];
+    table[0] = 0;
+    for (uint k = 1; k < 255; ++k) {
+        table[k] = qRgba((r * k + 127) / 255, (g * k + 127) / 255, (b * k + 127) / 255, (a * k + 127) / 255);
+    }
+    table[255] = c;
+    const int w = sprite.Image.width(), h = sprite.Image.height();
     for (int y = 0; y < h; ++y) {
-        const QRgb* src = reinterpret_cast<const QRgb*>(sprite.constScanLine(y));
+        const QRgb* src = reinterpret_cast<const QRgb*>(sprite.Image.constScanLine(y));
         QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const uint coverage = qAlpha(src[x]);
-            if (coverage == 0) {
-                dst[x] = 0;
-            } else if (coverage == 255) {
-                dst[x] = c;
-            } else {
-                dst[x] = qRgba((r * coverage + 127) / 255, (g * coverage + 127) / 255, (b * coverage + 127) / 255,
-                               (a * coverage + 127) / 255);
-            }
-        }
+        TintRow(src, dst, 0, w, sprite.Solid[static_cast<size_t>(y)], table, c);
     }
 }
 
@@ -190,18 +230,29 @@ void TickSprites::Draw(QPainter& target, QPointF center, const int* ticks, size_
             QImage& image = cached->Images[t];
             if (image.isNull()) {
                 image = QImage(sprite.Image.size(), QImage::Format_ARGB32_Premultiplied);
-                Tint(sprite.Image, premultiplied, image);
+                Tint(sprite, premultiplied, image);
             }
             target.drawImage(at, image);
         } else {
             // A colour in motion: tinted into this sprite's own scratch image, kept across frames.
             QImage& scratch = _scratch[t];
             if (scratch.size() != sprite.Image.size()) scratch = QImage(sprite.Image.size(), QImage::Format_ARGB32_Premultiplied);
-            Tint(sprite.Image, premultiplied, scratch);
+            Tint(sprite, premultiplied, scratch);
             target.drawImage(at, scratch);
         }
     }
     if (smooth) target.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+void FillCoverageTable(QRgb c, QRgb* table) {
+    const uint r = qRed(c), g = qGreen(c), b = qBlue(c), a = qAlpha(c);
+    auto mul = [](uint v, uint k) {
+        const uint t = v * k;
+        return (t + (t >> 8) + 0x80) >> 8;
+    };
+    table[0] = 0;
+    for (uint k = 1; k < 255; ++k) table[k] = qRgba(mul(r, k), mul(g, k), mul(b, k), mul(a, k));
+    table[255] = c;
 }
 
 namespace {
@@ -249,14 +300,8 @@ void TickSprites::DrawWedge(QPainter& target, QPointF center, int index, const Q
     const bool both = sweepDeg < 180.0;
     // The colour and the coverage are combined as the raster engine does for a filled shape.
     const QRgb c = qPremultiply(color.rgba64()).toArgb32();
-    const uint r = qRed(c), g = qGreen(c), b = qBlue(c), a = qAlpha(c);
-    auto mul = [](uint v, uint k) {
-        const uint t = v * k;
-        return (t + (t >> 8) + 0x80) >> 8;
-    };
-    auto tint = [&](uint shape) {
-        return shape == 255 ? c : qRgba(mul(r, shape), mul(g, shape), mul(b, shape), mul(a, shape));
-    };
+    QRgb table[256];
+    FillCoverageTable(c, table);
     // The sprite in this colour, kept while the colour stays: the parts wholly inside the wedge
     // are copied from it.
     if (_wedgeTintKey.size() != _sprites.size()) {
@@ -269,10 +314,11 @@ void TickSprites::DrawWedge(QPainter& target, QPointF center, int index, const Q
     bool haveTinted = !tinted.isNull() && _wedgeTintKey[t] == c;
     if (!haveTinted && std::find(_lastDrawColors.begin(), _lastDrawColors.end(), key) != _lastDrawColors.end()) {
         if (tinted.size() != sprite.Image.size()) tinted = QImage(sprite.Image.size(), QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < sprite.Image.height(); ++y) {
+        const int w = sprite.Image.width(), h = sprite.Image.height();
+        for (int y = 0; y < h; ++y) {
             const QRgb* src = reinterpret_cast<const QRgb*>(sprite.Image.constScanLine(y));
             QRgb* dst = reinterpret_cast<QRgb*>(tinted.scanLine(y));
-            for (int x = 0; x < sprite.Image.width(); ++x) dst[x] = tint(qAlpha(src[x]));
+            TintRow(src, dst, 0, w, sprite.Solid[static_cast<size_t>(y)], table, c);
         }
         _wedgeTintKey[t] = c;
         haveTinted = true;
@@ -320,7 +366,7 @@ void TickSprites::DrawWedge(QPainter& target, QPointF center, int index, const Q
             } else if (inside && ready) {
                 std::copy(ready + from, ready + to, dst + from);
             } else if (inside) {
-                for (int x = from; x < to; ++x) dst[x] = tint(qAlpha(src[x]));
+                TintRow(src, dst, from, to, sprite.Solid[static_cast<size_t>(y)], table, c);
             } else {
                 for (int x = from; x < to; ++x) {
                     const uint shape = qAlpha(src[x]);
@@ -329,7 +375,7 @@ void TickSprites::DrawWedge(QPainter& target, QPointF center, int index, const Q
                     const double c1 = d1 >= 0.75 ? 1.0 : d1 <= -0.75 ? 0.0 : EdgeCoverage(d1, n1x, n1y);
                     const double wedge = both ? c0 * c1 : c0 + c1 - c0 * c1;
                     const uint coverage = wedge <= 0.0 ? 0u : wedge >= 1.0 ? shape : static_cast<uint>(std::lround(shape * wedge));
-                    dst[x] = coverage == 0 ? 0u : tint(coverage);
+                    dst[x] = table[coverage];
                 }
             }
         }
@@ -345,18 +391,12 @@ void ShapeStamp::Blit(QPainter& target, QPoint base, const QColor& color) {
     const QRgb c = qPremultiply(color.rgba64()).toArgb32();
     if (_tinted.isNull() || _tintKey != c) {
         if (_tinted.size() != _mask.size()) _tinted = QImage(_mask.size(), QImage::Format_ARGB32_Premultiplied);
-        const uint r = qRed(c), g = qGreen(c), b = qBlue(c), a = qAlpha(c);
-        auto mul = [](uint v, uint k) {
-            const uint t = v * k;
-            return (t + (t >> 8) + 0x80) >> 8;
-        };
+        QRgb table[256];
+        FillCoverageTable(c, table);
         for (int y = 0; y < _mask.height(); ++y) {
             const QRgb* src = reinterpret_cast<const QRgb*>(_mask.constScanLine(y));
             QRgb* dst = reinterpret_cast<QRgb*>(_tinted.scanLine(y));
-            for (int x = 0; x < _mask.width(); ++x) {
-                const uint k = qAlpha(src[x]);
-                dst[x] = k == 0 ? 0u : k == 255 ? c : qRgba(mul(r, k), mul(g, k), mul(b, k), mul(a, k));
-            }
+            for (int x = 0; x < _mask.width(); ++x) dst[x] = table[qAlpha(src[x])];
         }
         _tintKey = c;
     }

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <limits>
@@ -53,6 +54,10 @@ std::optional<std::string> StringAttribute(const platform::ui::MarkupAttributes&
 // (0 at 3 o'clock, clockwise on screen) and turns sweepDeg clockwise, relative to the centre.
 QRectF ArcBounds(double fromDeg, double sweepDeg, double innerRadius, double outerRadius);
 
+// The pixel the raster engine's solid fill gives a premultiplied colour at each coverage level
+// (0 to 255), as a table of 256.
+void FillCoverageTable(QRgb premultiplied, QRgb* table);
+
 // Antialiased tick images rendered once per ring geometry. On a raster device a tick is drawn
 // by blitting its image in the batch's colour: colours that stay (the base, a sector's colour,
 // the highlight) keep tinted copies; a colour in the middle of an animation is tinted into a
@@ -77,21 +82,28 @@ public:
     void DrawWedge(QPainter& target, QPointF center, int index, const QColor& color, double fromDeg, double sweepDeg,
                    const QRectF& bounds);
     static bool IsRaster(QPainter& painter);
-    // The painter's clip in its coordinates (the part of the device being repainted), or a null
-    // rectangle when it paints unclipped.
+    // The part of the device being repainted, in the painter's coordinates, or a null rectangle
+    // when it paints unclipped.
     static QRect VisibleRect(QPainter& painter);
 
 private:
     struct Sprite {
         QImage Image;  // white, premultiplied
         QRect Box;     // relative to the floored centre
+        // Per row, up to two runs of wholly covered pixels, [0, 1) and [2, 3): the colour
+        // itself there, without a look-up per pixel.
+        std::vector<std::array<int, 4>> Solid;
     };
     struct Tinted {
         QRgb Key = 0;
         uint64_t LastDraw = 0;
         std::vector<QImage> Images;  // per tick, made when first needed
     };
-    static void Tint(const QImage& sprite, QRgb premultiplied, QImage& out);
+    static void Tint(const Sprite& sprite, QRgb premultiplied, QImage& out);
+    // One row's pixels [from, to) in the colour of each coverage level (`table`; `color` is
+    // its level 255).
+    static void TintRow(const QRgb* coverage, QRgb* out, int from, int to, const std::array<int, 4>& solid,
+                        const QRgb* table, QRgb color);
     void RenderSprite(size_t index, const QPainterPath& shape);
     void FinishBuild();
     Tinted* CachedFor(QRgb key);
