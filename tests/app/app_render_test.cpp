@@ -30,11 +30,13 @@ TEST(AppOnScreen, StartsOnTheHomeScreenAndTheDemoJobShowsTheStandUnderTheSideBar
     platform::AppHost host;
     InstallAppServices(&host, host.Scenes());
     RegisterAlignmentScene(host.Scenes());
-    host.Scenes().LoadSceneNow(ALIGNMENT_SCENE);
+    // As the app starts: the scene comes after the window's first picture.
+    LoadAlignmentSceneAfterFirstPicture(host);
     host.Window().resize(1280, 800);
 
     QImage home, screen;
     QString homeMessage;
+    QColor agreementBar;
     int framesRendered = 0;
     bool canRender = false;
     bool homeCurrent = false, setupCurrent = false, acceptEnabledUnread = true;
@@ -74,6 +76,8 @@ TEST(AppOnScreen, StartsOnTheHomeScreenAndTheDemoJobShowsTheStandUnderTheSideBar
                 if (h->Agreement()) {
                     acceptEnabledUnread = h->Agreement()->AcceptButton()->EnabledSelf();
                     auto* bar = h->Agreement()->ScrollText()->Area()->verticalScrollBar();
+                    // Built under the shown window, the scroller is as dark as the window.
+                    agreementBar = bar->grab().toImage().pixelColor(bar->width() / 2, bar->height() * 3 / 4);
                     bar->setValue(bar->maximum());
                     click(h->Agreement()->AcceptButton());
                 }
@@ -121,6 +125,8 @@ TEST(AppOnScreen, StartsOnTheHomeScreenAndTheDemoJobShowsTheStandUnderTheSideBar
     EXPECT_TRUE(homeCurrent);
     EXPECT_EQ(homeMessage, "No Bluetooth adapter found");
     EXPECT_FALSE(acceptEnabledUnread) << "the agreement's text was not read to its end";
+    ASSERT_TRUE(agreementBar.isValid()) << "no agreement on a first start";
+    EXPECT_LT(agreementBar.lightness(), 96) << "the agreement's scroller is " << agreementBar.name().toStdString();
     EXPECT_TRUE(setupCurrent) << "the demo job went to the setup slot";
     ASSERT_TRUE(canRender) << "needs an X server with OpenGL";
     EXPECT_GT(framesRendered, 0);
