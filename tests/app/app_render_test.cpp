@@ -48,6 +48,9 @@ TEST(AppOnScreen, StartsOnTheHomeScreenAndTheDemoJobShowsTheStandUnderTheSideBar
     // Real time: the host's own frame timer drives the app while Qt draws; the presses go to the
     // app's own widgets as a user's would. Each step waits for the state it needs (polled), so a
     // slow machine only takes longer; the last timer bounds the whole run.
+    // The first picture comes before the scene: nothing of it is built yet, nor started.
+    bool sceneAtFirstPicture = true;
+    host.FirstFrameShown().Subscribe([&] { sceneAtFirstPicture = homeScreen() != nullptr || Bootstrap::Instance() != nullptr; });
     enum class Step { Agreement, Demo, Continue, Setup, Done } step = Step::Agreement;
     int64_t stepSince = 0;
     QElapsedTimer clock;
@@ -122,6 +125,7 @@ TEST(AppOnScreen, StartsOnTheHomeScreenAndTheDemoJobShowsTheStandUnderTheSideBar
     EXPECT_FALSE(forced) << "closing the window turned the units off and quit; the run stopped at step "
                          << static_cast<int>(step);
     EXPECT_TRUE(Bootstrap::Instance() && Bootstrap::Instance()->IsShuttingDown());
+    EXPECT_FALSE(sceneAtFirstPicture);
     EXPECT_TRUE(homeCurrent);
     EXPECT_EQ(homeMessage, "No Bluetooth adapter found");
     EXPECT_FALSE(acceptEnabledUnread) << "the agreement's text was not read to its end";
