@@ -218,6 +218,12 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
     };
 }
 
+void LoadAlignmentSceneAfterFirstPicture(platform::AppHost& host) {
+    auto& scenes = host.Scenes();
+    // On the next frame, not inside the announcement: its other listeners see the picture first.
+    host.FirstFrameShown().SubscribeOnce([&scenes] { scenes.LoadScene(ALIGNMENT_SCENE); });
+}
+
 void InstallAppServices(platform::AppHost* host, platform::scene::SceneManager& scenes) {
     RegisterKitMarkup();
     RegisterRingsMarkup();

@@ -13,11 +13,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(AO_APP_VERSION);
     platform::AppHost::InstallAppFont();
     platform::AppHost host;
-    // The units' radio: without an adapter the home screen says so and offers the demo job.
-    platform::ble::InstallQtBleCentral();
     InstallAppServices(&host, host.Scenes());
     RegisterAlignmentScene(host.Scenes());
-    host.Scenes().LoadSceneNow(ALIGNMENT_SCENE);
+    // The units' radio comes after the first picture, before the scene that uses it: without an
+    // adapter the home screen says so and offers the demo job.
+    host.FirstFrameShown().SubscribeOnce([] { platform::ble::InstallQtBleCentral(); });
+    LoadAlignmentSceneAfterFirstPicture(host);
     // Start-up measurements: say when the first picture is on screen, then end.
     if (qEnvironmentVariableIsSet("AO_QUIT_AFTER_FIRST_FRAME")) {
         host.FirstFrameShown().Subscribe([&host] {

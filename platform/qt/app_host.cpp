@@ -206,13 +206,19 @@ bool AppHost::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Expose: WakeUp(); break;
         case QEvent::Paint:
             // The window's widgets paint into its backing store, which goes to the screen once
-            // they are done: the queued call runs after that.
-            if (!_firstPaintSeen && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == _window.get()) {
-                _firstPaintSeen = true;
-                QMetaObject::invokeMethod(this, [this] {
-                    _loop->FrameShown();
-                    _firstFrameShown.Invoke();
-                }, Qt::QueuedConnection);
+            // they are done: the queued calls run after that.
+            if ((!_firstPaintSeen || !_scenePaintSeen) && watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->window() == _window.get()) {
+                if (!_firstPaintSeen) {
+                    _firstPaintSeen = true;
+                    QMetaObject::invokeMethod(this, [this] { _firstFrameShown.Invoke(); }, Qt::QueuedConnection);
+                }
+                // What waits for the first frame waits for the first picture of a scene: a window
+                // shown before its scene is loaded has only its background in its first one.
+                if (!_scenePaintSeen && !_scenes->ActiveSceneName().empty()) {
+                    _scenePaintSeen = true;
+                    QMetaObject::invokeMethod(this, [this] { _loop->FrameShown(); }, Qt::QueuedConnection);
+                }
             }
             break;
         default: break;

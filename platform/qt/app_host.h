@@ -75,9 +75,11 @@ public:
     void Quit();
 
     // Shows the window and runs the event loop until Quit(). From then on the frame loop's first
-    // frame is the first picture of the window on screen (before, every tick counts as one).
+    // frame is the first picture of the window on screen with a scene loaded (before, every tick
+    // counts as one).
     int Run();
-    // Raised once, after the first picture of the window has been handed to the screen.
+    // Raised once, after the first picture of the window has been handed to the screen (with or
+    // without a scene: one loaded after it comes into a later picture).
     platform::Event<>& FirstFrameShown() { return _firstFrameShown; }
 
     void AttachPanel(ui::Panel* panel, int sortOrder) override;
@@ -108,6 +110,7 @@ private:
     platform::Event<> _quitRequested;
     platform::Event<> _firstFrameShown;
     bool _firstPaintSeen = false;
+    bool _scenePaintSeen = false;
     int _closeRequests = 0;
     int _fps = DEFAULT_FRAME_RATE;
     int _vsync = 0;

@@ -713,6 +713,11 @@ void Element::OnHierarchyChanged() {
         }
     }
     SetPanelRecursive(panel);
+    // Under a style sheet Qt hands a reparented widget no palette of its new parent's: one made
+    // on its own keeps the light default until the window is shown again, while one there before
+    // the show took the window's. Take the parent's now; the repolish puts our own rules over it
+    // and Qt passes it on to the widgets below.
+    if (parentWidget()) setPalette(QPalette());
     RepolishTree();
     InvalidateLayout();
 }

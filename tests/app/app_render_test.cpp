@@ -30,11 +30,13 @@ TEST(AppOnScreen, StartsOnTheHomeScreenAndTheDemoJobShowsTheStandUnderTheSideBar
     platform::AppHost host;
     InstallAppServices(&host, host.Scenes());
     RegisterAlignmentScene(host.Scenes());
-    host.Scenes().LoadSceneNow(ALIGNMENT_SCENE);
+    // As the app starts: the scene comes after the window's first picture.
+    LoadAlignmentSceneAfterFirstPicture(host);
     host.Window().resize(1280, 800);
 
     QImage home, screen;
     QString homeMessage;
+    QColor agreementBar;
     int framesRendered = 0;
     bool canRender = false;
     bool homeCurrent = false, setupCurrent = false, acceptEnabledUnread = true;
@@ -46,6 +48,9 @@ TEST(AppOnScreen, StartsOnTheHomeScreenAndTheDemoJobShowsTheStandUnderTheSideBar
     // Real time: the host's own frame timer drives the app while Qt draws; the presses go to the
     // app's own widgets as a user's would. Each step waits for the state it needs (polled), so a
     // slow machine only takes longer; the last timer bounds the whole run.
+    // The first picture comes before the scene: nothing of it is built yet, nor started.
+    bool sceneAtFirstPicture = true;
+    host.FirstFrameShown().Subscribe([&] { sceneAtFirstPicture = homeScreen() != nullptr || Bootstrap::Instance() != nullptr; });
     enum class Step { Agreement, Demo, Continue, Setup, Done } step = Step::Agreement;
     int64_t stepSince = 0;
     QElapsedTimer clock;
@@ -74,6 +79,8 @@ TEST(AppOnScreen, StartsOnTheHomeScreenAndTheDemoJobShowsTheStandUnderTheSideBar
                 if (h->Agreement()) {
                     acceptEnabledUnread = h->Agreement()->AcceptButton()->EnabledSelf();
                     auto* bar = h->Agreement()->ScrollText()->Area()->verticalScrollBar();
+                    // Built under the shown window, the scroller is as dark as the window.
+                    agreementBar = bar->grab().toImage().pixelColor(bar->width() / 2, bar->height() * 3 / 4);
                     bar->setValue(bar->maximum());
                     click(h->Agreement()->AcceptButton());
                 }
@@ -118,9 +125,12 @@ TEST(AppOnScreen, StartsOnTheHomeScreenAndTheDemoJobShowsTheStandUnderTheSideBar
     EXPECT_FALSE(forced) << "closing the window turned the units off and quit; the run stopped at step "
                          << static_cast<int>(step);
     EXPECT_TRUE(Bootstrap::Instance() && Bootstrap::Instance()->IsShuttingDown());
+    EXPECT_FALSE(sceneAtFirstPicture);
     EXPECT_TRUE(homeCurrent);
     EXPECT_EQ(homeMessage, "No Bluetooth adapter found");
     EXPECT_FALSE(acceptEnabledUnread) << "the agreement's text was not read to its end";
+    ASSERT_TRUE(agreementBar.isValid()) << "no agreement on a first start";
+    EXPECT_LT(agreementBar.lightness(), 96) << "the agreement's scroller is " << agreementBar.name().toStdString();
     EXPECT_TRUE(setupCurrent) << "the demo job went to the setup slot";
     ASSERT_TRUE(canRender) << "needs an X server with OpenGL";
     EXPECT_GT(framesRendered, 0);
