@@ -402,6 +402,14 @@ TEST_P(ModeWalks, TheReportPageFromTheResults) {
     Check("report");
     CheckPage("report");
     ASSERT_NO_FATAL_FAILURE(CheckPictures());
+    // The pictures' section in view.
+    ASSERT_TRUE(Evaluate("document.getElementById('pictures').scrollIntoView(); true"));
+    ASSERT_TRUE(Pump([&] {
+        const auto top = Evaluate("Math.abs(document.getElementById('pictures').getBoundingClientRect().top) < 1 || "
+                                  "window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 1");
+        return top && top->toBool();
+    }));
+    Check("report pictures");
     // The page's end: the last tables and the signature above the button bar.
     ASSERT_TRUE(Evaluate("window.scrollTo(0, document.documentElement.scrollHeight); true"));
     ASSERT_TRUE(Pump([&] {
