@@ -50,6 +50,7 @@
 #include "ui/visuals/measuring_information_view.h"
 #include "ui/visuals/rings_markup.h"
 #include "screens/setup/screen_manager.h"
+#include "screens/setup/stand/stand_setup.h"
 #include "screens/setup/stand/stand_world.h"
 #include "ui/intro/quillmark_video_preview.h"
 #include "ui/kit/align_steps_controller.h"
@@ -94,6 +95,14 @@ ActionButton* ReportButton() {
 
 void ShowReport() {
     if (auto* web = WebApp::Instance()) web->ShowReport();
+}
+
+// The report's pictures are taken in the background; a failure goes to the log.
+void CreateSetupImage() {
+    if (auto* web = WebApp::Instance()) platform::Forget(web->CreateSetupImage(), "setup picture");
+}
+void CreateResultImage() {
+    if (auto* web = WebApp::Instance()) platform::Forget(web->CreateResultImage(), "result pictures");
 }
 
 // Whether the current frame loop has shown its first frame (true without a loop).
@@ -232,6 +241,11 @@ void InstallAppServices(platform::AppHost* host, platform::scene::SceneManager& 
                                  [] { ExpressService::Instance().Disable(); }};
     HomeUI::AppServices().EnableExpress = [] { ExpressService::Instance().Enable(); };
     HomeUI::AppServices().ShowReport = &ShowReport;
+    HomeUI::AppServices().CreateResultImage = &CreateResultImage;
+    HomeUI::AppServices().StandCouplingType = [](int type) {
+        if (auto* stand = MeasuringStandView::FindInstance()) stand->SetupControl().ChangeCouplingType(static_cast<Models::CouplingType>(type));
+    };
+    BasicAlignment::SetupScreen::AppServices().CreateSetupImage = &CreateSetupImage;
     Internationalization::I18n::Install({
         [] { return QLocale::languageToString(QLocale::system().language()).toStdString(); },
         platform::QtTextResources(),

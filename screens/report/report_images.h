@@ -67,6 +67,8 @@ public:
     platform::Task<void> CreateResultImage();
 
     const std::optional<std::string>& SetupImageHash() const { return _setupImageHash; }
+    // From the side view until the camera has been sent back and the pause after the shot is over.
+    bool IsTakingSetupImage() const { return _takingSetupImage; }
 
 private:
     std::filesystem::path _dataFolder;

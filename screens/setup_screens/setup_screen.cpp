@@ -41,6 +41,11 @@ public:
     QPointer<ActionButton> Button;
 };
 
+SetupScreen::Services& SetupScreen::AppServices() {
+    static Services services;
+    return services;
+}
+
 SetupScreen::SetupScreen(ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {
     if (!_instance) _instance = this;
 }
@@ -142,6 +147,8 @@ platform::Task<void> SetupScreen::EnterState() {
     if (life.IsCancellationRequested()) co_return;
     if (auto* tabs = DimensionFieldTabsController::Instance()) tabs->CreateUI();
     UpdateSidebarButtonAvailability();
+    // The picture turns the setup camera to the side view and waits for the blend made live below.
+    if (auto& image = AppServices().CreateSetupImage) image();
     auto& current = SetupStand::Current();
     current.SetActiveCamera(SetupStand::CameraType::Setup, false);
     current.ShowUI();

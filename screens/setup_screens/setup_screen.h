@@ -3,8 +3,10 @@
 // dimensions, the soft-foot check, the measurement and the turn-around, and the base-bound
 // switch when the stand has feet. Soft foot and measure are enabled once the setup is filled and,
 // with base-bound customisation on, exactly two feet are locked. Every entry puts both units'
-// displays back on their information page and asks for the distance while it is still 0.
+// displays back on their information page and asks for the distance while it is still 0, and
+// starts the report's picture of the machine train.
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "alignment/measure_live/view_settings.h"
@@ -23,6 +25,14 @@ public:
     ~SetupScreen() override;
 
     static SetupScreen* Instance() { return _instance; }
+
+    // What the screen reaches of services built elsewhere; the app installs them.
+    struct Services {
+        // Starts the report's setup picture (taken only when the setup changed since the last one);
+        // not awaited.
+        std::function<void()> CreateSetupImage;
+    };
+    static Services& AppServices();
 
     // Scene references.
     void SetDimensionsScreen(DimensionsScreen* screen) { _dimensionsScreen = screen; }

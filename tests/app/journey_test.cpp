@@ -44,6 +44,12 @@
 #include "screens/results/correction_field.h"
 #include "screens/results/results_ui.h"
 #include <QRegularExpression>
+#include <filesystem>
+#include "platform/qt/app_host.h"
+#include "platform/scene3d/camera_rig.h"
+#include "screens/report/report_images.h"
+#include "screens/report/web_app.h"
+#include "ui/kit/settings_rows.h"
 
 namespace {
 
@@ -413,6 +419,8 @@ TEST(Journey, DemoJobFromHomeThroughLiveAlignmentAndBack) {
     ASSERT_NO_FATAL_FAILURE(job.Results());
     ASSERT_NO_FATAL_FAILURE(job.Live());
     ASSERT_NO_FATAL_FAILURE(job.Home());
+    // A demo job gives the job no date: the report stays with the results.
+    EXPECT_FALSE(app.Screen<HomeScreen>()->Panel()->ReportButton()->EnabledInHierarchy());
 }
 
 // The same job over two emulated units behind the in-process central and the real link. Between
@@ -468,6 +476,142 @@ TEST(Journey, UnitsJobRecoversFromALostLinkThroughTheConnectionModal) {
     ASSERT_NO_FATAL_FAILURE(job.Results());
     ASSERT_NO_FATAL_FAILURE(job.Live());
     ASSERT_NO_FATAL_FAILURE(job.Home());
+    // The job has a date and a result: home offers its report.
+    EXPECT_TRUE(app.Screen<HomeScreen>()->Panel()->ReportButton()->EnabledInHierarchy());
+}
+
+// The report's pictures of the machine train, as the screens ask for them: the setup picture on
+// an entry of the setup screen whose filled setup differs from the last picture's, the stand
+// pictures each time the home screen's settings apply a coupling type.
+class ReportPictures : public ::testing::Test {
+protected:
+    using Images = Report::ReportImages;
+
+    void SetUp() override {
+        // The data folder is the process's: an earlier journey's pictures go first.
+        for (const char* name : {Images::SETUP_IMAGE, Images::HORIZONTAL_IMAGE, Images::VERTICAL_IMAGE}) Remove(name);
+        ASSERT_TRUE(app.Start());
+        ASSERT_TRUE(app.AcceptAgreement());
+    }
+
+    std::filesystem::path File(const char* name) { return app.Host().DataFolder() / name; }
+    void Remove(const char* name) { std::filesystem::remove(File(name)); }
+    QSize SizeOf(const char* name) { return QImage(QString::fromStdString(File(name).string())).size(); }
+    static Images& Pictures() { return WebApp::Instance()->Images(); }
+
+    // Until the setup screen's entry is done, its picture task (if any) over and the camera at rest.
+    void SettleSetup() {
+        ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+        auto* stand = MeasuringStandView::FindInstance();
+        ASSERT_NE(stand, nullptr);
+        auto* rig = stand->CameraControl().Rig();
+        ASSERT_NE(rig, nullptr);
+        ASSERT_TRUE(app.WaitUntil([&] { return !Pictures().IsTakingSetupImage() && !rig->IsBlending(); }, 10000,
+                                  "the setup picture and the camera blend"));
+    }
+
+    // From the setup screen home.
+    void Home() {
+        ASSERT_TRUE(app.Press(ByText("Home")));
+        ASSERT_TRUE(app.WaitScreen<HomeScreen>());
+    }
+
+    // On the home screen: Demo, then the coupling type of that choice in the job's settings.
+    void ChooseCoupling(int choice) {
+        auto* home = app.Screen<HomeScreen>();
+        ASSERT_NE(home, nullptr);
+        ASSERT_TRUE(app.Press(home->Panel()->DemoButton()));
+        auto* group = home->Panel()->CouplingTypeGroup();
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->Choices().size(), 2u) << "the stand has feet: both coupling types are offered";
+        ASSERT_TRUE(app.Press(group->Choices()[choice]));
+    }
+
+    AppDriver app;
+    JobSteps job{app, "pictures"};
+};
+
+TEST_F(ReportPictures, TheSetupPictureOncePerSetupAndTheStandPicturesPerCouplingType) {
+    // 1000 wide at the window's shape (1000 / 1.6 = 625 high), cropped to 800 x 562.
+    const QSize setupSize(800, 562);
+    // Two 800 x 400 machine pictures at a fifth of their size; the spacer shaft's 256 x 212 between.
+    const QSize standard(160 + 160, 80), spacer(160 + 51 + 160, 80);
+
+    // The home panel applies the stored coupling type when it is built.
+    ASSERT_TRUE(app.WaitUntil([&] { return std::filesystem::exists(File(Images::VERTICAL_IMAGE)); }, 2000,
+                              "the stand pictures of the home screen's coupling type"));
+    EXPECT_EQ(SizeOf(Images::HORIZONTAL_IMAGE), standard);
+    EXPECT_EQ(SizeOf(Images::VERTICAL_IMAGE), standard);
+
+    ASSERT_NO_FATAL_FAILURE(job.StartDemo());
+    ASSERT_NO_FATAL_FAILURE(SettleSetup());
+    EXPECT_FALSE(std::filesystem::exists(File(Images::SETUP_IMAGE))) << "no picture of an unfilled setup";
+    ASSERT_NO_FATAL_FAILURE(job.Dimensions({"250", "400"}));
+    ASSERT_NO_FATAL_FAILURE(SettleSetup());
+    ASSERT_TRUE(std::filesystem::exists(File(Images::SETUP_IMAGE))) << "the filled setup's entry takes its picture";
+    const QImage picture(QString::fromStdString(File(Images::SETUP_IMAGE).string()));
+    EXPECT_EQ(picture.size(), setupSize);
+    // The machine train in it, not an empty frame: its colours vary.
+    int distinct = 0;
+    const QColor corner = picture.pixelColor(0, 0);
+    for (int y = 0; y < picture.height(); y += 20) {
+        for (int x = 0; x < picture.width(); x += 20) {
+            const QColor c = picture.pixelColor(x, y);
+            distinct += std::abs(c.red() - corner.red()) + std::abs(c.green() - corner.green()) + std::abs(c.blue() - corner.blue()) > 60;
+        }
+    }
+    EXPECT_GT(distinct, 50) << "the setup picture shows the stand";
+    // The camera is sent back from the side view.
+    auto* stand = MeasuringStandView::FindInstance();
+    EXPECT_NE(stand->CameraControl().SetupOrbit().Value(), 0.0f);
+    const auto fingerprint = Pictures().SetupImageHash();
+    ASSERT_TRUE(fingerprint);
+
+    // The same setup entered again: no new picture.
+    Remove(Images::SETUP_IMAGE);
+    ASSERT_TRUE(app.Press(ByText("Dimensions")));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+    ASSERT_TRUE(app.Press(ByText("Back")));
+    ASSERT_NO_FATAL_FAILURE(SettleSetup());
+    EXPECT_FALSE(std::filesystem::exists(File(Images::SETUP_IMAGE))) << "an unchanged setup is pictured once";
+    EXPECT_EQ(Pictures().SetupImageHash(), fingerprint);
+
+    // A spacer shaft chosen at home: the stand shows it and its pictures put it between the machines.
+    ASSERT_NO_FATAL_FAILURE(Home());
+    Remove(Images::HORIZONTAL_IMAGE);
+    Remove(Images::VERTICAL_IMAGE);
+    ASSERT_NO_FATAL_FAILURE(ChooseCoupling(1));
+    ASSERT_TRUE(app.WaitUntil([&] { return std::filesystem::exists(File(Images::VERTICAL_IMAGE)); }, 2000,
+                              "the stand pictures after the coupling change"));
+    EXPECT_EQ(SizeOf(Images::HORIZONTAL_IMAGE), spacer);
+    EXPECT_EQ(SizeOf(Images::VERTICAL_IMAGE), spacer);
+    ASSERT_NE(stand->Content().SpacerShaft, nullptr);
+    EXPECT_TRUE(stand->Content().SpacerShaft->ActiveInHierarchy()) << "the 3D stand follows the coupling type";
+
+    // The next entry: the spacer shaft's length is asked for (the demo job starts from its own
+    // distances again); once the setup is filled it is pictured anew.
+    Remove(Images::SETUP_IMAGE);
+    ASSERT_NO_FATAL_FAILURE(job.ContinueSettings());
+    ASSERT_NO_FATAL_FAILURE(SettleSetup());
+    EXPECT_FALSE(std::filesystem::exists(File(Images::SETUP_IMAGE))) << "the spacer shaft's length is still missing";
+    ASSERT_TRUE(app.Press(ByText("Dimensions")));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+    for (int field = 0; field < 5 && !app.Screen<BasicAlignment::SetupScreen>(); ++field) {
+        ASSERT_TRUE(app.Type("40"));
+        app.Advance(400);
+    }
+    ASSERT_NO_FATAL_FAILURE(SettleSetup());
+    EXPECT_TRUE(std::filesystem::exists(File(Images::SETUP_IMAGE))) << "the new coupling's setup is pictured";
+    ASSERT_TRUE(Pictures().SetupImageHash());
+    EXPECT_TRUE(Pictures().SetupImageHash()->ends_with("-SpacerShaft")) << *Pictures().SetupImageHash();
+
+    // Back to the standard coupling: the stand and its pictures drop the spacer shaft.
+    ASSERT_NO_FATAL_FAILURE(Home());
+    ASSERT_NO_FATAL_FAILURE(ChooseCoupling(0));
+    ASSERT_TRUE(app.WaitUntil([&] { return SizeOf(Images::VERTICAL_IMAGE) == standard; }, 2000,
+                              "the standard stand pictures again"));
+    EXPECT_EQ(SizeOf(Images::HORIZONTAL_IMAGE), standard);
+    EXPECT_FALSE(stand->Content().SpacerShaft->ActiveInHierarchy());
 }
 
 // Express mode from home: the short setup of the two distances, the measurement and its result.

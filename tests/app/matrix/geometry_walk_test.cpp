@@ -35,6 +35,8 @@
 #include "screens/home/home_ui.h"
 #include "screens/measure/measurement_screen.h"
 #include "screens/measure/measurement_ui.h"
+#include "platform/qt/app_host.h"
+#include "screens/report/report_images.h"
 #include "screens/report/web_app.h"
 #include "screens/results/results_screen.h"
 #include "screens/setup/stand/heads_view.h"
@@ -134,6 +136,8 @@ protected:
             app.Advance(400);
         }
         ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+        // The filled setup is pictured for the report before the job goes on.
+        ASSERT_TRUE(WaitSetupPicture());
         ASSERT_TRUE(app.Press(setup->MeasureButton()));
         ASSERT_TRUE(app.WaitScreen<BasicAlignment::MeasurementScreen>());
         auto* screen = app.Screen<BasicAlignment::MeasurementScreen>();
@@ -254,6 +258,38 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The machine train's three pictures in the data folder and shown by the page at their size: the
+    // setup seen from the side (1000 wide at the window's shape, cropped to 800 wide and the lower
+    // 90 %) and the two stand pictures (two 800 x 400 machine pictures at a fifth of their size).
+    void CheckPictures() {
+        using Images = Report::ReportImages;
+        const auto folder = App().Host().DataFolder();
+        const QSize window = App().Window().size();
+        const int h = static_cast<int>(1000.0f / (static_cast<float>(window.width()) / static_cast<float>(window.height())));
+        const struct {
+            const char* Id;
+            const char* File;
+            QSize Size;
+        } pictures[] = {{"setupImage", Images::SETUP_IMAGE, QSize(800, static_cast<int>(0.9f * static_cast<float>(h)))},
+                        {"horizontalImage", Images::HORIZONTAL_IMAGE, QSize(320, 80)},
+                        {"verticalImage", Images::VERTICAL_IMAGE, QSize(320, 80)}};
+        for (const auto& p : pictures) {
+            SCOPED_TRACE(p.File);
+            const QImage file(QString::fromStdString((folder / p.File).string()));
+            EXPECT_EQ(file.size(), p.Size) << "the picture in the data folder";
+            const QJsonObject shown = EvaluateJson(QString(R"((function () {
+  var i = document.getElementById("%1");
+  return JSON.stringify({ complete: i.complete, width: i.naturalWidth, height: i.naturalHeight,
+    hidden: !!i.closest("[hidden]"), drawn: i.getBoundingClientRect().width });
+})())").arg(p.Id));
+            ASSERT_FALSE(shown.isEmpty()) << "the page answered no script";
+            EXPECT_TRUE(shown["complete"].toBool());
+            EXPECT_FALSE(shown["hidden"].toBool()) << "the page shows the picture";
+            EXPECT_EQ(QSize(shown["width"].toInt(), shown["height"].toInt()), p.Size) << "the page loaded the picture";
+            EXPECT_GT(shown["drawn"].toDouble(), 0.0);
+        }
+    }
+
     static Geometry::ScreenManager* Geometry() { return Geometry::ScreenManager::Instance(); }
     template <class S>
     S* GeometryScreen(Geometry::ScreenType type) {
@@ -365,6 +401,15 @@ TEST_P(ModeWalks, TheReportPageFromTheResults) {
     ASSERT_TRUE(WaitReportShown());
     Check("report");
     CheckPage("report");
+    ASSERT_NO_FATAL_FAILURE(CheckPictures());
+    // The pictures' section in view.
+    ASSERT_TRUE(Evaluate("document.getElementById('pictures').scrollIntoView(); true"));
+    ASSERT_TRUE(Pump([&] {
+        const auto top = Evaluate("Math.abs(document.getElementById('pictures').getBoundingClientRect().top) < 1 || "
+                                  "window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 1");
+        return top && top->toBool();
+    }));
+    Check("report pictures");
     // The page's end: the last tables and the signature above the button bar.
     ASSERT_TRUE(Evaluate("window.scrollTo(0, document.documentElement.scrollHeight); true"));
     ASSERT_TRUE(Pump([&] {

@@ -105,6 +105,7 @@ TEST_P(LayoutMatrix, EveryScreenOfTheAlignmentMode) {
         App().Advance(400);
     }
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    ASSERT_TRUE(WaitSetupPicture());
     Check("setup filled");
 
     // The speed from the stand's label: a speed of zero is refused with a notice.
@@ -254,6 +255,7 @@ TEST_P(LayoutMatrix, TheMeasurementToTheLiveAlignment) {
         App().Advance(400);
     }
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    ASSERT_TRUE(WaitSetupPicture());
 
     // The base bound's customisation on: the results then lock and free feet.
     ASSERT_NE(setup->Switch(), nullptr);
@@ -270,6 +272,7 @@ TEST_P(LayoutMatrix, TheMeasurementToTheLiveAlignment) {
     }
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
     ASSERT_TRUE(app.WaitUntil([&] { return setup->MeasureButton()->InnerButton()->isEnabled(); }, 2000, "Measure with two feet locked"));
+    ASSERT_TRUE(WaitSetupPicture());
     Check("setup base bound filled");
 
     ASSERT_TRUE(app.Press(setup->MeasureButton()));

@@ -20,6 +20,8 @@
 #include <cmath>
 
 #include "device/units/facade/devices.h"
+#include "screens/report/web_app.h"
+#include "screens/setup/stand/measuring_stand_view.h"
 #include "platform/qt/panel.h"
 #include "screens/setup/stand/heads_view.h"
 #include "tests/support/ble/emulated_ble_central.h"
@@ -118,6 +120,19 @@ protected:
             const QString walk = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).section('/', 0, 0);
             App().Shoot(screen).save(QString("%1/%2-%3-%4.png").arg(sub, walk).arg(_checked, 2, 10, QChar('0')).arg(QString(screen).replace(' ', '-')));
         }
+    }
+
+    // Until the setup screen's picture for the report is taken and the camera is back at rest: the
+    // picture turns the 3D view to the side for a moment on an entry with a new, filled setup.
+    ::testing::AssertionResult WaitSetupPicture() {
+        auto* stand = MeasuringStandView::FindInstance();
+        auto* rig = stand ? stand->CameraControl().Rig() : nullptr;
+        return App().WaitUntil(
+            [&] {
+                auto* web = WebApp::Instance();
+                return !(web && web->Images().IsTakingSetupImage()) && !(rig && rig->IsBlending());
+            },
+            10000, "the setup picture and the camera blend");
     }
 
     // A press on a modal's backdrop, beside its panel (at the window's right edge, half way down).

@@ -421,6 +421,39 @@ TEST_F(HomeJourney, TheCouplingTypeOffersASpacerShaftOnlyWhenTheStandHasFeet) {
     HomeUI::AppServices() = {};
 }
 
+// The stand and the report's stand pictures take the coupling type 100 ms after it is chosen; of
+// choices quicker than that only the last one.
+class HomeDemo : public HomeFixture {
+public:
+    HomeDemo() : HomeFixture(Units{.Aom = false, .Aos = false, .Adapter = false}) {}
+};
+
+TEST_F(HomeDemo, ACouplingChoiceReachesTheStandAndTheReportPicturesAfterAPause) {
+    std::vector<int> stand;
+    int pictures = 0;
+    HomeUI::AppServices().StandCouplingType = [&](int type) { stand.push_back(type); };
+    HomeUI::AppServices().CreateResultImage = [&] { ++pictures; };
+    Start();
+    // The panel applies the stored type when it is built.
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return pictures == 1; }, 1000));
+    EXPECT_EQ(stand, std::vector<int>{0});
+    clock.Advance(500);
+    Press(Panel()->DemoButton());
+    clock.Advance(500);
+    const auto& choices = Panel()->CouplingTypeGroup()->Choices();
+    ASSERT_EQ(choices.size(), 2u);
+    Press(choices[1]);
+    clock.Advance(HomeUI::COUPLING_APPLY_DELAY_MS / 2);
+    EXPECT_EQ(pictures, 1) << "not at once";
+    Press(choices[0]);
+    Press(choices[1]);
+    clock.Advance(HomeUI::COUPLING_APPLY_DELAY_MS + 50);
+    EXPECT_EQ(stand, (std::vector<int>{0, 1}));
+    EXPECT_EQ(pictures, 2) << "the last of the quick choices only";
+    EXPECT_EQ(Models::Settings::Instance()->CouplingType(), Models::CouplingType::SpacerShaft);
+    HomeUI::AppServices() = {};
+}
+
 }  // namespace
 }  // namespace HomeTest
 
