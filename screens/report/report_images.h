@@ -67,7 +67,8 @@ public:
     platform::Task<void> CreateResultImage();
 
     const std::optional<std::string>& SetupImageHash() const { return _setupImageHash; }
-    // From the side view until the camera has been sent back and the pause after the shot is over.
+    // While a setup picture is under way: from the turn to the side view until the pause after the
+    // shot is over (or the task has given up).
     bool IsTakingSetupImage() const { return _takingSetupImage; }
 
 private:
