@@ -151,6 +151,9 @@ platform::Task<void> I18n::RunLanguageChange(Languages language) {
         Libraries::Log::Warning(LOG_CATEGORY, "no scene to reload after the language change");
         co_return;
     }
+    // The new scene's objects may read their texts while they are built, before anything of
+    // it wakes: they must find the new language already loaded.
+    Initialize();
     reload();
 }
 

@@ -158,6 +158,20 @@ TEST_F(Languages_, ChangingStoresTheChoiceWaitsHalfASecondAndReloadsTheScene) {
     EXPECT_EQ(_reloads, 1);
 }
 
+TEST_F(Languages_, TheReloadedSceneIsBuiltWithTheNewTexts) {
+    // What a scene's builder reads before anything of it wakes (the stand's turn-around caption).
+    std::string readWhileBuilding;
+    I18n::Install({[] { return std::string("English"); }, FolderTextResources(RESOURCES),
+                   [&] { readWhileBuilding = I18n::Current().setup.sideBarSetup.TurnAroundBtn; }});
+    I18n::Initialize();
+    ASSERT_EQ(I18n::Current().setup.sideBarSetup.TurnAroundBtn, Document("en").setup.sideBarSetup.TurnAroundBtn);
+
+    I18n::ChangeLanguage(Languages::Russian);
+    _clock.Advance(600);
+    EXPECT_EQ(readWhileBuilding, Document("ru").setup.sideBarSetup.TurnAroundBtn);
+    EXPECT_NE(readWhileBuilding, Document("en").setup.sideBarSetup.TurnAroundBtn);
+}
+
 TEST_F(Languages_, TheReportWritesItsUnitTextsIntoTheSharedTree) {
     Install("English");
     I18n::Initialize();
