@@ -7,7 +7,6 @@
 #include <QPaintEvent>
 #include <QRect>
 #include <cstdlib>
-#include <memory>
 
 namespace bench_support {
 
@@ -15,9 +14,10 @@ inline QApplication& OffscreenApp() {
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
+    // Never destroyed: at exit it would go after Qt's own globals and crash in its destructor.
+    static QApplication* app = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return std::make_unique<QApplication>(argc, argv);
+        return new QApplication(argc, argv);
     }();
     return *app;
 }
