@@ -129,6 +129,40 @@ TEST_F(HomePicturesWithoutRadio, NoAdapter) {
     EXPECT_FALSE(Near(shot.pixelColor(QPoint(static_cast<int>(other.left()) + 1, static_cast<int>(other.center().y()))), QColor("#99FF5A"), 40));
 }
 
+// The widest captions of the two half-width buttons (Russian and Portuguese) ran to their borders.
+TEST_F(HomePicturesWithoutRadio, TheHalfWidthButtonsKeepTheirCaptionsOffTheBorderInEveryLanguage) {
+    using Internationalization::I18n;
+    Start();
+    for (auto language : I18n::LanguagesList()) {
+        if (language != I18n::Language().Get()) {
+            I18n::ChangeLanguage(language);
+            clock.Advance(600);
+            WaitHome();
+        }
+        clock.Advance(1000);  // the panel's entry has settled
+        const auto name = QString::fromStdString(I18n::LanguageName(language));
+        const QImage shot = Shoot("duo-" + name);
+        for (platform::ui::Element* button : {static_cast<platform::ui::Element*>(Panel()->ReportButton()),
+                                              static_cast<platform::ui::Element*>(Panel()->ContinueButton())}) {
+            const QRect box = button->WorldBound().toAlignedRect();
+            ASSERT_TRUE(shot.rect().contains(box)) << name.toStdString();
+            const QColor face = shot.pixelColor(box.left() + 4, box.top() + 4);
+            // Whatever is drawn on the face (caption, icon) between the border bands.
+            int first = box.right(), last = box.left();
+            for (int y = box.top() + 4; y < box.bottom() - 4; ++y) {
+                for (int x = box.left() + 3; x < box.right() - 3; ++x) {
+                    if (Near(shot.pixelColor(x, y), face, 24)) continue;
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+            ASSERT_LT(first, last) << name.toStdString() << ": nothing drawn on the button";
+            EXPECT_GE(first - box.left(), 8) << name.toStdString();
+            EXPECT_GE(box.right() - last, 8) << name.toStdString();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace HomeTest
 
