@@ -1,7 +1,11 @@
 #include "alignment/measure/measurement.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <numbers>
 
+#include "alignment/math/arvix_optic_algorithms.h"
 #include "alignment/math/fast_filter.h"
 #include "alignment/measure/devices_rotation_validator.h"
 #include "alignment/measure/mirel_angle_method.h"
@@ -48,6 +52,35 @@ std::shared_ptr<BothUnitsMeasurementsSoA> Snapshot(const BothUnitsMeasurementsSo
                                  store.DistanceS[i]);
     }
     return copy;
+}
+
+// How far the shafts turned while a unit recorded, from its own inclinometer readings: each step
+// between two readings is taken the short way round, so the span is the same wherever 0 lies and
+// whichever way the shafts turn.
+double RecordedTurnDegrees(const UnitMeasurementsSoA& unit) {
+    const int32_t n = unit.Count();
+    if (n < 2) return 0.0;
+    const double* cos = unit.Cos.Data();
+    const double* sin = unit.Sin.Data();
+    double previous = ArvixOpticAlgorithms::ConvertDeviceInclinometerDataToRadians(unit.Device, cos[0], sin[0]);
+    double turned = 0.0, lowest = 0.0, highest = 0.0;
+    for (int32_t i = 1; i < n; ++i) {
+        const double theta = ArvixOpticAlgorithms::ConvertDeviceInclinometerDataToRadians(unit.Device, cos[i], sin[i]);
+        turned += std::remainder(theta - previous, 2 * std::numbers::pi);
+        previous = theta;
+        lowest = std::min(lowest, turned);
+        highest = std::max(highest, turned);
+    }
+    return (highest - lowest) * 180.0 / std::numbers::pi;
+}
+
+// A sine fitted to readings over a short arc is a guess: a recording made while the shafts hardly
+// turned gives offsets of tens of millimetres. The point methods ask the same arc.
+Libraries::FailurePtr CheckRecordedTurn(const BothUnitsMeasurementsSoA& store, const ArvixOpticDevice& aom) {
+    auto view = store.GetUnitMeasurementsRef(aom);
+    if (!view || RecordedTurnDegrees(*view) >= MirelPointsMethod::MIN_ANGLE_TO_CALCULATE) return nullptr;
+    return Libraries::MakeFailure("Measurement", "The shafts turned less than 40 degrees during the recording",
+                                  Libraries::FailureType::Warning);
 }
 
 using CalculationOutcome = Libraries::AOResult<std::pair<ResultMeasurement, std::optional<MeasurementVector>>>;
@@ -234,10 +267,17 @@ platform::Task<Libraries::FailureOption> Measurement::Complete(bool final, Libra
     if (!store) co_return Libraries::MakeFailure("Measurement", "The measurement has no samples", Libraries::FailureType::Warning);
     // A point method's store is its own and changes with the next step; the calculation and the
     // filed result get a copy of this moment.
-    Samples frozen = CurrentMethodInstance().IsContinuous() ? store : Snapshot(*store);
+    const bool continuous = CurrentMethodInstance().IsContinuous();
+    Samples frozen = continuous ? store : Snapshot(*store);
     auto* devices = ::Devices::Instance();
     const ArvixOpticDevice aom = devices ? devices->AOM().ToAODevice() : ArvixOpticDevice{AoDeviceType::Aom, 0.0f, 0.0f};
     const ArvixOpticDevice aos = devices ? devices->AOS().ToAODevice() : ArvixOpticDevice{AoDeviceType::Aos, 0.0f, 0.0f};
+    if (continuous) {
+        if (auto failure = CheckRecordedTurn(*frozen, aom)) {
+            Libraries::Log::Warning(LOG_CATEGORY, failure->Message);
+            co_return failure;
+        }
+    }
     const bool hasDistanceCheck = devices != nullptr && devices->AOM().HasDistanceCheck();
     MeasurementCalculationInput input = MakeMeasurementCalculationInput(frozen, aom, aos, hasDistanceCheck);
     const uint64_t generation = _generation;

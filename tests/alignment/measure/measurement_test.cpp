@@ -277,6 +277,50 @@ std::vector<Emulator::EmulatedPoint> Turn(int count, double amplitude, double sh
     return points;
 }
 
+// count points from one angle to another (degrees, either way round), the laser following the shaft.
+std::vector<Emulator::EmulatedPoint> Sweep(int count, double from, double to, double amplitude, double shift) {
+    std::vector<Emulator::EmulatedPoint> points;
+    for (int k = 0; k < count; ++k) {
+        const double angle = from + (to - from) * k / (count - 1);
+        points.push_back({std::fmod(angle + 720.0, 360.0), shift + amplitude * std::cos(angle * std::numbers::pi / 180.0), 170, 0});
+    }
+    return points;
+}
+
+// A recording over a short arc gives no result: its sine is a guess. The arc counts the same across
+// 0 degrees and in either direction.
+TEST_F(MeasurementTest, AContinuousRecordingOverTooShortAnArcIsRefused) {
+    struct Case {
+        double from, to;
+        bool filed;
+    };
+    const Case cases[] = {{10, 30, false}, {350, 388, false}, {30, -8, false},
+                          {350, 392, true}, {30, -12, true}, {100, 280, true}};
+    measurement.SetMethod(MeasurementMethodType::MirelSpin);
+    clock.Advance(50);
+    size_t filed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        platform::Log::ScopedCapture capture;
+        TurnTo(c.from);
+        measurement.Measure();
+        const auto action = measurement.CurrentAction();
+        ASSERT_TRUE(clock.RunUntilTrue([&] { return aomUnit.State.Recording && aosUnit.State.Recording; }, 20000));
+        aomUnit.State.RecordedPoints = Sweep(200, c.from, c.to, 0.3, 0.2);
+        aosUnit.State.RecordedPoints = Sweep(200, c.from, c.to, -0.1, 0.0);
+        clock.Advance(2500);
+        measurement.StopMeasurement.Invoke();
+        Settle(action);
+        EXPECT_FALSE(measurement.IsLoading());
+        if (c.filed) ++filed;
+        EXPECT_EQ(Filed(), filed);
+        EXPECT_EQ(measurement.Stage(), c.filed ? MeasurementStage::Finished : MeasurementStage::Measuring);
+        EXPECT_EQ(capture.Count("turned less than 40 degrees"), c.filed ? 0u : 1u);
+        if (c.filed) measurement.Restart();
+        clock.Advance(500);
+    }
+}
+
 TEST_F(MeasurementTest, AContinuousRecordingIsCalculatedAndFiledOnce) {
     measurement.SetMethod(MeasurementMethodType::MirelSpin);
     clock.Advance(50);
