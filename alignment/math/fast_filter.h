@@ -42,10 +42,13 @@ private:
     // is always the contiguous run starting at _start: no copying and no wrap in the loops.
     std::array<UnitMeasurement, RING> _ring{};
     std::array<double, RING> _laser{};
-    // Per slot, as last decided: the laser value if the reading survived, else +0.0, and a mask
-    // that keeps a survivor's magnitude bits and clears everything else's.
+    // Per slot, as last decided: the laser value if the reading survived, else +0.0; a mask
+    // that keeps a survivor's magnitude bits and clears everything else's; and +0.0 for a reading
+    // left out, +infinity for any other, so that adding it to a distance leaves only the left-out
+    // readings' distances finite.
     std::array<double, RING> _keptLaser{};
     std::array<uint64_t, RING> _keptMagnitude{};
+    std::array<double, RING> _droppedPad{};
     int _start = 0;
     int _count = 0;
     // The recorded fates hold for every reading of the window but the newest (Open).
@@ -56,9 +59,6 @@ private:
     // The window's sum, kept up reading by reading, and a bound on its distance from the exact sum.
     double _runningSum = 0;
     double _runningError = 0;
-    // Physical slots of the readings left out: few, so they are checked one by one.
-    std::array<int, MAX_BUFFER_SIZE> _dropped{};
-    int _droppedCount = 0;
 };
 
 }  // namespace ArvixOpticAlgorithms
