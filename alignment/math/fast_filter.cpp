@@ -106,7 +106,8 @@ std::pair<double, Libraries::AOOption<UnitMeasurement>> FastFilter::AddNewPoint(
         _ring[static_cast<size_t>(at)] = point;
         _laser[static_cast<size_t>(at)] = point.LaserValue;
     }
-    Record(slot, Fate::Open);
+    // The new reading's slot keeps the leaving reading's record until Quick decides its fate;
+    // nothing reads it before (Exact records the whole window afresh).
 
     if (_count < MIN_POINTS) return {static_cast<double>(_count) / 3 * 0.5, Option::None()};
     if (_count == MAX_BUFFER_SIZE && _recorded) {
@@ -243,7 +244,7 @@ std::optional<FastFilter::Answer> FastFilter::Quick() {
     }
     // The last two readings' slots were written a moment ago, one at a time: a load spanning two
     // such fresh stores would wait for both to reach the cache, so they are read one by one. The
-    // newest is open (its kept value +0.0, its pad infinite) and only counts in the squares.
+    // newest's slot still holds the leaving reading's record: it only counts in the squares.
     const double before = x[N - 2] - nu, last = newest - nu;
     survivorsSum += kept[N - 2];
     const Lanes squareLanes = squares0 + squares1;
@@ -292,9 +293,9 @@ std::optional<FastFilter::Answer> FastFilter::Quick() {
             const Lanes survivor = std::bit_cast<Lanes>(std::bit_cast<Masks>(v) & std::bit_cast<Masks>(keeps));
             survivorsSum += survivor[0];
             survivorsSum += survivor[1];
-            const Bools was = std::bit_cast<Bools>(LoadMasks(magnitude + i)) != 0;
-            const Bools flips = keeps ^ was;
-            flipped |= static_cast<uint64_t>(flips[0] & 1) << i | static_cast<uint64_t>(flips[1] & 1) << (i + 1);
+            // The records' masks are the survivors' magnitude bits: a change of sides leaves any set.
+            const Masks flips = (std::bit_cast<Masks>(keeps) & MAGNITUDE) ^ LoadMasks(magnitude + i);
+            flipped |= static_cast<uint64_t>(flips[0] != 0) << i | static_cast<uint64_t>(flips[1] != 0) << (i + 1);
         }
         if ((open[0] | open[1]) != 0) return std::nullopt;
         for (; flipped != 0; flipped &= flipped - 1) {

@@ -31,7 +31,7 @@ private:
     // A full window whose older readings have a recorded survival: the same answer from one
     // in-order sum and bounds, or nothing when a bound cannot decide it.
     std::optional<Answer> Quick();
-    // Marks a physical slot (and its twin) as surviving, left out, or not yet decided (the newest).
+    // Marks a physical slot (and its twin) as surviving or left out; Open is a fate not decided.
     enum class Fate { Kept, Dropped, Open };
     void Record(int slot, Fate fate);
     // Takes a leaving reading's recorded fate out of the tallies.
@@ -51,7 +51,7 @@ private:
     std::array<double, RING> _droppedPad{};
     int _start = 0;
     int _count = 0;
-    // The recorded fates hold for every reading of the window but the newest (Open).
+    // The recorded fates hold for every reading of the window but the newest, decided by Quick.
     bool _recorded = false;
     int _keptCount = 0;
     int64_t _keptCos = 0;
