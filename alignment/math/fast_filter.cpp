@@ -111,7 +111,7 @@ std::pair<double, Libraries::AOOption<UnitMeasurement>> FastFilter::AddNewPoint(
 
     if (_count < MIN_POINTS) return {static_cast<double>(_count) / 3 * 0.5, Option::None()};
     if (_count == MAX_BUFFER_SIZE && _recorded) {
-        if (auto answer = Quick()) return *answer;
+        return Quick();
     }
     return Exact();
 }
@@ -195,11 +195,11 @@ FastFilter::Answer FastFilter::Exact() {
 // that mean is at most sqrt(sum over all (x - nu)^2 / k) + |mean - nu|; when this bound is within
 // the threshold, max(deviation, t) is t and the convergence is exactly min(1, k / 6). Anything
 // undecided takes the exact code.
-std::optional<FastFilter::Answer> FastFilter::Quick() {
+FastFilter::Answer FastFilter::Quick() {
     using Option = Libraries::AOOption<UnitMeasurement>;
     constexpr int N = MAX_BUFFER_SIZE;
     static_assert(N % 4 == 2, "pairs of pairs, then two single readings");
-    if (!(_threshold >= DBL_MIN && _threshold < HUGE_SUM)) return std::nullopt;
+    if (!(_threshold >= DBL_MIN && _threshold < HUGE_SUM)) return Exact();
     const double* x = _laser.data() + _start;
     const double* kept = _keptLaser.data() + _start;
     const uint64_t* magnitude = _keptMagnitude.data() + _start;
@@ -219,10 +219,10 @@ std::optional<FastFilter::Answer> FastFilter::Quick() {
         const Lanes sums = sum0 + sum1, absSums = abs0 + abs1;
         _runningSum = sums[0] + sums[1];
         _runningError = (absSums[0] + absSums[1]) * 0x1p-46 + TINY;
-        if (!(_runningError < HUGE_SUM)) return std::nullopt;
+        if (!(_runningError < HUGE_SUM)) return Exact();
     }
     const double nu = _runningSum / N;
-    if (!(std::fabs(nu) < HUGE_SUM)) return std::nullopt;
+    if (!(std::fabs(nu) < HUGE_SUM)) return Exact();
     int i = 0;
 
     // Squares about nu, the farthest recorded survivor and the nearest reading recorded as left
@@ -252,7 +252,7 @@ std::optional<FastFilter::Answer> FastFilter::Quick() {
     const double farthest = std::max(std::max(keptFar[0], keptFar[1]),
                                      std::bit_cast<double>(std::bit_cast<uint64_t>(before) & magnitude[N - 2]));
     const double nearest = std::min(std::min(droppedNear[0], droppedNear[1]), std::fabs(before) + pad[N - 2]);
-    if (!(squareSum < HUGE_SUM)) return std::nullopt;
+    if (!(squareSum < HUGE_SUM)) return Exact();
 
     // The exact deviation lies in [low, high]; so does the limit in [limitLow, limitHigh].
     const double spread = std::sqrt(squareSum / N);
@@ -269,7 +269,7 @@ std::optional<FastFilter::Answer> FastFilter::Quick() {
     };
 
     const Fate newestFate = fate(std::fabs(newest - nu));
-    if (newestFate == Fate::Open) return std::nullopt;
+    if (newestFate == Fate::Open) return Exact();
     // fate() is monotone in the distance: the extremes decide for all.
     const bool held = (fate(farthest) == Fate::Kept) & (fate(nearest) == Fate::Dropped);
     Record((_start + N - 1) % N, newestFate);
@@ -297,7 +297,7 @@ std::optional<FastFilter::Answer> FastFilter::Quick() {
             const Masks flips = (std::bit_cast<Masks>(keeps) & MAGNITUDE) ^ LoadMasks(magnitude + i);
             flipped |= static_cast<uint64_t>(flips[0] != 0) << i | static_cast<uint64_t>(flips[1] != 0) << (i + 1);
         }
-        if ((open[0] | open[1]) != 0) return std::nullopt;
+        if ((open[0] | open[1]) != 0) return Exact();
         for (; flipped != 0; flipped &= flipped - 1) {
             const int at = std::countr_zero(flipped);
             const int slot = (_start + at) % N;
@@ -307,7 +307,7 @@ std::optional<FastFilter::Answer> FastFilter::Quick() {
         }
     }
     const int k = _keptCount;
-    if (k == 0) return std::nullopt;
+    if (k == 0) return Exact();
     const double survivorsMean = survivorsSum / k;
 
     double convergence;

@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "alignment/math/custom_filter.h"
 
@@ -29,8 +28,10 @@ private:
     // readings survived, for the next reading's quick answer.
     Answer Exact();
     // A full window whose older readings have a recorded survival: the same answer from one
-    // in-order sum and bounds, or nothing when a bound cannot decide it.
-    std::optional<Answer> Quick();
+    // in-order sum and bounds, or Exact()'s when a bound cannot decide it. It returns the answer
+    // itself, built in the caller's place: copying it out of a wrapper would read it back through
+    // loads that span several fresh stores, which wait for them to reach the cache.
+    Answer Quick();
     // Marks a physical slot (and its twin) as surviving or left out; Open is a fate not decided.
     enum class Fate { Kept, Dropped, Open };
     void Record(int slot, Fate fate);
