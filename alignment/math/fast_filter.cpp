@@ -30,6 +30,7 @@ Masks LoadMasks(const uint64_t* p) {
 constexpr uint64_t MAGNITUDE = ~(uint64_t{1} << 63);
 
 Lanes Max(Lanes a, Lanes b) { return a > b ? a : b; }
+Lanes Min(Lanes a, Lanes b) { return a < b ? a : b; }
 
 // The quick answer's bounds carry a relative margin of 2^-40, far above the few dozen roundings
 // (each at most 2^-53) they have to cover for 50 readings, and an absolute TINY that covers
@@ -69,27 +70,18 @@ void FastFilter::Record(int slot, Fate fate) {
     const bool kept = fate == Fate::Kept;
     _keptLaser[here] = _keptLaser[twin] = kept ? _laser[here] : 0.0;
     _keptMagnitude[here] = _keptMagnitude[twin] = kept ? MAGNITUDE : 0;
-    if (kept) {
-        ++_keptCount;
-        _keptCos += _ring[here].Cos;
-        _keptSin += _ring[here].Sin;
-    } else if (fate == Fate::Dropped) {
-        _dropped[static_cast<size_t>(_droppedCount++)] = slot;
-    }
+    _droppedPad[here] = _droppedPad[twin] = fate == Fate::Dropped ? 0.0 : HUGE_VAL;
+    _keptCount += kept;
+    _keptCos += kept ? _ring[here].Cos : 0;
+    _keptSin += kept ? _ring[here].Sin : 0;
 }
 
 void FastFilter::Forget(int slot) {
-    if (_keptMagnitude[static_cast<size_t>(slot)] != 0) {
-        --_keptCount;
-        _keptCos -= _ring[static_cast<size_t>(slot)].Cos;
-        _keptSin -= _ring[static_cast<size_t>(slot)].Sin;
-        return;
-    }
-    for (int j = 0; j < _droppedCount; ++j) {
-        if (_dropped[static_cast<size_t>(j)] != slot) continue;
-        _dropped[static_cast<size_t>(j)] = _dropped[static_cast<size_t>(--_droppedCount)];
-        return;
-    }
+    const auto here = static_cast<size_t>(slot);
+    const bool kept = _keptMagnitude[here] != 0;
+    _keptCount -= kept;
+    _keptCos -= kept ? _ring[here].Cos : 0;
+    _keptSin -= kept ? _ring[here].Sin : 0;
 }
 
 std::pair<double, Libraries::AOOption<UnitMeasurement>> FastFilter::AddNewPoint(const UnitMeasurement& point) {
@@ -114,11 +106,12 @@ std::pair<double, Libraries::AOOption<UnitMeasurement>> FastFilter::AddNewPoint(
         _ring[static_cast<size_t>(at)] = point;
         _laser[static_cast<size_t>(at)] = point.LaserValue;
     }
-    Record(slot, Fate::Open);
+    // The new reading's slot keeps the leaving reading's record until Quick decides its fate;
+    // nothing reads it before (Exact records the whole window afresh).
 
     if (_count < MIN_POINTS) return {static_cast<double>(_count) / 3 * 0.5, Option::None()};
     if (_count == MAX_BUFFER_SIZE && _recorded) {
-        if (auto answer = Quick()) return *answer;
+        return Quick();
     }
     return Exact();
 }
@@ -148,7 +141,7 @@ FastFilter::Answer FastFilter::Exact() {
     // A full window records who survived, for the quick answer to the next reading.
     const bool record = n == MAX_BUFFER_SIZE;
     _recorded = record;
-    _keptCount = _droppedCount = 0;
+    _keptCount = 0;
     _keptCos = _keptSin = 0;
 
     // Raw pairs are integers: their sums are exact in any order.
@@ -202,14 +195,15 @@ FastFilter::Answer FastFilter::Exact() {
 // that mean is at most sqrt(sum over all (x - nu)^2 / k) + |mean - nu|; when this bound is within
 // the threshold, max(deviation, t) is t and the convergence is exactly min(1, k / 6). Anything
 // undecided takes the exact code.
-std::optional<FastFilter::Answer> FastFilter::Quick() {
+FastFilter::Answer FastFilter::Quick() {
     using Option = Libraries::AOOption<UnitMeasurement>;
     constexpr int N = MAX_BUFFER_SIZE;
-    static_assert(N % 4 == 2, "pairs of pairs, then one pair");
-    if (!(_threshold >= DBL_MIN && _threshold < HUGE_SUM)) return std::nullopt;
+    static_assert(N % 4 == 2, "pairs of pairs, then two single readings");
+    if (!(_threshold >= DBL_MIN && _threshold < HUGE_SUM)) return Exact();
     const double* x = _laser.data() + _start;
     const double* kept = _keptLaser.data() + _start;
     const uint64_t* magnitude = _keptMagnitude.data() + _start;
+    const double* pad = _droppedPad.data() + _start;
     const double newest = x[N - 1];
 
     // The mean from the running sum of the window, restarted from a sum in lanes when its error
@@ -225,15 +219,16 @@ std::optional<FastFilter::Answer> FastFilter::Quick() {
         const Lanes sums = sum0 + sum1, absSums = abs0 + abs1;
         _runningSum = sums[0] + sums[1];
         _runningError = (absSums[0] + absSums[1]) * 0x1p-46 + TINY;
-        if (!(_runningError < HUGE_SUM)) return std::nullopt;
+        if (!(_runningError < HUGE_SUM)) return Exact();
     }
     const double nu = _runningSum / N;
-    if (!(std::fabs(nu) < HUGE_SUM)) return std::nullopt;
+    if (!(std::fabs(nu) < HUGE_SUM)) return Exact();
     int i = 0;
 
-    // Squares about nu and the farthest recorded survivor; alongside, the survivors' in-order sum.
+    // Squares about nu, the farthest recorded survivor and the nearest reading recorded as left
+    // out; alongside, the survivors' in-order sum.
     const Lanes center = {nu, nu};
-    Lanes squares0 = {}, squares1 = {}, keptFar = {};
+    Lanes squares0 = {}, squares1 = {}, keptFar = {}, droppedNear = {HUGE_VAL, HUGE_VAL};
     double survivorsSum = 0;
     auto pair = [&](int at, Lanes& squares) {
         survivorsSum += kept[at];
@@ -241,15 +236,23 @@ std::optional<FastFilter::Answer> FastFilter::Quick() {
         const Lanes d = LoadLanes(x + at) - center;
         squares += d * d;
         keptFar = Max(keptFar, std::bit_cast<Lanes>(std::bit_cast<Masks>(d) & LoadMasks(magnitude + at)));
+        droppedNear = Min(droppedNear, std::bit_cast<Lanes>(std::bit_cast<Masks>(d) & MAGNITUDE) + LoadLanes(pad + at));
     };
     for (i = 0; i + 4 <= N; i += 4) {
         pair(i, squares0);
         pair(i + 2, squares1);
     }
-    pair(i, squares0);
+    // The last two readings' slots were written a moment ago, one at a time: a load spanning two
+    // such fresh stores would wait for both to reach the cache, so they are read one by one. The
+    // newest's slot still holds the leaving reading's record: it only counts in the squares.
+    const double before = x[N - 2] - nu, last = newest - nu;
+    survivorsSum += kept[N - 2];
     const Lanes squareLanes = squares0 + squares1;
-    const double squareSum = squareLanes[0] + squareLanes[1];
-    if (!(squareSum < HUGE_SUM)) return std::nullopt;
+    const double squareSum = ((squareLanes[0] + squareLanes[1]) + before * before) + last * last;
+    const double farthest = std::max(std::max(keptFar[0], keptFar[1]),
+                                     std::bit_cast<double>(std::bit_cast<uint64_t>(before) & magnitude[N - 2]));
+    const double nearest = std::min(std::min(droppedNear[0], droppedNear[1]), std::fabs(before) + pad[N - 2]);
+    if (!(squareSum < HUGE_SUM)) return Exact();
 
     // The exact deviation lies in [low, high]; so does the limit in [limitLow, limitHigh].
     const double spread = std::sqrt(squareSum / N);
@@ -266,47 +269,45 @@ std::optional<FastFilter::Answer> FastFilter::Quick() {
     };
 
     const Fate newestFate = fate(std::fabs(newest - nu));
-    if (newestFate == Fate::Open) return std::nullopt;
-    bool held = fate(std::max(keptFar[0], keptFar[1])) == Fate::Kept;
-    for (int j = 0; held && j < _droppedCount; ++j) {
-        held = fate(std::fabs(_laser[static_cast<size_t>(_dropped[static_cast<size_t>(j)])] - nu)) == Fate::Dropped;
-    }
+    if (newestFate == Fate::Open) return Exact();
+    // fate() is monotone in the distance: the extremes decide for all.
+    const bool held = (fate(farthest) == Fate::Kept) & (fate(nearest) == Fate::Dropped);
     Record((_start + N - 1) % N, newestFate);
     if (held) {
-        if (newestFate == Fate::Kept) survivorsSum += newest;
+        const uint64_t newestKept = newestFate == Fate::Kept ? ~uint64_t{0} : 0;
+        survivorsSum += std::bit_cast<double>(std::bit_cast<uint64_t>(newest) & newestKept);
     } else {
         // Some older reading changed sides: decide each one afresh, in lanes with the same
         // arithmetic as fate(), summing the survivors again as the fates come.
         const Lanes centre = {nu, nu}, bound = {meanBound, meanBound};
         const Lanes low2 = {limitLow, limitLow}, high2 = {limitHigh, limitHigh};
-        std::array<int64_t, N> changed;
+        uint64_t flipped = 0;  // bit i: reading i changed sides
         Bools open = {};
         survivorsSum = 0;
         for (i = 0; i < N; i += 2) {
             const Lanes v = LoadLanes(x + i);
             const Lanes distance = std::bit_cast<Lanes>(std::bit_cast<Masks>(v - centre) & MAGNITUDE);
-            const Bools keep = (distance + bound) * MARGIN_UP + TINY <= low2;
-            const Bools drop = distance * MARGIN_DOWN - bound * MARGIN_UP - TINY > high2;
-            open |= ~(keep | drop);
-            const Lanes survivor = std::bit_cast<Lanes>(std::bit_cast<Masks>(v) & std::bit_cast<Masks>(keep));
+            const Bools keeps = (distance + bound) * MARGIN_UP + TINY <= low2;
+            const Bools drops = distance * MARGIN_DOWN - bound * MARGIN_UP - TINY > high2;
+            open |= ~(keeps | drops);
+            const Lanes survivor = std::bit_cast<Lanes>(std::bit_cast<Masks>(v) & std::bit_cast<Masks>(keeps));
             survivorsSum += survivor[0];
             survivorsSum += survivor[1];
-            const Bools was = std::bit_cast<Bools>(LoadMasks(magnitude + i)) != 0;
-            const Bools flipped = keep ^ was;
-            changed[static_cast<size_t>(i)] = flipped[0];
-            changed[static_cast<size_t>(i + 1)] = flipped[1];
+            // The records' masks are the survivors' magnitude bits: a change of sides leaves any set.
+            const Masks flips = (std::bit_cast<Masks>(keeps) & MAGNITUDE) ^ LoadMasks(magnitude + i);
+            flipped |= static_cast<uint64_t>(flips[0] != 0) << i | static_cast<uint64_t>(flips[1] != 0) << (i + 1);
         }
-        if ((open[0] | open[1]) != 0) return std::nullopt;
-        for (i = 0; i < N; ++i) {
-            if (changed[static_cast<size_t>(i)] == 0) continue;
-            const int slot = (_start + i) % N;
-            const bool wasKept = magnitude[i] != 0;
+        if ((open[0] | open[1]) != 0) return Exact();
+        for (; flipped != 0; flipped &= flipped - 1) {
+            const int at = std::countr_zero(flipped);
+            const int slot = (_start + at) % N;
+            const bool wasKept = magnitude[at] != 0;
             Forget(slot);
             Record(slot, wasKept ? Fate::Dropped : Fate::Kept);
         }
     }
     const int k = _keptCount;
-    if (k == 0) return std::nullopt;
+    if (k == 0) return Exact();
     const double survivorsMean = survivorsSum / k;
 
     double convergence;

@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "alignment/math/custom_filter.h"
 
@@ -29,9 +28,11 @@ private:
     // readings survived, for the next reading's quick answer.
     Answer Exact();
     // A full window whose older readings have a recorded survival: the same answer from one
-    // in-order sum and bounds, or nothing when a bound cannot decide it.
-    std::optional<Answer> Quick();
-    // Marks a physical slot (and its twin) as surviving, left out, or not yet decided (the newest).
+    // in-order sum and bounds, or Exact()'s when a bound cannot decide it. It returns the answer
+    // itself, built in the caller's place: copying it out of a wrapper would read it back through
+    // loads that span several fresh stores, which wait for them to reach the cache.
+    Answer Quick();
+    // Marks a physical slot (and its twin) as surviving or left out; Open is a fate not decided.
     enum class Fate { Kept, Dropped, Open };
     void Record(int slot, Fate fate);
     // Takes a leaving reading's recorded fate out of the tallies.
@@ -42,13 +43,16 @@ private:
     // is always the contiguous run starting at _start: no copying and no wrap in the loops.
     std::array<UnitMeasurement, RING> _ring{};
     std::array<double, RING> _laser{};
-    // Per slot, as last decided: the laser value if the reading survived, else +0.0, and a mask
-    // that keeps a survivor's magnitude bits and clears everything else's.
+    // Per slot, as last decided: the laser value if the reading survived, else +0.0; a mask
+    // that keeps a survivor's magnitude bits and clears everything else's; and +0.0 for a reading
+    // left out, +infinity for any other, so that adding it to a distance leaves only the left-out
+    // readings' distances finite.
     std::array<double, RING> _keptLaser{};
     std::array<uint64_t, RING> _keptMagnitude{};
+    std::array<double, RING> _droppedPad{};
     int _start = 0;
     int _count = 0;
-    // The recorded fates hold for every reading of the window but the newest (Open).
+    // The recorded fates hold for every reading of the window but the newest, decided by Quick.
     bool _recorded = false;
     int _keptCount = 0;
     int64_t _keptCos = 0;
@@ -56,9 +60,6 @@ private:
     // The window's sum, kept up reading by reading, and a bound on its distance from the exact sum.
     double _runningSum = 0;
     double _runningError = 0;
-    // Physical slots of the readings left out: few, so they are checked one by one.
-    std::array<int, MAX_BUFFER_SIZE> _dropped{};
-    int _droppedCount = 0;
 };
 
 }  // namespace ArvixOpticAlgorithms
