@@ -243,7 +243,9 @@ platform::Task<void> Measurement::MeasureContinuous() {
         auto completion = Complete(true, std::move(samples));
         auto completed = co_await completion;
         Libraries::FailurePtr failure;
-        if (!completed.TryPick(failure)) {
+        if (completed.TryPick(failure)) {
+            Libraries::Log::Warning(LOG_CATEGORY, "The recording gave no result: " + failure->ToString());
+        } else {
             PlugIntoResults();
             if (auto* results = ResultsMeasurement::Instance()) results->AddResult(_resultPreview.Peek());
         }
@@ -273,10 +275,7 @@ platform::Task<Libraries::FailureOption> Measurement::Complete(bool final, Libra
     const ArvixOpticDevice aom = devices ? devices->AOM().ToAODevice() : ArvixOpticDevice{AoDeviceType::Aom, 0.0f, 0.0f};
     const ArvixOpticDevice aos = devices ? devices->AOS().ToAODevice() : ArvixOpticDevice{AoDeviceType::Aos, 0.0f, 0.0f};
     if (continuous) {
-        if (auto failure = CheckRecordedTurn(*frozen, aom)) {
-            Libraries::Log::Warning(LOG_CATEGORY, failure->Message);
-            co_return failure;
-        }
+        if (auto failure = CheckRecordedTurn(*frozen, aom)) co_return failure;
     }
     const bool hasDistanceCheck = devices != nullptr && devices->AOM().HasDistanceCheck();
     MeasurementCalculationInput input = MakeMeasurementCalculationInput(frozen, aom, aos, hasDistanceCheck);

@@ -13,6 +13,7 @@
 #include "alignment/models/tolerances.h"
 #include "device/units/device.h"
 #include "device/units/facade/devices.h"
+#include "device/units/facade/mock_devices.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_ui.h"
 #include "screens/home/selection_devices.h"
@@ -225,6 +226,17 @@ public:
 
     // Both simulated units turned by a drag on a head in the 3D view.
     void TurnUnitsTo(double degrees) {
+        const double start = DeviceUnits::Devices::Instance()->AOS().Angle();
+        ASSERT_NO_FATAL_FAILURE(DragHeadsBy(std::remainder(degrees - start, 360.0), 8, 3));
+        auto near = [degrees](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < 2.0; };
+        ASSERT_TRUE(_app.WaitUntil(
+            [&] { return near(DeviceUnits::Devices::Instance()->AOS().Angle()) && near(DeviceUnits::Devices::Instance()->AOM().Angle()); },
+            3000, "the units at " + std::to_string(degrees)));
+    }
+
+    // One drag on a head around its pivot through delta degrees (any number of turns), in steps
+    // of framesPerStep frames each.
+    void DragHeadsBy(double delta, int steps, int framesPerStep) {
         auto* heads = HeadsView::Instance();
         ASSERT_NE(heads, nullptr);
         auto* pivot = heads->HeadS();
@@ -235,18 +247,13 @@ public:
         ASSERT_TRUE(from && centre) << "the heads are out of view";
         const double radius = std::max(80.0, std::hypot(from->x() - centre->x(), from->y() - centre->y()));
         const double start = DeviceUnits::Devices::Instance()->AOS().Angle();
-        double delta = std::remainder(degrees - start, 360.0);
         std::vector<QPoint> path;
-        for (int step = 1; step <= 8; ++step) {
-            const double a = (start + delta * step / 8.0) * std::numbers::pi / 180.0;
+        for (int step = 1; step <= steps; ++step) {
+            const double a = (start + delta * step / steps) * std::numbers::pi / 180.0;
             path.push_back(*centre + QPoint(static_cast<int>(std::lround(radius * std::sin(a))),
                                             static_cast<int>(std::lround(-radius * std::cos(a)))));
         }
-        ASSERT_TRUE(_app.Drag(*from, path, 3));
-        auto near = [degrees](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < 2.0; };
-        ASSERT_TRUE(_app.WaitUntil(
-            [&] { return near(DeviceUnits::Devices::Instance()->AOS().Angle()) && near(DeviceUnits::Devices::Instance()->AOM().Angle()); },
-            3000, "the units at " + std::to_string(degrees)));
+        ASSERT_TRUE(_app.Drag(*from, path, framesPerStep));
     }
 
     // Until the measurement's action (a point, the final calculation) has ended; the calculation
@@ -665,6 +672,49 @@ TEST(Journey, ExpressModeFromHomeToTheResults) {
     job.Shoot("measure-finished");
     ASSERT_NO_FATAL_FAILURE(job.Results());
     EXPECT_TRUE(ExpressService::IsEnabled()) << "express mode lasts until home";
+}
+
+// The heads dragged one full turn in about two seconds: the units are asked for their state once
+// a second, and the recording still holds the whole turn, so the result is the demo's own sines.
+TEST(Journey, ExpressRecordingOfAQuickFullTurnGivesTheResult) {
+    AppDriver app;
+    JobSteps job(app, "express-full-turn");
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AcceptAgreement());
+    ASSERT_TRUE(app.Press(ByText("Express")));
+    ASSERT_TRUE(app.WaitScreen<ExpressSetupScreen>(10000));
+    ASSERT_TRUE(app.WaitUntil([&] { return app.IsShown(app.Screen<ExpressSetupScreen>()->Continue()); }, 30000, "express Continue"));
+    ASSERT_TRUE(app.Press(app.Screen<ExpressSetupScreen>()->Continue()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::MeasurementScreen>());
+    auto* screen = app.Screen<BasicAlignment::MeasurementScreen>();
+    ASSERT_TRUE(app.WaitUntil([&] { return screen->MeasurementUIScreen() && app.IsShown(screen->MeasurementUIScreen()->MeasureButton()); },
+                              5000, "the measurement controls"));
+    auto* ui = screen->MeasurementUIScreen();
+    ASSERT_NO_FATAL_FAILURE(job.TurnUnitsTo(0.0));
+    ASSERT_TRUE(app.WaitUntil([&] { return ui->MeasureButton()->InnerButton()->isEnabled(); }, 3000, "Measure at the turn's start"));
+    ASSERT_TRUE(app.Press(ui->MeasureButton()));
+    ASSERT_TRUE(app.WaitUntil([&] { return app.IsShown(ui->StopButton()); }, 3000, "Stop during the recording"));
+    const int64_t started = app.Clock().NowMs();
+    ASSERT_NO_FATAL_FAILURE(job.DragHeadsBy(360.0, 24, 5));
+    EXPECT_LT(app.Clock().NowMs() - started, 2500) << "a quick turn";
+    ASSERT_TRUE(app.Press(ui->StopButton()));
+    ASSERT_NO_FATAL_FAILURE(job.SettleMeasurement("the recording's result"));
+    auto* measurement = Models::Measurement::Instance();
+    ASSERT_EQ(measurement->Stage(), MeasurementStage::Finished);
+    ASSERT_TRUE(app.WaitUntil([&] { return screen->ResultsButton()->InnerButton()->isEnabled(); }, 5000, "Result to open"));
+    // Each demo unit reads sin(rotation + phase) * amplitude + offset, on the detector's 14 mm centre.
+    auto expectSineOf = [](const MeasurementVector& fitted, const DeviceUnits::MockDevice& unit) {
+        EXPECT_NEAR(fitted.Amplitude, unit.amplitude, 0.01);
+        const double phase = (90.0 - unit.phase) * std::numbers::pi / 180.0;
+        EXPECT_NEAR(std::remainder(fitted.Phase - phase, 2 * std::numbers::pi), 0.0, 0.03);
+        EXPECT_NEAR(fitted.Shift, unit.laserValue + 14.0, 0.01);
+    };
+    auto* mocks = DeviceUnits::Devices::Instance()->MockDevices();
+    ASSERT_NE(mocks, nullptr);
+    const auto& vectors = measurement->ResultPreview().MeasurementVectors;
+    expectSineOf(vectors.first, mocks->Aom());
+    expectSineOf(vectors.second, mocks->Aos());
+    job.Shoot("finished");
 }
 
 }  // namespace

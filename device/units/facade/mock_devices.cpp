@@ -34,23 +34,36 @@ std::vector<SingleMeasureData>& MockDevices::UnitSamples(const Models::Device& d
     return device.Type() == AoDeviceType::Aom ? _mData : _sData;
 }
 
+MockDevices::Recording& MockDevices::UnitRecording(const Models::Device& device) {
+    return device.Type() == AoDeviceType::Aom ? _mRecording : _sRecording;
+}
+
 double MockDevices::Uniform() { return std::uniform_real_distribution<double>(0.0, 1.0)(_random); }
+
+MockDevices::Noise MockDevices::DrawNoise() {
+    Noise noise;
+    noise.Amplitude = Uniform();
+    noise.Angle = Uniform();
+    return noise;
+}
+
+MeasureData MockDevices::Reading(const ArvixOpticDevice& descriptor, const MockDevice& unit, float rotation,
+                                 const Noise& noise) {
+    const double theta = ArvixOpticAlgorithms::NormalizeAngle(rotation);
+    const double amplitudeNoise = noise.Amplitude * unit.rndAmplitudeFactor * 2.0 - unit.rndAmplitudeFactor;
+    const float amplitude = unit.amplitude + static_cast<float>(amplitudeNoise);
+    const double laser = std::sin((theta + unit.phase) * PI / 180.0) * amplitude + unit.laserValue;
+
+    const double jitter = noise.Angle * unit.rndPhaseFactor * 2.0 - unit.rndPhaseFactor;
+    const double angle = ArvixOpticAlgorithms::NormalizeAngle(rotation + static_cast<float>(jitter));
+    return MeasureData::FromMock(descriptor, laser, angle);
+}
 
 platform::Task<MockDevices::MeasureResult> MockDevices::Measure(Models::Device& device, bool, bool) {
     co_await platform::Delay(REPLY_DELAY_MS);
     MockDevice& unit = Unit(device);
-    const double theta = ArvixOpticAlgorithms::NormalizeAngle(unit.rotation);
-    const double u1 = Uniform();
-    const double u2 = Uniform();
-
-    const double noise = u1 * unit.rndAmplitudeFactor * 2.0 - unit.rndAmplitudeFactor;
-    const float amplitude = unit.amplitude + static_cast<float>(noise);
-    const double laser = std::sin((theta + unit.phase) * PI / 180.0) * amplitude + unit.laserValue;
-
-    const double jitter = u2 * unit.rndPhaseFactor * 2.0 - unit.rndPhaseFactor;
-    const double angle = ArvixOpticAlgorithms::NormalizeAngle(unit.rotation + static_cast<float>(jitter));
-
-    MeasureData reading = MeasureData::FromMock(device.ToAODevice(), laser, angle);
+    const Noise noise = DrawNoise();
+    MeasureData reading = Reading(device.ToAODevice(), unit, unit.rotation, noise);
     co_return std::tuple<ParsedResponse<MeasureData>, uint32_t, bool>{
         ParsedResponse<MeasureData>(CommandStatus::MockStatus(), reading), 0u, false};
 }
@@ -92,30 +105,42 @@ platform::Task<Libraries::AOResult<CommandStatus>> MockDevices::StartMeasureCont
                                                                                       int16_t, uint8_t) {
     _mData.clear();
     _sData.clear();
+    for (Recording* recording : {&_mRecording, &_sRecording}) {
+        recording->Active = true;
+        recording->Trail.clear();
+        recording->Trail.reserve(TRAIL_RESERVE);
+    }
     co_return CommandStatus::MockStatus();
 }
 
 platform::Task<MockDevices::P<IntermediateMeasureData>> MockDevices::GetMeasureState(Models::Device& device) {
-    auto measured = co_await Measure(device);
+    co_await platform::Delay(REPLY_DELAY_MS);
+    MockDevice& unit = Unit(device);
+    const Noise noise = DrawNoise();
     const int n = std::uniform_int_distribution<int>(100, 109)(_randContinuous);
-    std::tuple<ParsedResponse<MeasureData>, uint32_t, bool> value;
-    Libraries::FailurePtr error;
-    if (!measured.TryPick(value, error)) co_return error;
-
-    const auto& reply = std::get<0>(value);
     const ArvixOpticDevice descriptor = device.ToAODevice();
     auto& samples = UnitSamples(device);
+    auto& trail = UnitRecording(device).Trail;
+    // A unit records all the time, not only when asked: the readings since the last query are
+    // spread over the rotations the heads went through, the last one where they are now.
+    const size_t path = trail.size() + 1;
     IntermediateMeasureData state;
     for (int i = 0; i < n; ++i) {
-        state = IntermediateMeasureData::FromMock(descriptor, reply.Data.Center, reply.Data.Angle(descriptor),
+        const size_t at = (static_cast<size_t>(i + 1) * path - 1) / static_cast<size_t>(n);
+        const float rotation = at < trail.size() ? trail[at] : unit.rotation;
+        const MeasureData reading = Reading(descriptor, unit, rotation, noise);
+        state = IntermediateMeasureData::FromMock(descriptor, reading.Center, reading.Angle(descriptor),
                                                   static_cast<int16_t>(samples.size()));
         samples.push_back(state.LastMeasure);
     }
-    co_return ParsedResponse<IntermediateMeasureData>(reply.Status, state);
+    trail.clear();
+    co_return ParsedResponse<IntermediateMeasureData>(CommandStatus::MockStatus(), state);
 }
 
 platform::Task<MockDevices::P<IntermediateMeasureData>> MockDevices::StopMeasureContinuous(Models::Device& device) {
-    co_return co_await GetMeasureState(device);
+    auto state = co_await GetMeasureState(device);
+    UnitRecording(device).Active = false;
+    co_return state;
 }
 
 platform::Task<MockDevices::P<FinalMeasureDataPackage>> MockDevices::GetMeasureData(Models::Device& device, uint8_t blockId) {
@@ -149,6 +174,8 @@ void MockDevices::Disable() {
         _frameSubscription = nullptr;
     }
     _active = false;
+    _mRecording.Active = false;
+    _sRecording.Active = false;
     if (_heads) _heads->RemoveColliders();
 }
 
@@ -188,15 +215,29 @@ int MockDevices::TouchAngle(ScreenPoint pivot, ScreenPoint pointer) {
 }
 
 void MockDevices::Update() {
-    if (_disableRotation) return;
-    if (_rotations != _previousRotations) {
-        _aom.rotation = _rotations;
-        _aos.rotation = _rotations;
-        _previousRotations = _rotations;
+    if (!_disableRotation) {
+        if (_rotations != _previousRotations) {
+            _aom.rotation = _rotations;
+            _aos.rotation = _rotations;
+            _previousRotations = _rotations;
+        }
+        _aom.distance = _distance;
+        _aos.distance = _distance;
+        TouchRotation();
     }
-    _aom.distance = _distance;
-    _aos.distance = _distance;
-    TouchRotation();
+    Follow(_mRecording, _aom.rotation);
+    Follow(_sRecording, _aos.rotation);
+}
+
+void MockDevices::Follow(Recording& recording, float rotation) {
+    if (!recording.Active) return;
+    // Nobody asked for a long time: every second rotation goes, the whole path stays.
+    if (recording.Trail.size() >= MAX_TRAIL) {
+        auto& trail = recording.Trail;
+        for (size_t i = 1; 2 * i < trail.size(); ++i) trail[i] = trail[2 * i];
+        trail.resize((trail.size() + 1) / 2);
+    }
+    recording.Trail.push_back(rotation);
 }
 
 void MockDevices::TouchRotation() {

@@ -89,9 +89,27 @@ public:
     void Update();
 
 private:
+    // One draw per reading: the same noise for every sample a query hands over.
+    struct Noise {
+        double Amplitude = 0.0;
+        double Angle = 0.0;
+    };
+    // The rotations the heads went through, frame by frame, since the unit was last asked.
+    struct Recording {
+        bool Active = false;
+        std::vector<float> Trail;
+    };
+    static constexpr size_t TRAIL_RESERVE = 256;
+    static constexpr size_t MAX_TRAIL = 1u << 15;
+
     MockDevice& Unit(const Models::Device& device);
     std::vector<SingleMeasureData>& UnitSamples(const Models::Device& device);
+    Recording& UnitRecording(const Models::Device& device);
     double Uniform();
+    Noise DrawNoise();
+    static DeviceLink::MeasureData Reading(const ArvixOpticDevice& descriptor, const MockDevice& unit, float rotation,
+                                           const Noise& noise);
+    static void Follow(Recording& recording, float rotation);
     void FindHeadsAndAddColliders();
     void TouchRotation();
 
@@ -108,6 +126,8 @@ private:
     std::mt19937 _randContinuous;
     std::vector<SingleMeasureData> _mData;
     std::vector<SingleMeasureData> _sData;
+    Recording _mRecording;
+    Recording _sRecording;
     bool _active = false;
     platform::FrameLoop::Unsubscribe _frameSubscription;
 };

@@ -2,6 +2,7 @@
 // the results store, step back, stale calculations, and the continuous recording.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -399,6 +400,104 @@ TEST_F(MeasurementTest, EachMethodChangeMakesItsViewDataAndAClearEmptiesIt) {
     EXPECT_EQ(data.PointsCount, 0);
     EXPECT_FALSE(data.IsPositionMeasureble);
     EXPECT_FALSE(data.PointAngle.has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// Demo mode: the simulated units, their heads turned frame by frame as a drag turns them.
+class SimulatedRecordingTest : public MeasurementTest {
+public:
+    void SetUp() override {
+        MeasurementTest::SetUp();
+        mocks.Aom().laserValue = 1.25f;
+        mocks.Aom().amplitude = 0.40f;
+        mocks.Aom().phase = 40.0f;
+        mocks.Aos().laserValue = -0.60f;
+        mocks.Aos().amplitude = 0.25f;
+        mocks.Aos().phase = 160.0f;
+        devices.StartManualMode();
+        measurement.SetMethod(MeasurementMethodType::MirelSpin);
+        clock.Advance(200);
+    }
+
+    // Starts a recording, turns the heads through the waypoints (degrees, evenly in time over
+    // ms), stops and waits for the outcome.
+    void Record(std::vector<double> waypoints, int64_t ms) {
+        mocks.SetRotations(static_cast<float>(waypoints.front()));
+        clock.Advance(100);
+        measurement.Measure();
+        const auto action = measurement.CurrentAction();
+        const double legs = static_cast<double>(waypoints.size() - 1);
+        for (int64_t t = 0; t <= ms; t += platform::FakeClock::FRAME_MS) {
+            const double at = legs * static_cast<double>(t) / static_cast<double>(ms);
+            const size_t leg = std::min(static_cast<size_t>(at), waypoints.size() - 2);
+            const double angle = waypoints[leg] + (waypoints[leg + 1] - waypoints[leg]) * (at - static_cast<double>(leg));
+            mocks.SetRotations(static_cast<float>(angle));
+            clock.RunFrames(1);
+        }
+        measurement.StopMeasurement.Invoke();
+        Settle(action);
+    }
+
+    // The sine a unit's simulated readings follow: sin(rotation + phase) * amplitude + offset,
+    // on the detector's 14 mm centre.
+    static void ExpectFitOf(const MeasurementVector& fitted, const DeviceUnits::MockDevice& unit) {
+        EXPECT_NEAR(fitted.Amplitude, unit.amplitude, 0.005);
+        const double phase = std::fmod(90.0 - unit.phase + 360.0, 360.0) * std::numbers::pi / 180.0;
+        EXPECT_NEAR(std::remainder(fitted.Phase - phase, 2 * std::numbers::pi), 0.0, 0.02);
+        EXPECT_NEAR(fitted.Shift, unit.laserValue + 14.0, 0.005);
+    }
+};
+
+// The units are asked for their state once a second; a quick turn passes most of its way between
+// two questions, and the recording must still hold the whole way.
+TEST_F(SimulatedRecordingTest, AQuickTurnGivesTheSineTheUnitsFollow) {
+    struct Case {
+        const char* what;
+        std::vector<double> waypoints;
+        int64_t ms;
+    };
+    const Case cases[] = {
+        {"a full turn in 2 s", {0, 360}, 2000},
+        {"a full turn in 1 s", {0, 360}, 1000},
+        {"a full turn the other way", {200, -160}, 2000},
+        {"two turns in 2 s", {0, 720}, 2000},
+        {"over 0 degrees", {30, 400}, 2000},
+        {"there and back", {0, 180, 0}, 2000},
+        {"half a turn slowly", {0, 180}, 5000},
+    };
+    size_t filed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Record(c.waypoints, c.ms);
+        ASSERT_EQ(measurement.Stage(), MeasurementStage::Finished);
+        EXPECT_EQ(Filed(), ++filed);
+        const auto& vectors = measurement.ResultPreview().MeasurementVectors;
+        ExpectFitOf(vectors.first, mocks.Aom());
+        ExpectFitOf(vectors.second, mocks.Aos());
+        measurement.Restart();
+        clock.Advance(500);
+    }
+}
+
+TEST_F(SimulatedRecordingTest, ARecordingThatGivesNoResultSaysWhy) {
+    platform::Log::ScopedCapture capture;
+    // Held still: nothing to fit a sine to.
+    Record({90, 90}, 2000);
+    EXPECT_EQ(capture.Count("The recording gave no result"), 1u);
+    EXPECT_EQ(capture.Count("turned less than 40 degrees"), 1u);
+
+    // Units exactly twice the sensor offset apart: the projection divides by zero.
+    setup.Dimensions().SetFieldValue(DimensionsFields::BetweenUnits, 30.0f);
+    Record({0, 360}, 2000);
+    EXPECT_EQ(capture.Count("The recording gave no result"), 2u);
+    EXPECT_EQ(capture.Count("CalculateMeasurementResult"), 1u);
+    EXPECT_EQ(measurement.Stage(), MeasurementStage::Measuring);
+    EXPECT_TRUE(measurement.ResultPreview().Id.empty());
+    EXPECT_EQ(Filed(), 0u);
+    EXPECT_FALSE(measurement.IsLoading());
 }
 
 }  // namespace

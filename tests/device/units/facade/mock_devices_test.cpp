@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,50 @@ TEST_F(MockDevicesTest, ContinuousRecordingAddsAHundredOddSamplesPerStateQueryAn
     // A new start empties both lists, whichever unit is asked.
     ASSERT_TRUE(Await(devices.StartMeasureContinuous(AOS(), 1000, 100, false)).IsOk());
     EXPECT_TRUE(mocks.Samples(AoDeviceType::Aom).empty());
+}
+
+// A unit records while it turns, not only when asked: a query's samples run along the rotations
+// the heads went through since the last one, and end where the heads are.
+TEST_F(MockDevicesTest, AStateQueryHandsOverTheWayTheHeadsTurnedSinceTheLastOne) {
+    const ArvixOpticDevice aom = AOM().ToAODevice();
+    const auto& samples = mocks.Samples(AoDeviceType::Aom);
+    mocks.Aom().amplitude = 2;
+    mocks.Aom().laserValue = 0;
+    ASSERT_TRUE(Await(devices.StartMeasureContinuous(AOM(), 1000, 100, false)).IsOk());
+    mocks.SetRotations(10);
+    clock.Tick();
+    for (int frame = 1; frame <= 60; ++frame) {
+        mocks.SetRotations(10.0f + 2.0f * static_cast<float>(frame));
+        clock.Tick();
+    }
+    ASSERT_TRUE(Await(devices.GetMeasureContinuousState(AOM())).IsOk());
+    ASSERT_GE(samples.size(), 100u);
+    EXPECT_NEAR(samples.front().Angle(aom), 10.0, 0.2);
+    EXPECT_NEAR(samples.back().Angle(aom), 130.0, 0.2);
+    std::set<int> degrees;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        EXPECT_GE(samples[i].Angle(aom), samples[i - 1].Angle(aom) - 0.2) << i;
+        degrees.insert(static_cast<int>(std::lround(samples[i].Angle(aom))));
+        // Each sample's laser reading belongs to its own angle.
+        const double laser = samples[i].Center / 1000.0 - 14.0;
+        EXPECT_NEAR(laser, 2.0 * std::sin(samples[i].Angle(aom) * std::numbers::pi / 180.0), 0.01) << i;
+    }
+    EXPECT_GE(degrees.size(), 55u);
+
+    // Held still: the next query's samples are all where the heads are.
+    const size_t first = samples.size();
+    ASSERT_TRUE(Await(devices.GetMeasureContinuousState(AOM())).IsOk());
+    ASSERT_GT(samples.size(), first);
+    for (size_t i = first; i < samples.size(); ++i) EXPECT_EQ(samples[i], samples.back()) << i;
+    EXPECT_NEAR(samples.back().Angle(aom), 130.0, 0.2);
+
+    // After the stop the heads turn on unrecorded: a late query starts where they are.
+    ASSERT_TRUE(Await(devices.MeasureContinuousStop(AOM())).IsOk());
+    mocks.SetRotations(300);
+    clock.Tick();
+    const size_t stopped = samples.size();
+    ASSERT_TRUE(Await(devices.GetMeasureContinuousState(AOM())).IsOk());
+    for (size_t i = stopped; i < samples.size(); ++i) EXPECT_NEAR(samples[i].Angle(aom), 300.0, 0.2) << i;
 }
 
 TEST_F(MockDevicesTest, RotationAndLaserControls) {
