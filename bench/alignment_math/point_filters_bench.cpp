@@ -40,12 +40,34 @@ struct MovingMean {
     }
 };
 
-template <class Step>
-double NanosecondsPerCall(int64_t calls, Step step) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < calls; ++i) step(i);
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-           static_cast<double>(calls);
+// Rounds of the filter and of the reference taken in turn, each of ROUND_CALLS readings, and the
+// medians compared: other work on the machine slows both sides alike, and a round caught by it is
+// an outlier the median leaves out. 31 rounds of 4096 readings make over 100000 readings a side.
+constexpr int ROUNDS = 31;
+constexpr int64_t ROUND_CALLS = 4096;
+
+template <class Filter, class Reference>
+double MedianRatio(benchmark::State& state, Filter filterStep, Reference referenceStep) {
+    int64_t filterNext = 0, referenceNext = 0;
+    auto nanosecondsPerCall = [](int64_t& next, auto& step) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int64_t i = 0; i < ROUND_CALLS; ++i) step(next++);
+        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+               static_cast<double>(ROUND_CALLS);
+    };
+    std::vector<double> filterNs, referenceNs;
+    for (int round = 0; round < ROUNDS; ++round) {
+        filterNs.push_back(nanosecondsPerCall(filterNext, filterStep));
+        referenceNs.push_back(nanosecondsPerCall(referenceNext, referenceStep));
+    }
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double filterMedian = median(filterNs), referenceMedian = median(referenceNs);
+    state.counters["filter_ns"] = filterMedian;
+    state.counters["moving_mean_ns"] = referenceMedian;
+    return filterMedian / referenceMedian;
 }
 
 template <class Filter, int Window>
@@ -61,16 +83,14 @@ void BM_PointFilter(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 
-    const int64_t calls = std::max<int64_t>(state.iterations(), 100000);
     MovingMean<Window> reference;
-    const double filterNs = NanosecondsPerCall(calls, [&](int64_t i) {
-        auto answer = filter.AddNewPoint(readings[static_cast<size_t>(i & 1023)]);
-        benchmark::DoNotOptimize(answer);
-    });
-    const double referenceNs = NanosecondsPerCall(calls, [&](int64_t i) {
-        benchmark::DoNotOptimize(reference.Add(readings[static_cast<size_t>(i & 1023)]));
-    });
-    state.counters["ratio_to_moving_mean"] = filterNs / referenceNs;
+    state.counters["ratio_to_moving_mean"] = MedianRatio(
+        state,
+        [&](int64_t i) {
+            auto answer = filter.AddNewPoint(readings[static_cast<size_t>(i & 1023)]);
+            benchmark::DoNotOptimize(answer);
+        },
+        [&](int64_t i) { benchmark::DoNotOptimize(reference.Add(readings[static_cast<size_t>(i & 1023)])); });
 }
 
 BENCHMARK(BM_PointFilter<FastFilter, FastFilter::MAX_BUFFER_SIZE>);
@@ -91,23 +111,24 @@ void BM_VibrationFilterLevel10(benchmark::State& state) {
     // Against a plain moving mean of the raw pair over the same window of 100.
     std::array<int32_t, 100> cosRing{}, sinRing{};
     int head = 0;
-    const int64_t calls = std::max<int64_t>(state.iterations(), 100000);
-    const double filterNs = NanosecondsPerCall(calls, [&](int64_t i) {
-        benchmark::DoNotOptimize(filter.AddAndFilter(500 + static_cast<int32_t>(i & 7), -866 - static_cast<int32_t>(i & 3)));
-    });
-    const double referenceNs = NanosecondsPerCall(calls, [&](int64_t i) {
-        cosRing[static_cast<size_t>(head)] = 500 + static_cast<int32_t>(i & 7);
-        sinRing[static_cast<size_t>(head)] = -866 - static_cast<int32_t>(i & 3);
-        head = (head + 1) % 100;
-        int32_t cosSum = 0, sinSum = 0;
-        for (int j = 0; j < 100; ++j) {
-            cosSum += cosRing[static_cast<size_t>(j)];
-            sinSum += sinRing[static_cast<size_t>(j)];
-        }
-        benchmark::DoNotOptimize(cosSum / 100);
-        benchmark::DoNotOptimize(sinSum / 100);
-    });
-    state.counters["ratio_to_moving_mean"] = filterNs / referenceNs;
+    state.counters["ratio_to_moving_mean"] = MedianRatio(
+        state,
+        [&](int64_t i) {
+            benchmark::DoNotOptimize(
+                filter.AddAndFilter(500 + static_cast<int32_t>(i & 7), -866 - static_cast<int32_t>(i & 3)));
+        },
+        [&](int64_t i) {
+            cosRing[static_cast<size_t>(head)] = 500 + static_cast<int32_t>(i & 7);
+            sinRing[static_cast<size_t>(head)] = -866 - static_cast<int32_t>(i & 3);
+            head = (head + 1) % 100;
+            int32_t cosSum = 0, sinSum = 0;
+            for (int j = 0; j < 100; ++j) {
+                cosSum += cosRing[static_cast<size_t>(j)];
+                sinSum += sinRing[static_cast<size_t>(j)];
+            }
+            benchmark::DoNotOptimize(cosSum / 100);
+            benchmark::DoNotOptimize(sinSum / 100);
+        });
 }
 BENCHMARK(BM_VibrationFilterLevel10);
 
