@@ -1,29 +1,41 @@
 #include "alignment/math/ultra_fast_filter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace ArvixOpticAlgorithms {
 namespace {
 
-// sum / k rounded to the nearest integer, halves to even, for k of 1, 2 or 3, in integers. It is
-// what rounding the double quotient gives: halves are exact in a double, and a third never lies
-// close enough to an integer or a half for the quotient's rounding to cross one (|sum| < 2^50).
-int64_t RoundedQuotient(int64_t sum, int k) {
-    if (k == 3) {
-        // A third rounds down, two thirds up: floor((sum + 1) / 3), taken on a shifted
-        // non-negative value (|sum| < 2^34 for three 32-bit readings) so that it is one unsigned
-        // division by a constant.
-        constexpr int64_t SHIFT = int64_t{1} << 34;
-        return static_cast<int64_t>(static_cast<uint64_t>(sum + 1 + 3 * SHIFT) / 3) - SHIFT;
-    }
-    if (k == 2) {
-        const int64_t below = sum >> 1;  // floor(sum / 2)
-        // An odd sum lies halfway: the even one of below and below + 1.
-        return below + ((sum & 1) & (below & 1));
-    }
-    return sum;
+// A reading's raw pair as two doubles side by side, added and scaled together (portable vector
+// types: SIMD registers where the target has them). Sums of raw values are exact in doubles.
+using Pair = double __attribute__((vector_size(16)));
+using Words = int32_t __attribute__((vector_size(16)));
+
+Pair CosSin(const UnitMeasurement& point) { return Pair{static_cast<double>(point.Cos), static_cast<double>(point.Sin)}; }
+
+static_assert(offsetof(UnitMeasurement, Cos) == 0 && offsetof(UnitMeasurement, Sin) == sizeof(int32_t));
+static_assert(std::endian::native == std::endian::little, "the low half of a double is its first word");
+
+// The filtered reading: the raw sums times share, each rounded to the nearest integer, halves to
+// even, and the laser value as given. Adding 1.5 * 2^52 rounds to an integer and leaves it in the
+// low bits (in the default rounding mode, which the laser means take as given too). For a share
+// of a half the product is exact; for a rounded third it lies within 2^-20 of the exact third of
+// an integer sum, which is an integer or a third away from one, never near a half. Either way the
+// result is a mean of raw values, so it fits them. The second side works at twice the scale,
+// which is exact and leaves the low bits as they are: its constants then differ from the first
+// side's, and the compiler reads each pair from memory instead of building it from one number.
+UnitMeasurement Filtered(Pair cosSinSum, double share, double laser) {
+    const auto bits = std::bit_cast<Words>(cosSinSum * Pair{share, 2 * share} + Pair{0x1.8p52, 0x1.8p53});
+    const Words cosSin = __builtin_shufflevector(bits, bits, 0, 2, 0, 2);
+    UnitMeasurement filtered;
+    std::memcpy(static_cast<void*>(&filtered), &cosSin, 2 * sizeof(int32_t));
+    filtered.LaserValue = laser;
+    return filtered;
 }
 
 }  // namespace
@@ -37,46 +49,54 @@ void UltraFastFilter::Clear() {
 std::pair<double, Libraries::AOOption<UnitMeasurement>> UltraFastFilter::AddNewPoint(const UnitMeasurement& point) {
     using Option = Libraries::AOOption<UnitMeasurement>;
     // Sorting needs ordered values; a non-finite reading is left out as the other filters do.
-    if (!std::isfinite(point.LaserValue)) return {0.0, Option::None()};
-    // Only the two readings before the newest are kept, oldest first; the newest is the argument.
-    // _count stops at two: from then on the window is full.
+    // Once the window is full, the common case's test below lets no such reading through and the
+    // rest checks it: one test fewer on every reading.
     if (_count < WINDOW_SIZE - 1) {
+        if (!std::isfinite(point.LaserValue)) return {0.0, Option::None()};
         _previous[static_cast<size_t>(_count++)] = point;
         return {_count / 3.0 * 0.5, Option::None()};
     }
-    // Field by field, so that nothing needs to go through memory again.
+    // Only the two readings before the newest are kept, oldest first; the newest is the argument.
+    // _count stops at two: from then on the window is full.
     const double x0 = _previous[0].LaserValue, x1 = _previous[1].LaserValue, x2 = point.LaserValue;
-    const int64_t cos0 = _previous[0].Cos, cos1 = _previous[1].Cos, cos2 = point.Cos;
-    const int64_t sin0 = _previous[0].Sin, sin1 = _previous[1].Sin, sin2 = point.Sin;
-    _previous[0] = _previous[1];
-    _previous[1] = point;
+    const Pair cosSin0 = CosSin(_previous[0]), cosSin1 = CosSin(_previous[1]), cosSin2 = CosSin(point);
     // Sorted, the three are lo <= median <= hi; their distances from the median are 0, below
     // and above, so the median distance is the smaller of the two and the farthest the larger.
+    // The newest goes first into each min and max, which then hand on a NaN of it.
     const double lo01 = std::min(x0, x1), hi01 = std::max(x0, x1);
-    const double median = std::max(lo01, std::min(hi01, x2));
-    const double below = median - std::min(lo01, x2), above = std::max(hi01, x2) - median;
-    const double mad = std::min(below, above);
+    const double median = std::max(std::min(x2, hi01), lo01);
+    const double below = median - std::min(x2, lo01), above = std::max(x2, hi01) - median;
+    const double mad = std::min(below, above), farthest = std::max(below, above);
     const double limit = std::max(_threshold, OUTLIER_FACTOR * mad);
+    // min(1, t / max(mad, t)): exactly 1 while the spread is within the threshold.
+    const double convergence = _threshold / std::max(mad, _threshold);
 
     // The median survives (its distance is 0), and so does the nearer of the other two: its
     // distance is the median distance, within 1.5 times itself. So either all three survive or
-    // the farthest alone is left out. Each sum adds in the order of the readings from +0.0, as
-    // adding the survivors of the window oldest first does (a left-out +0.0 changes no bits).
-    UnitMeasurement filtered;
-    if (std::max(below, above) <= limit) {
-        filtered = {static_cast<int32_t>(RoundedQuotient(cos0 + cos1 + cos2, 3)),
-                    static_cast<int32_t>(RoundedQuotient(sin0 + sin1 + sin2, 3)), (((0.0 + x0) + x1) + x2) / 3};
-    } else {
-        // The first survivor is the oldest unless it is the one left out; the second is the
-        // newest unless it is the one left out.
-        const bool s0 = std::fabs(x0 - median) <= limit, s2 = std::fabs(x2 - median) <= limit;
-        filtered = {static_cast<int32_t>(RoundedQuotient((s0 ? cos0 : cos1) + (s2 ? cos2 : cos1), 2)),
-                    static_cast<int32_t>(RoundedQuotient((s0 ? sin0 : sin1) + (s2 ? sin2 : sin1), 2)),
-                    ((0.0 + (s0 ? x0 : x1)) + (s2 ? x2 : x1)) * 0.5};
+    // the farthest alone is left out. The laser sum adds in the order of the readings from +0.0,
+    // as adding the survivors of the window oldest first does (a left-out +0.0 changes no bits).
+    const bool allSurvive = farthest <= limit;
+    auto allThree = [&] {
+        return std::pair{convergence,
+                         Option::Some(Filtered((cosSin0 + cosSin1) + cosSin2, 1.0 / 3, (((0.0 + x0) + x1) + x2) / 3))};
+    };
+    // A NaN newest makes the farthest distance NaN and fails the first test; an infinite one
+    // fails the second.
+    if (allSurvive && farthest < std::numeric_limits<double>::infinity()) [[likely]] {
+        _previous[0] = _previous[1];
+        _previous[1] = point;
+        return allThree();
     }
-    // min(1, t / max(mad, t)): exactly 1 while the spread is within the threshold.
-    const double convergence = mad > _threshold ? _threshold / mad : 1.0;
-    return {convergence, Option::Some(filtered)};
+    if (!std::isfinite(x2)) return {0.0, Option::None()};
+    _previous[0] = _previous[1];
+    _previous[1] = point;
+    // Finite readings more than 10^308 apart: the farthest distance and the limit overflow alike.
+    if (allSurvive) return allThree();
+    // The first survivor is the oldest unless it is the one left out; the second is the newest
+    // unless it is the one left out.
+    const bool keep0 = std::fabs(x0 - median) <= limit, keep2 = std::fabs(x2 - median) <= limit;
+    return {convergence, Option::Some(Filtered((keep0 ? cosSin0 : cosSin1) + (keep2 ? cosSin2 : cosSin1), 0.5,
+                                               ((0.0 + (keep0 ? x0 : x1)) + (keep2 ? x2 : x1)) * 0.5))};
 }
 
 }  // namespace ArvixOpticAlgorithms

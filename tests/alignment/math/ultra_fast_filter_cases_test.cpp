@@ -123,3 +123,87 @@ TEST(UltraFastFilterCases, NoiseAndOutliersAgainstThePlainFilter) {
         for (int precision = 1; precision <= 4; ++precision) ExpectSameAnswers("seed " + std::to_string(seed), lasers, precision);
     }
 }
+
+namespace {
+
+// Each answer against the plain filter, the raw pairs included; non-finite readings answer
+// nothing with a convergence of 0 and leave the window as it was.
+void ExpectSameAnswersForReadings(const std::string& name, const std::vector<UnitMeasurement>& readings) {
+    UltraFastFilter filter(2);
+    std::vector<UnitMeasurement> window;
+    for (size_t i = 0; i < readings.size(); ++i) {
+        const UnitMeasurement& p = readings[i];
+        auto [convergence, value] = filter.AddNewPoint(p);
+        UnitMeasurement got;
+        const bool has = value.TryPick(got);
+        if (!std::isfinite(p.LaserValue)) {
+            EXPECT_FALSE(has) << name << ", reading " << i;
+            EXPECT_EQ(Bits(convergence), Bits(0.0)) << name << ", reading " << i;
+            continue;
+        }
+        window.push_back(p);
+        if (window.size() > 3) window.erase(window.begin());
+        if (window.size() < 3) {
+            EXPECT_FALSE(has) << name << ", reading " << i;
+            continue;
+        }
+        const Answer want = Plain({window[0], window[1], window[2]}, 0.02);
+        ASSERT_TRUE(has) << name << ", reading " << i;
+        EXPECT_EQ(Bits(convergence), Bits(want.convergence)) << name << ", reading " << i;
+        EXPECT_EQ(got.Cos, want.value.Cos) << name << ", reading " << i;
+        EXPECT_EQ(got.Sin, want.value.Sin) << name << ", reading " << i;
+        EXPECT_EQ(Bits(got.LaserValue), Bits(want.value.LaserValue))
+            << name << ", reading " << i << ": " << got.LaserValue << " instead of " << want.value.LaserValue;
+    }
+}
+
+std::vector<UnitMeasurement> WithLasers(const std::vector<double>& lasers) {
+    std::vector<UnitMeasurement> readings;
+    for (size_t i = 0; i < lasers.size(); ++i)
+        readings.push_back({static_cast<int32_t>(500 + (i * 7) % 11), static_cast<int32_t>(-866 - (i * 3) % 5), lasers[i]});
+    return readings;
+}
+
+}  // namespace
+
+// Infinite and NaN readings while the window fills and once it is full, also after readings whose
+// spread overflows (the outlier limit is then infinite), and finite readings whose farthest
+// distance overflows along with the limit (all three survive).
+TEST(UltraFastFilterCases, NonFiniteReadingsAndOverflowingLimits) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double big = 1e308, max = std::numeric_limits<double>::max();
+    struct Case {
+        const char* name;
+        std::vector<double> lasers;
+    } cases[] = {
+        {"not numbers and infinities while filling", {nan, inf, 1.0, -inf, nan, 1.1, 1.2, 1.15}},
+        {"infinities once full", {1.0, 1.1, inf, 1.2, -inf, 1.15, inf, inf, 1.1}},
+        {"an infinity after readings whose spread overflows", {-big, big, inf, -inf, 0.0, -big, big, -inf, inf}},
+        {"a NaN after readings whose spread overflows", {-max, max, nan, 0.0, max, nan}},
+        {"farthest distance and limit overflow together", {-1.79e308, 0.1e308, 1.79e308, -1.79e308, 0.1e308}},
+    };
+    for (const auto& c : cases) ExpectSameAnswersForReadings(c.name, WithLasers(c.lasers));
+}
+
+// The raw pairs are averaged in integers: thirds round to the nearest, halves to even, on both
+// signs and at the ends of the range, whether all three survive or the oldest, middle or newest
+// is left out.
+TEST(UltraFastFilterCases, RawPairMeansRoundToNearestHalvesToEven) {
+    constexpr int32_t MAX = std::numeric_limits<int32_t>::max(), MIN = std::numeric_limits<int32_t>::min();
+    const std::array<int32_t, 3> raws[] = {
+        {1, 1, 0},     {-1, -1, 0},    {1, 0, 0},        {-1, 0, 0},      {3, 100, 4},       {1, 7, 2},
+        {2, -7, 3},    {-3, 5, -4},    {-1, 5, -2},      {-2, 5, -3},     {MAX, MAX, MAX},   {MIN, MIN, MIN},
+        {MAX, 0, MAX - 1}, {MIN, 0, MIN + 1}, {MIN, 0, MAX}, {MAX, MIN, MAX}, {MIN, MAX, MIN}, {MAX, MAX, MIN},
+    };
+    const std::array<double, 3> lasers[] = {{1.0, 1.01, 1.0}, {9.0, 1.0, 1.01}, {1.0, 9.0, 1.01}, {1.0, 1.01, 9.0}};
+    for (const auto& raw : raws) {
+        for (const auto& laser : lasers) {
+            std::vector<UnitMeasurement> readings;
+            for (size_t i = 0; i < 3; ++i) readings.push_back({raw[i], raw[2 - i], laser[i]});
+            ExpectSameAnswersForReadings("raw " + std::to_string(raw[0]) + " " + std::to_string(raw[1]) + " " +
+                                             std::to_string(raw[2]) + ", lasers " + std::to_string(laser[0]) + " " +
+                                             std::to_string(laser[1]) + " " + std::to_string(laser[2]),
+                                         readings);
+        }
+    }
+}
