@@ -2,7 +2,11 @@
 // engineering view, the method row in express mode and the setup labels' dimension lines.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QRect>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "alignment/measure/measurement.h"
 #include "device/units/facade/devices.h"
@@ -190,6 +194,68 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EngineeringViewInWindow,
                          [](const ::testing::TestParamInfo<WindowCase>& info) {
                              return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height());
                          });
+
+// The engineering view's clock labels stay readable whatever the units' angles: no pixel of
+// either indicator's marker lands on a label, at every angle round the circle.
+TEST(MeasureViews, NoIndicatorMarkerCoversAClockLabelOfTheEngineeringView) {
+    AppDriver app({.WindowSize = QSize(1280, 800)});
+    ASSERT_NO_FATAL_FAILURE(StartDemo(app));
+    BasicAlignment::MeasurementUI* ui = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EnterMeasurement(app, &ui));
+    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(2)));
+    app.Advance(1000);
+    ASSERT_NE(ui->Engineering(), nullptr);
+    auto* copy = ui->Engineering()->MeasuringInformationRoot()->Q<Element>("MeasuringInformation");
+    ASSERT_NE(copy, nullptr);
+    std::vector<Element*> labels;
+    for (const char* name : {"9", "12", "3"}) {
+        auto* label = copy->Q<Element>(name);
+        ASSERT_NE(label, nullptr) << name;
+        labels.push_back(label);
+    }
+    auto* indicatorS = copy->Q<DeviceIndicatorCircular>("S");
+    auto* indicatorM = copy->Q<DeviceIndicatorCircular>("M");
+    ASSERT_NE(indicatorS, nullptr);
+    ASSERT_NE(indicatorM, nullptr);
+    const auto markerColoured = [](QColor c) {
+        for (const QColor& unit : {DeviceIndicatorCircular::COLOR_S, DeviceIndicatorCircular::COLOR_M}) {
+            if (std::abs(c.red() - unit.red()) < 60 && std::abs(c.green() - unit.green()) < 60 &&
+                std::abs(c.blue() - unit.blue()) < 60)
+                return true;
+        }
+        return false;
+    };
+    int markerSeen = 0;
+    // The marker is wider than the step along its path: every place it can take is covered.
+    for (int angle = 0; angle < 360; angle += 10) {
+        SCOPED_TRACE("angle " + std::to_string(angle));
+        // S leads M by half a step, so the two markers never hide one another.
+        indicatorS->SetAngle(static_cast<float>(angle) + 5.0f);
+        indicatorM->SetAngle(static_cast<float>(angle));
+        app.Advance(300);
+        const QImage shot = angle == 0 ? app.Shoot("engineering-view-clock-labels") : app.Window().grab().toImage();
+        const double dpr = shot.devicePixelRatio();
+        for (Element* label : labels) {
+            const QRect box = InWindow(app, label);
+            int covered = 0, ink = 0;
+            for (int y = int(box.top() * dpr); y < int((box.bottom() + 1) * dpr); ++y) {
+                for (int x = int(box.left() * dpr); x < int((box.right() + 1) * dpr); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (markerColoured(c)) ++covered;
+                    if (c.lightness() > 120 && c.saturation() < 40) ++ink;
+                }
+            }
+            EXPECT_EQ(covered, 0) << "label " << label->Name().toStdString();
+            EXPECT_GT(ink, 6) << "label " << label->Name().toStdString() << " is drawn";
+        }
+        // The markers are drawn at all (the check above would pass without them).
+        const QRect around = InWindow(app, copy->Q<Element>("MeasuringSector"));
+        for (int y = int(around.top() * dpr); y < int((around.bottom() + 1) * dpr); y += 1)
+            for (int x = int(around.left() * dpr); x < int((around.right() + 1) * dpr); x += 1)
+                if (markerColoured(shot.pixelColor(x, y))) ++markerSeen;
+    }
+    EXPECT_GT(markerSeen, 36 * 20);
+}
 
 // Express mode measures continuously: the method row knows that (and is taken away by the
 // express sheet), without resetting the model;
