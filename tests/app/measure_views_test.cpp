@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "device/units/facade/devices.h"
 #include "device/units/facade/mock_devices.h"
 #include "platform/qt/panel.h"
+#include "platform/qt/view3d/scene_view.h"
 #include "platform/scene3d/node.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_ui.h"
@@ -190,6 +192,67 @@ TEST_P(EngineeringViewInWindow, HostsTheGaugesInItsBoxAndKeepsThePreviewInside) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EngineeringViewInWindow,
+                         ::testing::Values(WindowCase{{1280, 800}}, WindowCase{{1920, 1080}}, WindowCase{{3840, 2160}}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) {
+                             return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height());
+                         });
+
+// Where the coupling (midway between its halves) is in the window, as the live camera shows it.
+std::optional<QPointF> CouplingInWindow(AppDriver& app) {
+    auto* stand = MeasuringStandView::FindInstance();
+    auto* view = platform::view3d::SceneView::Current();
+    if (!stand || !view || !view->GetScene().MainCamera()) return std::nullopt;
+    const auto& content = stand->Content();
+    const auto world = (content.CouplingS->WorldPosition() + content.CouplingM->WorldPosition()) * 0.5f;
+    const auto p = view->GetScene().MainCamera()->WorldToScreenPoint(world, view->GetScene().ViewportSize());
+    if (p.z <= 0) return std::nullopt;
+    return QPointF(view->Widget()->mapTo(&app.Window(), QPoint(0, 0))) + QPointF(p.x, p.y);
+}
+
+class OverlayInWindow : public ::testing::TestWithParam<WindowCase> {};
+
+// The measuring-information rings stand at the coupling's height in the 3D and the 2D view at
+// every window size; where the coupling is too high for that, they keep their place below the top
+// bar's strip (just under the coupling, never over the strip).
+TEST_P(OverlayInWindow, TheRingsStandRoundTheCoupling) {
+    AppDriver app({.WindowSize = GetParam().Size});
+    ASSERT_NO_FATAL_FAILURE(StartDemo(app));
+    BasicAlignment::MeasurementUI* ui = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EnterMeasurement(app, &ui));
+    auto* overlayPanel = OverlayPanel(app);
+    ASSERT_NE(overlayPanel, nullptr);
+    auto* gauges = overlayPanel->Q<Element>("MeasuringInformation");
+    ASSERT_NE(gauges, nullptr);
+    // Where the layout puts the gauges: their document keeps the top bar's strip free above them.
+    const int stripBottom =
+        gauges->parentWidget()->mapTo(&app.Window(), QPoint(0, 0)).y() + static_cast<int>(gauges->LayoutRect().top());
+    ASSERT_GE(stripBottom, 64);
+    for (int option : {0, 1, 0}) {
+        SCOPED_TRACE(option == 0 ? "3D" : "2D");
+        ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(option)));
+        app.Advance(2500);
+        const auto coupling = CouplingInWindow(app);
+        ASSERT_TRUE(coupling.has_value());
+        const QPointF centre = QRectF(InWindow(app, gauges->Q<Element>("MeasuringSector"))).center();
+        const QRect bars = InWindow(app, gauges->Q<Element>("Quality"));
+        app.Shoot(QString("overlay-%1x%2-%3").arg(GetParam().Size.width()).arg(GetParam().Size.height()).arg(option == 0 ? "3d" : "2d"));
+        // Across, the rings keep the middle of their document.
+        EXPECT_NEAR(centre.x(), QRectF(InWindow(app, overlayPanel)).center().x(), 1.5);
+        if (std::abs(centre.y() - coupling->y()) > 1.5) {
+            EXPECT_GT(centre.y(), coupling->y()) << "held below the strip only";
+            EXPECT_NEAR(bars.top(), stripBottom + 16, 1.5) << "the half rings at the strip, as high as they go";
+        }
+        EXPECT_GE(bars.top(), stripBottom);
+        EXPECT_TRUE(app.Window().rect().contains(InWindow(app, gauges->Q<Element>("MeasuringSector"))));
+    }
+    // On a large window the coupling lies far below the strip: the rings are at it.
+    if (GetParam().Size.height() >= 2000) {
+        const QPointF centre = QRectF(InWindow(app, gauges->Q<Element>("MeasuringSector"))).center();
+        EXPECT_NEAR(centre.y(), CouplingInWindow(app)->y(), 1.5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OverlayInWindow,
                          ::testing::Values(WindowCase{{1280, 800}}, WindowCase{{1920, 1080}}, WindowCase{{3840, 2160}}),
                          [](const ::testing::TestParamInfo<WindowCase>& info) {
                              return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height());
