@@ -250,6 +250,16 @@ TEST_P(OverlayInWindow, TheRingsStandRoundTheCoupling) {
         const QPointF centre = QRectF(InWindow(app, gauges->Q<Element>("MeasuringSector"))).center();
         EXPECT_NEAR(centre.y(), CouplingInWindow(app)->y(), 1.5);
     }
+    // A window made taller on this screen takes the rings down with the coupling.
+    if (GetParam().Size.height() < 1000) {
+        app.Window().resize(GetParam().Size.width(), 1800);
+        app.Advance(1000);
+        const auto coupling = CouplingInWindow(app);
+        ASSERT_TRUE(coupling.has_value());
+        ASSERT_GT(coupling->y(), 700) << "the coupling went down with the window";
+        const QPointF centre = QRectF(InWindow(app, gauges->Q<Element>("MeasuringSector"))).center();
+        EXPECT_NEAR(centre.y(), coupling->y(), 1.5);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OverlayInWindow,
