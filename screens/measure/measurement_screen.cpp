@@ -262,7 +262,8 @@ void MeasurementScreen::FollowCoupling() {
         auto* stand = MeasuringStandView::Instance();
         auto* brain = stand ? stand->CameraControl().BrainEvents() : nullptr;
         const bool blending = brain && brain->IsTransition();
-        if (moved || blending || !OverlayGauges()) _couplingStillFrames = 0;
+        // Hidden gauges (the engineering view) count as still: their next showing asks again.
+        if (moved || blending) _couplingStillFrames = 0;
         else if (++_couplingStillFrames >= FOLLOW_STILL_FRAMES) _couplingFollow->Pause();
     });
     _couplingFollow->Every(FOLLOW_FRAME_MS);
