@@ -6,6 +6,9 @@
 #include "device/link/transport/commands_execution_loop.h"
 #include "device/units/facade/two_unit_commands.h"
 #include "platform/core/awaitables.h"
+#include "platform/qt/panel.h"
+#include "platform/qt/ui_events.h"
+#include "platform/qt/view3d/scene_view.h"
 #include "screens/setup/screen_manager.h"
 #include "screens/setup/stand/heads_view.h"
 #include "screens/setup/stand/measuring_stand_view.h"
@@ -14,7 +17,13 @@
 #include "ui/kit/side_bar.h"
 #include "ui/visuals/measuring_information_view.h"
 
+#include <algorithm>
+#include <cmath>
+
 using platform::ui::Display;
+using platform::ui::Element;
+using platform::ui::Length;
+using platform::ui::Translate;
 
 namespace BasicAlignment {
 
@@ -22,6 +31,21 @@ MeasurementScreen* MeasurementScreen::_instance = nullptr;
 
 namespace {
 QString ToQ(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr int64_t FOLLOW_FRAME_MS = 16;
+// Frames without a move, outside a camera blend, before the following stops.
+constexpr int FOLLOW_STILL_FRAMES = 30;
+
+// The overlay's own gauges, the root of its layout document, while they are on screen (the
+// engineering view hosts a copy of its own).
+Element* OverlayGauges(bool shownOnly = true) {
+    auto* overlay = MeasuringInformationView::Instance();
+    if (!overlay || (shownOnly && !overlay->Object().ActiveSelf())) return nullptr;
+    auto* root = dynamic_cast<platform::ui::Panel*>(overlay->ActiveRoot());
+    if (!root || (shownOnly && !root->isVisible())) return nullptr;
+    auto* gauges = root->Q<Element>("MeasuringInformation");
+    return gauges && gauges->Q<Element>("MeasuringSector") ? gauges : nullptr;
+}
 }  // namespace
 
 MeasurementScreen::MeasurementScreen(ScreenManager* ctx, AlignmentSteps step) : Screen(ctx, step) {}
@@ -133,6 +157,29 @@ void MeasurementScreen::BindModels() {
             if (auto* v = MeasuringInformationView::Instance()) v->Unbind();
         });
     }
+    // A camera change (the 2D view, the rotation guard's view) or a new window size moves the
+    // coupling on screen.
+    if (auto* stand = MeasuringStandView::Instance(); stand && stand->CameraControl().BrainEvents()) {
+        auto alive = _alive;
+        _unBinds.push_back(stand->CameraControl().BrainEvents()->OnCameraStarted().Subscribe(
+            [this, alive](platform::scene3d::VirtualCamera*, platform::scene3d::VirtualCamera*) {
+                if (*alive) FollowCoupling();
+            }));
+    }
+    if (auto* overlay = MeasuringInformationView::Instance(); overlay && overlay->ActiveRoot()) {
+        if (auto* panel = overlay->ActiveRoot()->GetPanel()) {
+            auto alive = _alive;
+            _unBinds.push_back(panel->RegisterCallback<platform::ui::GeometryChangedEvent>(
+                [this, alive](platform::ui::GeometryChangedEvent&) {
+                    if (*alive) FollowCoupling();
+                }));
+        }
+    }
+    _unBinds.push_back([this] {
+        if (_couplingFollow) _couplingFollow->Pause();
+    });
+    // The overlay has its gauges by now (the entry's own call may have come before them).
+    FollowCoupling();
     if (!results || !measurement) return;
     _sideBarRuns = 0;
     _unBinds.push_back(platform::Autorun(results->Lifetime(), [this, results, measurement] {
@@ -165,6 +212,61 @@ void MeasurementScreen::ExitState() {
 void MeasurementScreen::AnimateSceneOnEnter() {
     if (auto* stand = MeasuringStandView::Instance()) stand->SetTransparentMotor(true);
     if (auto* view = MeasuringInformationView::Instance()) view->Show();
+    FollowCoupling();
+}
+
+bool MeasurementScreen::PlaceOverlayAtCoupling() {
+    Element* gauges = OverlayGauges();
+    auto* stand = MeasuringStandView::Instance();
+    auto* view = platform::view3d::SceneView::Current();
+    if (!gauges || !stand || !view || &view->GetScene() != &stand->Scene3d() || !gauges->parentWidget()) return false;
+    const auto& content = stand->Content();
+    auto* camera = view->GetScene().MainCamera();
+    if (!camera || !content.CouplingS || !content.CouplingM) return false;
+    const auto world = (content.CouplingS->WorldPosition() + content.CouplingM->WorldPosition()) * 0.5f;
+    const auto at = camera->WorldToScreenPoint(world, view->GetScene().ViewportSize());
+    if (at.z <= 0) return false;
+    QWidget* host = gauges->parentWidget();
+    QWidget* window = host->window();
+    if (view->Widget()->window() != window) return false;
+    const QPointF target = QPointF(host->mapFrom(window, view->Widget()->mapTo(window, QPoint(0, 0)))) + QPointF(at.x, at.y);
+    Element* sector = gauges->Q<Element>("MeasuringSector");
+    const QPointF centre = QPointF(sector->mapTo(host, QPoint(0, 0))) + QRectF(sector->rect()).center();
+    const Translate current = gauges->Style().GetTranslate().value_or(Translate{Length::Px(0), Length::Px(0)});
+    const QPointF rest = centre - QPointF(current.X.Value, current.Y.Value);
+    // Down to the coupling's height, never above the laid-out place (the half rings would go under
+    // the top bar's strip). Across, the rings keep the middle: in the 2D view the movable half is
+    // not drawn, and the middle is where the shown shaft end is.
+    const float dy = static_cast<float>(std::round(std::max(0.0, target.y() - rest.y())));
+    const Translate next{Length::Px(0), Length::Px(dy)};
+    if (current == next) return false;
+    gauges->Style().SetTranslate(next);
+    return true;
+}
+
+void MeasurementScreen::FollowCoupling() {
+    _couplingStillFrames = 0;
+    // The overlay may still be on its way in: the following waits for it.
+    Element* gauges = OverlayGauges(false);
+    if (!gauges) return;
+    if (_couplingFollow && _couplingFollowHost == gauges) {
+        _couplingFollow->Resume();
+        return;
+    }
+    if (_couplingFollow) _couplingFollow->Pause();
+    _couplingFollowHost = gauges;
+    auto alive = _alive;
+    _couplingFollow = gauges->Schedule().Execute([this, alive] {
+        if (!*alive || !_couplingFollow) return;
+        const bool moved = PlaceOverlayAtCoupling();
+        auto* stand = MeasuringStandView::Instance();
+        auto* brain = stand ? stand->CameraControl().BrainEvents() : nullptr;
+        const bool blending = brain && brain->IsTransition();
+        // Hidden gauges (the engineering view) count as still: their next showing asks again.
+        if (moved || blending) _couplingStillFrames = 0;
+        else if (++_couplingStillFrames >= FOLLOW_STILL_FRAMES) _couplingFollow->Pause();
+    });
+    _couplingFollow->Every(FOLLOW_FRAME_MS);
 }
 
 void MeasurementScreen::AnimateSceneOnExit() {

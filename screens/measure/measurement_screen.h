@@ -13,6 +13,7 @@
 #include "screens/measure/measurement_table.h"
 #include "screens/measure/measurement_ui.h"
 #include "screens/setup/screen.h"
+#include "platform/qt/element_scheduler.h"
 #include "ui/kit/badget.h"
 
 class ActionButton;
@@ -72,6 +73,11 @@ private:
     void AnimateSceneOnEnter();
     void AnimateSceneOnExit();
     void ReleaseOldButtons();
+    // The overlay's rings stand at the coupling's height as the live camera shows it. Whether the
+    // overlay moved.
+    bool PlaceOverlayAtCoupling();
+    // Follows the coupling frame by frame until camera and overlay have been still for a while.
+    void FollowCoupling();
 
     static MeasurementScreen* _instance;
 
@@ -91,6 +97,9 @@ private:
     bool _isNavigatingAway = false;
     bool _isResultsTableRequested = false;
     int _sideBarRuns = 0;
+    platform::ui::ScheduledItemPtr _couplingFollow;
+    QPointer<platform::ui::Element> _couplingFollowHost;
+    int _couplingStillFrames = 0;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -2,12 +2,18 @@
 // engineering view, the method row in express mode and the setup labels' dimension lines.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QRect>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "alignment/measure/measurement.h"
 #include "device/units/facade/devices.h"
 #include "device/units/facade/mock_devices.h"
 #include "platform/qt/panel.h"
+#include "platform/qt/view3d/scene_view.h"
 #include "platform/scene3d/node.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_ui.h"
@@ -190,6 +196,139 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EngineeringViewInWindow,
                          [](const ::testing::TestParamInfo<WindowCase>& info) {
                              return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height());
                          });
+
+// Where the coupling (midway between its halves) is in the window, as the live camera shows it.
+std::optional<QPointF> CouplingInWindow(AppDriver& app) {
+    auto* stand = MeasuringStandView::FindInstance();
+    auto* view = platform::view3d::SceneView::Current();
+    if (!stand || !view || !view->GetScene().MainCamera()) return std::nullopt;
+    const auto& content = stand->Content();
+    const auto world = (content.CouplingS->WorldPosition() + content.CouplingM->WorldPosition()) * 0.5f;
+    const auto p = view->GetScene().MainCamera()->WorldToScreenPoint(world, view->GetScene().ViewportSize());
+    if (p.z <= 0) return std::nullopt;
+    return QPointF(view->Widget()->mapTo(&app.Window(), QPoint(0, 0))) + QPointF(p.x, p.y);
+}
+
+class OverlayInWindow : public ::testing::TestWithParam<WindowCase> {};
+
+// The measuring-information rings stand at the coupling's height in the 3D and the 2D view at
+// every window size; where the coupling is too high for that, they keep their place below the top
+// bar's strip (just under the coupling, never over the strip).
+TEST_P(OverlayInWindow, TheRingsStandRoundTheCoupling) {
+    AppDriver app({.WindowSize = GetParam().Size});
+    ASSERT_NO_FATAL_FAILURE(StartDemo(app));
+    BasicAlignment::MeasurementUI* ui = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EnterMeasurement(app, &ui));
+    auto* overlayPanel = OverlayPanel(app);
+    ASSERT_NE(overlayPanel, nullptr);
+    auto* gauges = overlayPanel->Q<Element>("MeasuringInformation");
+    ASSERT_NE(gauges, nullptr);
+    // Where the layout puts the gauges: their document keeps the top bar's strip free above them.
+    const int stripBottom =
+        gauges->parentWidget()->mapTo(&app.Window(), QPoint(0, 0)).y() + static_cast<int>(gauges->LayoutRect().top());
+    ASSERT_GE(stripBottom, 64);
+    for (int option : {0, 1, 0}) {
+        SCOPED_TRACE(option == 0 ? "3D" : "2D");
+        ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(option)));
+        app.Advance(2500);
+        const auto coupling = CouplingInWindow(app);
+        ASSERT_TRUE(coupling.has_value());
+        const QPointF centre = QRectF(InWindow(app, gauges->Q<Element>("MeasuringSector"))).center();
+        const QRect bars = InWindow(app, gauges->Q<Element>("Quality"));
+        app.Shoot(QString("overlay-%1x%2-%3").arg(GetParam().Size.width()).arg(GetParam().Size.height()).arg(option == 0 ? "3d" : "2d"));
+        // Across, the rings keep the middle of their document.
+        EXPECT_NEAR(centre.x(), QRectF(InWindow(app, overlayPanel)).center().x(), 1.5);
+        if (std::abs(centre.y() - coupling->y()) > 1.5) {
+            EXPECT_GT(centre.y(), coupling->y()) << "held below the strip only";
+            EXPECT_NEAR(bars.top(), stripBottom + 16, 1.5) << "the half rings at the strip, as high as they go";
+        }
+        EXPECT_GE(bars.top(), stripBottom);
+        EXPECT_TRUE(app.Window().rect().contains(InWindow(app, gauges->Q<Element>("MeasuringSector"))));
+    }
+    // On a large window the coupling lies far below the strip: the rings are at it.
+    if (GetParam().Size.height() >= 2000) {
+        const QPointF centre = QRectF(InWindow(app, gauges->Q<Element>("MeasuringSector"))).center();
+        EXPECT_NEAR(centre.y(), CouplingInWindow(app)->y(), 1.5);
+    }
+    // A window made taller on this screen takes the rings down with the coupling.
+    if (GetParam().Size.height() < 1000) {
+        app.Window().resize(GetParam().Size.width(), 1800);
+        app.Advance(1000);
+        const auto coupling = CouplingInWindow(app);
+        ASSERT_TRUE(coupling.has_value());
+        ASSERT_GT(coupling->y(), 700) << "the coupling went down with the window";
+        const QPointF centre = QRectF(InWindow(app, gauges->Q<Element>("MeasuringSector"))).center();
+        EXPECT_NEAR(centre.y(), coupling->y(), 1.5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OverlayInWindow,
+                         ::testing::Values(WindowCase{{1280, 800}}, WindowCase{{1920, 1080}}, WindowCase{{3840, 2160}}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) {
+                             return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height());
+                         });
+
+// The engineering view's clock labels stay readable whatever the units' angles: no pixel of
+// either indicator's marker lands on a label, at every angle round the circle.
+TEST(MeasureViews, NoIndicatorMarkerCoversAClockLabelOfTheEngineeringView) {
+    AppDriver app({.WindowSize = QSize(1280, 800)});
+    ASSERT_NO_FATAL_FAILURE(StartDemo(app));
+    BasicAlignment::MeasurementUI* ui = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EnterMeasurement(app, &ui));
+    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(2)));
+    app.Advance(1000);
+    ASSERT_NE(ui->Engineering(), nullptr);
+    auto* copy = ui->Engineering()->MeasuringInformationRoot()->Q<Element>("MeasuringInformation");
+    ASSERT_NE(copy, nullptr);
+    std::vector<Element*> labels;
+    for (const char* name : {"9", "12", "3"}) {
+        auto* label = copy->Q<Element>(name);
+        ASSERT_NE(label, nullptr) << name;
+        labels.push_back(label);
+    }
+    auto* indicatorS = copy->Q<DeviceIndicatorCircular>("S");
+    auto* indicatorM = copy->Q<DeviceIndicatorCircular>("M");
+    ASSERT_NE(indicatorS, nullptr);
+    ASSERT_NE(indicatorM, nullptr);
+    const auto markerColoured = [](QColor c) {
+        for (const QColor& unit : {DeviceIndicatorCircular::COLOR_S, DeviceIndicatorCircular::COLOR_M}) {
+            if (std::abs(c.red() - unit.red()) < 60 && std::abs(c.green() - unit.green()) < 60 &&
+                std::abs(c.blue() - unit.blue()) < 60)
+                return true;
+        }
+        return false;
+    };
+    int markerSeen = 0;
+    // The marker is wider than the step along its path: every place it can take is covered.
+    for (int angle = 0; angle < 360; angle += 10) {
+        SCOPED_TRACE("angle " + std::to_string(angle));
+        // S leads M by half a step, so the two markers never hide one another.
+        indicatorS->SetAngle(static_cast<float>(angle) + 5.0f);
+        indicatorM->SetAngle(static_cast<float>(angle));
+        app.Advance(300);
+        const QImage shot = angle == 0 ? app.Shoot("engineering-view-clock-labels") : app.Window().grab().toImage();
+        const double dpr = shot.devicePixelRatio();
+        for (Element* label : labels) {
+            const QRect box = InWindow(app, label);
+            int covered = 0, ink = 0;
+            for (int y = int(box.top() * dpr); y < int((box.bottom() + 1) * dpr); ++y) {
+                for (int x = int(box.left() * dpr); x < int((box.right() + 1) * dpr); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (markerColoured(c)) ++covered;
+                    if (c.lightness() > 120 && c.saturation() < 40) ++ink;
+                }
+            }
+            EXPECT_EQ(covered, 0) << "label " << label->Name().toStdString();
+            EXPECT_GT(ink, 6) << "label " << label->Name().toStdString() << " is drawn";
+        }
+        // The markers are drawn at all (the check above would pass without them).
+        const QRect around = InWindow(app, copy->Q<Element>("MeasuringSector"));
+        for (int y = int(around.top() * dpr); y < int((around.bottom() + 1) * dpr); y += 1)
+            for (int x = int(around.left() * dpr); x < int((around.right() + 1) * dpr); x += 1)
+                if (markerColoured(shot.pixelColor(x, y))) ++markerSeen;
+    }
+    EXPECT_GT(markerSeen, 36 * 20);
+}
 
 // Express mode measures continuously: the method row knows that (and is taken away by the
 // express sheet), without resetting the model;

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "results_fixture.h"
 #include "screens/results/control_end_express.h"
@@ -142,6 +145,94 @@ TEST_F(ResultsPictures, ResultFieldsShowTheShaftEndsInTheValuesDirection) {
         } else {
             EXPECT_GE(shift * cases[i].RightLower, 4) << "case " << i << ": shift " << shift;
         }
+    }
+}
+
+// How much of one shaft end a part of a field's picture holds: every pixel counts by how far it
+// goes from the field's colour towards the pictogram's (its coverage), so a whole end counts as its
+// area at any lean; the first and second moments give where it lies and which way it leans.
+struct Coverage {
+    double Area = 0;
+    double AngleDeg = 0;  // the long axis against the horizontal, clockwise on screen
+};
+Coverage CoverageIn(const QImage& img, const QRect& part, QColor field, QColor ink) {
+    const auto sum = [](QColor c) { return c.red() + c.green() + c.blue(); };
+    const double span = sum(ink) - sum(field);
+    double a = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        for (int x = part.left(); x <= part.right(); ++x) {
+            const double w = std::clamp((sum(img.pixelColor(x, y)) - sum(field)) / span, 0.0, 1.0);
+            a += w;
+            sx += w * x;
+            sy += w * y;
+            sxx += w * x * x;
+            syy += w * y * y;
+            sxy += w * x * y;
+        }
+    }
+    Coverage c;
+    c.Area = a;
+    if (a <= 0) return c;
+    const double mx = sx / a, my = sy / a;
+    const double cxx = sxx / a - mx * mx, cyy = syy / a - my * my, cxy = sxy / a - mx * my;
+    c.AngleDeg = 0.5 * std::atan2(2 * cxy, cxx - cyy) * 180.0 / 3.14159265358979;
+    return c;
+}
+
+// A leaning right shaft end is drawn whole: as much of it shows as of the upright left one, and
+// it leans by the field's turn. Its corners reach beyond its own upright box, and past the icon
+// holder's edge with the lean's shift.
+TEST_F(ResultsPictures, ALeaningShaftEndIsDrawnWhole) {
+    using Grade = EvaluationValueResultMeasurement;
+    struct Case {
+        ResultField::Type Type;
+        Grade Status;
+        float Value;
+        const char* FieldColour;
+    };
+    const Case cases[] = {{ResultField::Type::Fissure, Grade::Bad, -0.2f, "#F22D2D"},
+                          {ResultField::Type::Fissure, Grade::Bad, 0.2f, "#F22D2D"},
+                          {ResultField::Type::Fissure, Grade::Acceptable, -0.06f, "#F28C43"},
+                          {ResultField::Type::SpacerShaft, Grade::Acceptable, 0.06f, "#F28C43"},
+                          {ResultField::Type::Fissure, Grade::Excellent, 0.01f, "#006D55"},
+                          {ResultField::Type::Offset, Grade::Bad, 0.3f, "#F22D2D"}};
+    struct KitHost : CustomElement {
+        KitHost() : CustomElement(ResultsUI::ResultsKitResource) {}
+    };
+    auto* host = new KitHost();
+    root->Add(host);
+    std::vector<ResultField*> fields;
+    for (const auto& c : cases) {
+        auto* field = new ResultField(Grade::Excellent, 9.0f, c.Type, false);
+        field->SetValue(c.Status, c.Value, false);
+        field->Style().SetMarginBottom(platform::ui::Length::Px(8));
+        host->Add(field);
+        fields.push_back(field);
+    }
+    const QImage img = Shoot("result-field-leaning-ends");
+    for (size_t i = 0; i < fields.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        ResultField* field = fields[i];
+        const auto inWindow = [](QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); };
+        const QRect box = inWindow(field);
+        const QRect holder = inWindow(field->LeftIcon()->Parent());
+        // Left and right of the gap between the two ends' upright boxes, over the field's upper part
+        // (the unit text is at its bottom).
+        const int split = (inWindow(field->LeftIcon()).center().x() + inWindow(field->RightIcon()).center().x()) / 2;
+        const QRect leftPart(QPoint(holder.left(), box.top()), QPoint(split - 1, holder.bottom() + 2));
+        const QRect rightPart(QPoint(split, box.top()), QPoint(box.right(), holder.bottom() + 2));
+        const QColor fieldColour(cases[i].FieldColour);
+        const QColor ink = QColor::fromRgbF(0.85f + 0.15f * fieldColour.redF(), 0.85f + 0.15f * fieldColour.greenF(),
+                                            0.85f + 0.15f * fieldColour.blueF());
+        ASSERT_TRUE(Near(img.pixelColor(box.left() + 4, box.bottom() - 20), fieldColour))
+            << img.pixelColor(box.left() + 4, box.bottom() - 20).name().toStdString();
+        const Coverage left = CoverageIn(img, leftPart, fieldColour, ink);
+        const Coverage right = CoverageIn(img, rightPart, fieldColour, ink);
+        const float turn = field->RightIcon()->Style().Rotate().value_or(0.0f);
+        EXPECT_GT(left.Area, 150.0);
+        EXPECT_NEAR(right.Area, left.Area, 0.02 * left.Area) << "turned " << turn;
+        EXPECT_NEAR(left.AngleDeg, 0.0, 0.5);
+        EXPECT_NEAR(right.AngleDeg, turn, 1.0);
     }
 }
 
