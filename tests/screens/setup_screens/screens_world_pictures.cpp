@@ -30,16 +30,6 @@ using ui_test::RunQt;
 
 namespace {
 
-class NoGuardView : public ValidateTargetDevicesRotation::View {
-public:
-    void BindHeadsToDevices() override {}
-    void UnBindHeadsToDevices() override {}
-    void SetTransparentMotor(bool) override {}
-    void SetMeasurementCameraPriority(int) override {}
-    void ShowPointerHeads() override {}
-    void HidePointerHeads() override {}
-};
-
 class ScreensOverTheStand : public SetupScreensFixture {
 protected:
     QWidget window;
