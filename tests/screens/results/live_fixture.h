@@ -7,19 +7,11 @@
 #include "alignment/measure/devices_rotation_validator.h"
 #include "alignment/models/results_measurement.h"
 #include "alignment/models/tolerances.h"
-#include "screens/setup/screen_manager.h"
 #include "screens/setup_screens/validate_target_devices_rotation.h"
 #include "tests/device/units/facade/units_fixture.h"
 #include "tests/ui/kit/kit_texts.h"
 
 namespace live_test {
-
-// A screen the live screen leaves for: the results and the measurement.
-class PlainScreen : public BasicAlignment::Screen {
-public:
-    using Screen::Screen;
-    void ExitState() override {}
-};
 
 class LiveUnitsFixture : public UnitsTest::UnitsFixture {
 protected:

@@ -22,12 +22,13 @@
 #include "screens/setup/stand/stand_world.h"
 #include "tests/platform/qt/run_qt.h"
 #include "live_fixture.h"
+#include "tests/screens/plain_screen.h"
 
 namespace {
 
 using BasicAlignment::Screen;
 using BasicAlignment::ScreenManager;
-using live_test::PlainScreen;
+using screens_test::PlainScreen;
 using ui_test::ProcessUntil;
 using ui_test::RunQt;
 

@@ -19,6 +19,7 @@
 #include "screens/setup/stand/stand_displacement.h"
 #include "screens/setup/stand/stand_feet.h"
 #include "live_fixture.h"
+#include "tests/screens/plain_screen.h"
 #include "ui/kit/flat_button.h"
 #include "ui/kit/modal_confirm.h"
 
@@ -26,7 +27,7 @@ namespace {
 
 using BasicAlignment::Screen;
 using BasicAlignment::ScreenManager;
-using live_test::PlainScreen;
+using screens_test::PlainScreen;
 using Mode = LiveScreen::Mode;
 using Cameras = MeasuringStandView::Cameras::Type;
 using Plane = MeasuringStandView::Displacement::Position;

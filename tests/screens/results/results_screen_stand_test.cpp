@@ -10,14 +10,11 @@
 #include "screens/setup/stand/stand_content.h"
 #include "screens/setup/stand/stand_setup.h"
 #include "ui/kit/action_button.h"
+#include "tests/screens/plain_screen.h"
 
 namespace {
 
-class PlainScreen : public BasicAlignment::Screen {
-public:
-    using Screen::Screen;
-    void ExitState() override {}
-};
+using screens_test::PlainScreen;
 
 struct ResultsStandTest : results_test::ModelsFixture {
     void SetUp() override {

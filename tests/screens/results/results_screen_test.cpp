@@ -9,17 +9,14 @@
 #include "screens/results/virtual_alignment.h"
 #include "screens/setup/screen_manager.h"
 #include "ui/kit/action_button.h"
+#include "tests/screens/plain_screen.h"
 
 namespace {
 
 using BasicAlignment::Screen;
 using BasicAlignment::ScreenManager;
 
-class PlainScreen : public Screen {
-public:
-    using Screen::Screen;
-    void ExitState() override {}
-};
+using screens_test::PlainScreen;
 
 struct ResultsScreenTest : results_test::ModelsFixture {
     void SetUp() override {

@@ -10,14 +10,11 @@
 #include "tests/device/units/facade/units_fixture.h"
 #include "tests/ui/kit/kit_texts.h"
 #include "ui/kit/action_button.h"
+#include "tests/screens/plain_screen.h"
 
 namespace {
 
-class PlainScreen : public BasicAlignment::Screen {
-public:
-    using Screen::Screen;
-    void ExitState() override {}
-};
+using screens_test::PlainScreen;
 
 class ResultsDisplays : public UnitsTest::UnitsFixture {
 public:
