@@ -23,6 +23,7 @@
 #include "tests/platform/qt/run_qt.h"
 #include "live_fixture.h"
 #include "tests/screens/plain_screen.h"
+#include "tests/support/qt_main/x_server_main.h"
 
 namespace {
 
@@ -148,11 +149,4 @@ TEST_F(LivePictures, TheMovableMachineStandsWhereTheLiveReadingPutsIt) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i) listing = listing || std::string(argv[i]) == "--gtest_list_tests";
-    setenv("QT_QPA_PLATFORM", listing ? "offscreen" : "xcb", 1);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return ui_test::RunOnXServer(argc, argv); }
