@@ -5,6 +5,7 @@
 #include "platform/core/awaitables.h"
 #include "platform/qt/scene.h"
 #include "results_fixture.h"
+#include "results_scene.h"
 #include "screens/results/results_screen.h"
 #include "screens/results/virtual_alignment.h"
 #include "screens/setup/screen_manager.h"
@@ -50,14 +51,7 @@ struct ResultsScreenTest : results_test::ModelsFixture {
     }
 
     void SelectResult() {
-        ResultMeasurement r;
-        r.Id = "r1";
-        r.HorizontalOffset = 0.12f;
-        r.HorizontalFissure = -0.05f;
-        r.VerticalOffset = -0.30f;
-        r.VerticalFissure = 0.08f;
-        r.Info = MeasurementInfo{};
-        results.AddResult(r);
+        results.AddResult(results_test::ResultInBothPlanes("r1"));
         ASSERT_TRUE(results.SelectedResult().has_value());
     }
 
