@@ -17,6 +17,7 @@
 #include "device/link/transport/connection_service.h"
 #include "platform/core/awaitables.h"
 #include "platform/core/fake_clock.h"
+#include "tests/support/ble/addressed_unit.h"
 #include "tests/support/ble/emulated_ble_central.h"
 
 using namespace DeviceLink;
@@ -30,18 +31,7 @@ constexpr int MEASURE_PERIOD_MS = 100;
 constexpr int BATTERY_PERIOD_MS = 30000;
 constexpr int SIMULATED_MS = 60000;
 
-class BenchUnit : public IUnitDevice {
-public:
-    BenchUnit(AoDeviceType type, std::string address) : _type(type), _address(std::move(address)) {}
-    AoDeviceType Type() const override { return _type; }
-    std::optional<std::string> Address() const override { return _address; }
-    bool IsNewUnit() const override { return true; }
-    ArvixOpticDevice ToAODevice() const override { return ArvixOpticDevice{_type, 0.0f, 0.0f}; }
-
-private:
-    AoDeviceType _type;
-    std::string _address;
-};
+using BenchUnit = BleEmulation::AddressedUnit;
 
 // The scheduling rule of the app's repeated commands.
 class Periodic : public IRepeatableCommand {

@@ -23,6 +23,7 @@
 #include "ui/visuals/radial_tick_segmented.h"
 #include "ui/visuals/radial_tick_sweep.h"
 #include "ui/visuals/rings_markup.h"
+#include "tests/support/overlay_rings.h"
 
 namespace {
 
@@ -39,14 +40,7 @@ void BM_OverlayFrameAllRingsAnimating(benchmark::State& state) {
     panel.Add(overlay);
     panel.show();
     // Every ring of the template at once, one over the other.
-    auto* clockRing = overlay->Q<platform::ui::Element>("Clock")->Q<RadialSector>();
-    auto* angle = overlay->Q<RadialTickSegmented>("MirelAngle");
-    auto* points = overlay->Q<RadialTickSegmented>("MirelPoints");
-    auto* sweep = overlay->Q<RadialTickSweep>("MirelSpin");
-    auto* sectors = overlay->Q<RadialSector>("MirelSector");
-    auto* quality = overlay->Q<SemiCircularProgressBar>("Quality");
-    auto* count = overlay->Q<SemiCircularProgressBar>("Points");
-    for (int i = 0; i < 8; ++i) points->AddSector(static_cast<float>(i * 45));
+    const auto [clockRing, angle, points, sweep, sectors, quality, count] = overlay_support::FindOverlayRings(*overlay);
     // 0: every ring shown at once; 1: the rest of the overlay alone (bars, labels, indicators);
     // 2: as the overlay shows it, the current method's ring only (here the sector ring).
     const int variant = static_cast<int>(state.range(0));

@@ -218,6 +218,23 @@ struct Label {
     platform::scene3d::TextLabel* Text;
 };
 
+const Sprite FIELD_PLATE{":/images/stand/field-plate.svg", 48, 48, 16, 16, 16, 16, 800.0f};
+const Sprite FIELD_BORDER{":/images/stand/field-border.svg", 48, 48, 16, 16, 16, 16, 800.0f};
+
+// A nine-sliced layer of a label on a child node of its own.
+platform::scene3d::SpriteRenderer& LabelLayer(Node& parent, const std::string& name, const Sprite& sprite,
+                                              Vec3 position, platform::scene3d::Vec2 size,
+                                              platform::scene3d::Color color) {
+    Node& node = parent.CreateChild(name);
+    node.SetLocalPosition(position);
+    auto& renderer = node.AddSpriteRenderer();
+    renderer.SetSprite(sprite);
+    renderer.SetDrawMode(SpriteDrawMode::Sliced);
+    renderer.SetSize(size);
+    renderer.SetColor(color);
+    return renderer;
+}
+
 Label MakeLabel(Node& parent, const std::string& name, Vec3 position, float width, int layer) {
     constexpr float HEIGHT = 0.05f;
     Node& root = parent.CreateChild(name);
@@ -225,19 +242,10 @@ Label MakeLabel(Node& parent, const std::string& name, Vec3 position, float widt
     root.SetLocalEulerAngles({0, -90, 0});
     root.SetLayer(layer);
     root.AddBoxCollider({width, HEIGHT, 0.01f});
-    Node& plate = root.CreateChild("Background");
-    auto& background = plate.AddSpriteRenderer();
-    background.SetSprite(Sprite{":/images/stand/field-plate.svg", 48, 48, 16, 16, 16, 16, 800.0f});
-    background.SetDrawMode(SpriteDrawMode::Sliced);
-    background.SetSize({width, HEIGHT});
-    background.SetColor(DimensionField::DEFAULT_BACKGROUND_COLOR);
-    Node& frame = root.CreateChild("Border");
-    frame.SetLocalPosition({0, 0, 0.0005f});
-    auto& border = frame.AddSpriteRenderer();
-    border.SetSprite(Sprite{":/images/stand/field-border.svg", 48, 48, 16, 16, 16, 16, 800.0f});
-    border.SetDrawMode(SpriteDrawMode::Sliced);
-    border.SetSize({width, HEIGHT});
-    border.SetColor(DimensionField::DEFAULT_BORDER_COLOR);
+    auto& background =
+        LabelLayer(root, "Background", FIELD_PLATE, {0, 0, 0}, {width, HEIGHT}, DimensionField::DEFAULT_BACKGROUND_COLOR);
+    auto& border =
+        LabelLayer(root, "Border", FIELD_BORDER, {0, 0, 0.0005f}, {width, HEIGHT}, DimensionField::DEFAULT_BORDER_COLOR);
     Node& textNode = root.CreateChild("Text");
     textNode.SetLocalPosition({0, 0, 0.001f});
     auto& text = textNode.AddTextLabel();
@@ -391,29 +399,14 @@ std::unique_ptr<Content> Build(Scene& scene) {
         value.SetSize(0.022f);
         value.SetColor(Palette::Text);
         value.SetText(FeetCorrection::EMPTY_VALUE);
-        Node& plateNode = field.CreateChild("Plate");
-        plateNode.SetLocalPosition({-0.006f, 0, -0.003f});
-        auto& plate = plateNode.AddSpriteRenderer();
-        plate.SetSprite(Sprite{":/images/stand/field-plate.svg", 48, 48, 16, 16, 16, 16, 800.0f});
-        plate.SetDrawMode(SpriteDrawMode::Sliced);
-        plate.SetSize({FOOT_LABEL_WIDTH, FOOT_LABEL_HEIGHT});
-        plate.SetColor(DimensionField::DEFAULT_BACKGROUND_COLOR);
-        Node& frameNode = field.CreateChild("Border");
-        frameNode.SetLocalPosition({-0.006f, 0, -0.002f});
-        auto& frame = frameNode.AddSpriteRenderer();
-        frame.SetSprite(Sprite{":/images/stand/field-border.svg", 48, 48, 16, 16, 16, 16, 800.0f});
-        frame.SetDrawMode(SpriteDrawMode::Sliced);
-        frame.SetSize({FOOT_LABEL_WIDTH, FOOT_LABEL_HEIGHT});
-        frame.SetColor(FOOT_LABEL_BORDER_COLOR);
-        Node& iconNode = field.CreateChild("Icon");
+        const platform::scene3d::Vec2 size{FOOT_LABEL_WIDTH, FOOT_LABEL_HEIGHT};
+        auto& plate =
+            LabelLayer(field, "Plate", FIELD_PLATE, {-0.006f, 0, -0.003f}, size, DimensionField::DEFAULT_BACKGROUND_COLOR);
+        auto& frame = LabelLayer(field, "Border", FIELD_BORDER, {-0.006f, 0, -0.002f}, size, FOOT_LABEL_BORDER_COLOR);
         // As large as the plate, the icon at its left: sprites are drawn in the order of their
         // centres' distance, so a shared centre keeps the icon over the plate from every side.
-        iconNode.SetLocalPosition({-0.006f, 0, -0.001f});
-        auto& icon = iconNode.AddSpriteRenderer();
-        icon.SetSprite(Sprite{":/images/stand/foot-label-icon.svg", 210, 80});
-        icon.SetDrawMode(SpriteDrawMode::Sliced);
-        icon.SetSize({FOOT_LABEL_WIDTH, FOOT_LABEL_HEIGHT});
-        icon.SetColor(Palette::Text);
+        auto& icon = LabelLayer(field, "Icon", Sprite{":/images/stand/foot-label-icon.svg", 210, 80}, {-0.006f, 0, -0.001f},
+                                size, Palette::Text);
 
         // The active label steps out from under the machine towards its own camera, which looks
         // at the foot from the label's side of the machine.

@@ -26,20 +26,24 @@ bool FirstFrameShown() {
 }
 }  // namespace
 
+HeadsView::Parts HeadsPartsOf(const Content& content) {
+    return {content.HeadM,
+            content.HeadMRenderer,
+            content.HeadS,
+            content.HeadSRenderer,
+            content.PointerHeadM,
+            content.PointerHeadS,
+            content.PointerOppositeHeadM,
+            content.PointerOppositeHeadS,
+            Palette::PointerBase,
+            Palette::PointerTarget};
+}
+
 StandWorld& StandWorld::AddTo(platform::scene::Scene& scene, QWidget* window, ViewStart viewStart) {
     auto& object = scene.CreateObject("Measuring stand");
     auto& world = object.AddComponent<StandWorld>(window, viewStart);
     auto content = Build(world.Scene3d());
-    HeadsView::Parts parts{content->HeadM,
-                           content->HeadMRenderer,
-                           content->HeadS,
-                           content->HeadSRenderer,
-                           content->PointerHeadM,
-                           content->PointerHeadS,
-                           content->PointerOppositeHeadM,
-                           content->PointerOppositeHeadS,
-                           Palette::PointerBase,
-                           Palette::PointerTarget};
+    const HeadsView::Parts parts = HeadsPartsOf(*content);
     auto* scene3d = &world.Scene3d();
     // Children go before their parent, so the views let go of the 3D scene before it goes.
     world._heads = &object.CreateChild("Heads view").AddComponent<HeadsView>(

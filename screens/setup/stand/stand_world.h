@@ -11,11 +11,11 @@
 #include "platform/qt/scene.h"
 #include "platform/scene3d/camera_rig.h"
 #include "platform/scene3d/scene.h"
+#include "screens/setup/stand/heads_view.h"
 #include "screens/setup/stand/mock_heads_scene.h"
 #include "screens/setup/stand/pointer_input.h"
 
 class QWidget;
-class HeadsView;
 class MeasuringStandView;
 class RotationAroundMeasuringStandView;
 class TurnAroundButton;
@@ -26,6 +26,11 @@ class SceneView;
 }
 
 namespace Stand {
+
+struct Content;
+
+// The heads view's parts in the built stand, with the pointer heads' colours.
+HeadsView::Parts HeadsPartsOf(const Content& content);
 
 class StandWorld : public platform::scene::Component {
 public:

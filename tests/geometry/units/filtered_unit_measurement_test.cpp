@@ -49,10 +49,7 @@ public:
         aosUnit.State.LaserMm = -0.75;
         aomUnit.State.AngleDeg = 0;
         aosUnit.State.AngleDeg = 0;
-        StartLoop();
-        probe = std::make_shared<ProbeCommand>();
-        Await(loop.ReplaceMainCommandsWith({probe}));
-        clock.Advance(500);
+        probe = StartLoopWithProbe();
 
         grid.SetHorizontalLength(3);
         grid.SetVerticalLength(3);

@@ -19,14 +19,11 @@
 #include "screens/setup/stand/measuring_stand_view.h"
 #include "screens/setup/stand/stand_setup.h"
 #include "screens/setup/stand/stand_world.h"
+#include "tests/screens/plain_screen.h"
 
 namespace stand_pictures_test {
 
-class PlainScreen : public BasicAlignment::Screen {
-public:
-    using Screen::Screen;
-    void ExitState() override {}
-};
+using screens_test::PlainScreen;
 
 struct StandPicturesWorld {
     platform::FakeClock clock;

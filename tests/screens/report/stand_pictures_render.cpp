@@ -16,6 +16,7 @@
 #include "platform/qt/view3d/scene_view.h"
 #include "screens/setup/stand/heads_view.h"
 #include "tests/screens/report/stand_pictures_fixture.h"
+#include "tests/support/qt_main/x_server_main.h"
 
 namespace {
 
@@ -116,12 +117,4 @@ TEST_F(StandPicturesRender, TheThreePicturesOfADemoJob) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // Listing the tests (ctest's discovery) needs no X server.
-    bool listing = false;
-    for (int i = 1; i < argc; ++i) listing = listing || std::string(argv[i]) == "--gtest_list_tests";
-    setenv("QT_QPA_PLATFORM", listing ? "offscreen" : "xcb", 1);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return ui_test::RunOnXServer(argc, argv); }

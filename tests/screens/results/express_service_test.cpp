@@ -22,17 +22,14 @@
 #include "screens/home/home_ui.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/flat_button.h"
+#include "tests/screens/plain_screen.h"
 
 namespace {
 
 using BasicAlignment::Screen;
 using BasicAlignment::ScreenManager;
 
-class PlainScreen : public Screen {
-public:
-    using Screen::Screen;
-    void ExitState() override {}
-};
+using screens_test::PlainScreen;
 
 class ExpressTest : public UnitsTest::UnitsFixture {
 public:

@@ -10,9 +10,7 @@
 
 #include <cstdlib>
 
-#include "alignment/measure/devices_rotation_validator.h"
 #include "alignment/models/results_measurement.h"
-#include "alignment/models/tolerances.h"
 #include "platform/qt/panel.h"
 #include "platform/qt/scene.h"
 #include "platform/qt/view3d/scene_view.h"
@@ -22,40 +20,23 @@
 #include "screens/setup/stand/measuring_stand_view.h"
 #include "screens/setup/stand/stand_content.h"
 #include "screens/setup/stand/stand_world.h"
-#include "screens/setup_screens/validate_target_devices_rotation.h"
-#include "tests/device/units/facade/units_fixture.h"
 #include "tests/platform/qt/run_qt.h"
-#include "tests/ui/kit/kit_texts.h"
+#include "live_fixture.h"
+#include "tests/screens/plain_screen.h"
+#include "tests/support/qt_main/x_server_main.h"
 
 namespace {
 
 using BasicAlignment::Screen;
 using BasicAlignment::ScreenManager;
-using F = DimensionsFields;
+using screens_test::PlainScreen;
 using ui_test::ProcessUntil;
 using ui_test::RunQt;
 
-class PlainScreen : public Screen {
-public:
-    using Screen::Screen;
-    void ExitState() override {}
-};
-
-class LivePictures : public UnitsTest::UnitsFixture {
+class LivePictures : public live_test::LiveUnitsFixture {
 public:
     void SetUp() override {
-        ui_test::InstallEnglishTexts();
-        tolerances.Initialize();
-        results.Initialize();
-        validator.Initialize();
-        LinkBoth();
-        for (auto* unit : {&aomUnit, &aosUnit}) unit->State.AngleDeg = 90.0;
-        aomUnit.State.LaserMm = 2.0;
-        aosUnit.State.LaserMm = -1.0;
-        for (auto [field, value] : {std::pair{F::BetweenUnits, 300.0f}, {F::CouplingToAOM, 150.0f},
-                                    {F::CouplingToFirstFootM, 150.0f}, {F::BetweenFeetM, 300.0f}})
-            setup.Dimensions().SetFieldValue(field, value);
-        AOM().SetAngle(90.0f);
+        SetUpUnits();
 
         window.resize(1280, 800);
         window.setStyleSheet("background: transparent;");
@@ -89,10 +70,7 @@ public:
         ASSERT_TRUE(ProcessUntil([&] { return world->View()->FramesRendered() > 0; })) << "no frame rendered";
         Settle(500);
 
-        ResultMeasurement r = ResultMeasurement::FromMeasurementResult(
-            MeasurementResult{}, true, {MeasurementVector(0, 0, 16.0), MeasurementVector(0, 0, 13.0)}, false);
-        r.Info = MeasurementInfo{};
-        results.AddResult(r);
+        results.AddResult(StoredResult());
     }
     void TearDown() override { scenes.LoadSceneNow("live"); }
 
@@ -126,10 +104,6 @@ public:
         return image;
     }
 
-    Models::Tolerances tolerances;
-    ResultsMeasurement results;
-    DevicesRotationValidator validator;
-    ValidateTargetDevicesRotation guard;
     QWidget window;
     platform::ui::Panel* panel = nullptr;
     platform::ui::Element* content = nullptr;
@@ -175,11 +149,4 @@ TEST_F(LivePictures, TheMovableMachineStandsWhereTheLiveReadingPutsIt) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i) listing = listing || std::string(argv[i]) == "--gtest_list_tests";
-    setenv("QT_QPA_PLATFORM", listing ? "offscreen" : "xcb", 1);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return ui_test::RunOnXServer(argc, argv); }

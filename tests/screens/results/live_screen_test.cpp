@@ -6,9 +6,7 @@
 
 #include "alignment/math/machine_view.h"
 
-#include "alignment/measure/devices_rotation_validator.h"
 #include "alignment/models/results_measurement.h"
-#include "alignment/models/tolerances.h"
 #include <QPointer>
 
 #include "platform/qt/panel.h"
@@ -20,9 +18,8 @@
 #include "screens/setup/stand/stand_content.h"
 #include "screens/setup/stand/stand_displacement.h"
 #include "screens/setup/stand/stand_feet.h"
-#include "screens/setup_screens/validate_target_devices_rotation.h"
-#include "tests/device/units/facade/units_fixture.h"
-#include "tests/ui/kit/kit_texts.h"
+#include "live_fixture.h"
+#include "tests/screens/plain_screen.h"
 #include "ui/kit/flat_button.h"
 #include "ui/kit/modal_confirm.h"
 
@@ -30,18 +27,12 @@ namespace {
 
 using BasicAlignment::Screen;
 using BasicAlignment::ScreenManager;
+using screens_test::PlainScreen;
 using Mode = LiveScreen::Mode;
-using F = DimensionsFields;
 using Cameras = MeasuringStandView::Cameras::Type;
 using Plane = MeasuringStandView::Displacement::Position;
 
 float Distance(platform::scene3d::Vec3 a, platform::scene3d::Vec3 b) { return std::sqrt((a - b).SquaredLength()); }
-
-class PlainScreen : public Screen {
-public:
-    using Screen::Screen;
-    void ExitState() override {}
-};
 
 TEST(LiveStartPlane, FollowsTheMovableUnitsAngle) {
     struct Case {
@@ -53,21 +44,10 @@ TEST(LiveStartPlane, FollowsTheMovableUnitsAngle) {
     for (const auto& c : cases) EXPECT_EQ(LiveScreen::GetStartPositionMode(c.angle), c.mode) << c.angle;
 }
 
-class LiveScreenTest : public UnitsTest::UnitsFixture {
+class LiveScreenTest : public live_test::LiveUnitsFixture {
 public:
     void SetUp() override {
-        ui_test::InstallEnglishTexts();
-        tolerances.Initialize();
-        results.Initialize();
-        validator.Initialize();
-        LinkBoth();
-        for (auto* unit : {&aomUnit, &aosUnit}) unit->State.AngleDeg = 90.0;
-        aomUnit.State.LaserMm = 2.0;
-        aosUnit.State.LaserMm = -1.0;
-        for (auto [field, value] : {std::pair{F::BetweenUnits, 300.0f}, {F::CouplingToAOM, 150.0f},
-                                    {F::CouplingToFirstFootM, 150.0f}, {F::BetweenFeetM, 300.0f}})
-            setup.Dimensions().SetFieldValue(field, value);
-        AOM().SetAngle(90.0f);
+        SetUpUnits();
 
         panel.resize(1280, 800);
         panel.show();
@@ -98,10 +78,8 @@ public:
         manager->EnterInitialState();  // runs the command loop
         ASSERT_TRUE(clock.RunUntilTrue([this] { return loop.IsRunning(); }, 2000));
 
-        ResultMeasurement r = ResultMeasurement::FromMeasurementResult(
-            MeasurementResult{}, true, {MeasurementVector(0, 0, 16.0), MeasurementVector(0, 0, 13.0)}, false);
+        ResultMeasurement r = StoredResult();
         r.HorizontalOffset = 0.5f;
-        r.Info = MeasurementInfo{};
         selectedId = r.Id;
         results.AddResult(r);
         ASSERT_TRUE(results.SelectedResult());
@@ -156,10 +134,6 @@ public:
     }
     std::vector<ResultMeasurement> Controls() { return results.GetSortedResult(ResultsMeasurement::PhaseType::Control); }
 
-    Models::Tolerances tolerances;
-    ResultsMeasurement results;
-    DevicesRotationValidator validator;
-    ValidateTargetDevicesRotation guard;
     platform::scene3d::Scene world;
     std::unique_ptr<platform::scene3d::CameraRig> rig;
     Stand::Content* stand = nullptr;

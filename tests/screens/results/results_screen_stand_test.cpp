@@ -4,20 +4,18 @@
 #include "device/link/transport/commands_execution_loop.h"
 #include "platform/scene3d/camera_rig.h"
 #include "results_fixture.h"
+#include "results_scene.h"
 #include "screens/results/results_screen.h"
 #include "screens/setup/screen_manager.h"
 #include "screens/setup/stand/measuring_stand_view.h"
 #include "screens/setup/stand/stand_content.h"
 #include "screens/setup/stand/stand_setup.h"
 #include "ui/kit/action_button.h"
+#include "tests/screens/plain_screen.h"
 
 namespace {
 
-class PlainScreen : public BasicAlignment::Screen {
-public:
-    using Screen::Screen;
-    void ExitState() override {}
-};
+using screens_test::PlainScreen;
 
 struct ResultsStandTest : results_test::ModelsFixture {
     void SetUp() override {
@@ -31,13 +29,7 @@ struct ResultsStandTest : results_test::ModelsFixture {
             auto built = Stand::Build(scene);
             stand = built.get();
             view = &s.CreateObject("Stand").AddComponent<MeasuringStandView>(scene, *rig, std::move(built));
-            manager = &s.CreateObject("ScreenManager").AddComponent<BasicAlignment::ScreenManager>();
-            measure = &s.CreateObject("Measure").AddComponent<PlainScreen>(manager, AlignmentSteps::MEASURE);
-            ResultsScreen::References refs;
-            refs.ScreenContent = content;
-            refs.MeasurementScreen = measure;
-            screen = &s.CreateObject("Results").AddComponent<ResultsScreen>(manager, refs);
-            manager->SetInitialState(measure);
+            std::tie(manager, measure, screen) = results_test::AddResultsScreen(s, content);
         });
         scenes.LoadSceneNow("stand");
         manager->EnterInitialState();

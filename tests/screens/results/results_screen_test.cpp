@@ -5,21 +5,19 @@
 #include "platform/core/awaitables.h"
 #include "platform/qt/scene.h"
 #include "results_fixture.h"
+#include "results_scene.h"
 #include "screens/results/results_screen.h"
 #include "screens/results/virtual_alignment.h"
 #include "screens/setup/screen_manager.h"
 #include "ui/kit/action_button.h"
+#include "tests/screens/plain_screen.h"
 
 namespace {
 
 using BasicAlignment::Screen;
 using BasicAlignment::ScreenManager;
 
-class PlainScreen : public Screen {
-public:
-    using Screen::Screen;
-    void ExitState() override {}
-};
+using screens_test::PlainScreen;
 
 struct ResultsScreenTest : results_test::ModelsFixture {
     void SetUp() override {
@@ -53,14 +51,7 @@ struct ResultsScreenTest : results_test::ModelsFixture {
     }
 
     void SelectResult() {
-        ResultMeasurement r;
-        r.Id = "r1";
-        r.HorizontalOffset = 0.12f;
-        r.HorizontalFissure = -0.05f;
-        r.VerticalOffset = -0.30f;
-        r.VerticalFissure = 0.08f;
-        r.Info = MeasurementInfo{};
-        results.AddResult(r);
+        results.AddResult(results_test::ResultInBothPlanes("r1"));
         ASSERT_TRUE(results.SelectedResult().has_value());
     }
 

@@ -5,19 +5,17 @@
 #include "alignment/models/tolerances.h"
 #include "platform/qt/panel.h"
 #include "platform/qt/scene.h"
+#include "results_scene.h"
 #include "screens/results/results_screen.h"
 #include "screens/setup/screen_manager.h"
 #include "tests/device/units/facade/units_fixture.h"
 #include "tests/ui/kit/kit_texts.h"
 #include "ui/kit/action_button.h"
+#include "tests/screens/plain_screen.h"
 
 namespace {
 
-class PlainScreen : public BasicAlignment::Screen {
-public:
-    using Screen::Screen;
-    void ExitState() override {}
-};
+using screens_test::PlainScreen;
 
 class ResultsDisplays : public UnitsTest::UnitsFixture {
 public:
@@ -31,13 +29,7 @@ public:
         content = new platform::ui::Element();
         panel.Add(content);
         scenes.Register("displays", [this](platform::scene::Scene& scene) {
-            manager = &scene.CreateObject("ScreenManager").AddComponent<BasicAlignment::ScreenManager>();
-            measure = &scene.CreateObject("Measure").AddComponent<PlainScreen>(manager, AlignmentSteps::MEASURE);
-            ResultsScreen::References refs;
-            refs.ScreenContent = content;
-            refs.MeasurementScreen = measure;
-            screen = &scene.CreateObject("Results").AddComponent<ResultsScreen>(manager, refs);
-            manager->SetInitialState(measure);
+            std::tie(manager, measure, screen) = results_test::AddResultsScreen(scene, content);
         });
         scenes.LoadSceneNow("displays");
         manager->EnterInitialState();
@@ -63,13 +55,7 @@ public:
 };
 
 TEST_F(ResultsDisplays, TheUnitsShowTheResultWhileTheScreenIsEnteredAndTheirInformationPageAfter) {
-    ResultMeasurement r;
-    r.Id = "r";
-    r.HorizontalOffset = 0.12f;
-    r.HorizontalFissure = -0.05f;
-    r.VerticalOffset = -0.30f;
-    r.VerticalFissure = 0.08f;
-    r.Info = MeasurementInfo{};
+    const ResultMeasurement r = results_test::ResultInBothPlanes("r");
     results.AddResult(r);
     Await(manager->SwitchState(screen), 10000);
     const std::vector<uint8_t> entry = ResultsScreen::EntryDisplayRecord(r).AsBytes();

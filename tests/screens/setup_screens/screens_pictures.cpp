@@ -14,6 +14,7 @@
 #include "screens/setup_screens/thermal_growth_screen.h"
 #include "screens/setup_screens/tolerances_screen.h"
 #include "setup_screens_fixture.h"
+#include "tests/support/qt_main/x_server_main.h"
 
 using namespace setup_screens_test;
 
@@ -126,12 +127,4 @@ TEST_F(ScreensPictures, ThermalGrowth) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // Listing the tests (ctest's discovery) needs no X server.
-    bool listing = false;
-    for (int i = 1; i < argc; ++i) listing = listing || std::string(argv[i]) == "--gtest_list_tests";
-    setenv("QT_QPA_PLATFORM", listing ? "offscreen" : "xcb", 1);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return ui_test::RunOnXServer(argc, argv); }

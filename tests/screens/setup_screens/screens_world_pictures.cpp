@@ -22,6 +22,7 @@
 #include "screens/setup_screens/thermal_growth_screen.h"
 #include "setup_screens_fixture.h"
 #include "tests/platform/qt/run_qt.h"
+#include "tests/support/qt_main/x_server_main.h"
 
 using namespace setup_screens_test;
 using Models::SoftFoot;
@@ -29,16 +30,6 @@ using ui_test::ProcessUntil;
 using ui_test::RunQt;
 
 namespace {
-
-class NoGuardView : public ValidateTargetDevicesRotation::View {
-public:
-    void BindHeadsToDevices() override {}
-    void UnBindHeadsToDevices() override {}
-    void SetTransparentMotor(bool) override {}
-    void SetMeasurementCameraPriority(int) override {}
-    void ShowPointerHeads() override {}
-    void HidePointerHeads() override {}
-};
 
 class ScreensOverTheStand : public SetupScreensFixture {
 protected:
@@ -214,12 +205,4 @@ TEST_F(ScreensOverTheStand, SoftFootWhileAFootIsMeasuredAndWithThePlateAtTheEnd)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // Listing the tests (ctest's discovery) needs no X server.
-    bool listing = false;
-    for (int i = 1; i < argc; ++i) listing = listing || std::string(argv[i]) == "--gtest_list_tests";
-    setenv("QT_QPA_PLATFORM", listing ? "offscreen" : "xcb", 1);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return ui_test::RunOnXServer(argc, argv); }

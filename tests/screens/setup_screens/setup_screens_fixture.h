@@ -29,6 +29,7 @@
 #include "screens/setup_screens/setup_screen.h"
 #include "screens/setup_screens/setup_screens_port.h"
 #include "screens/setup_screens/setup_stand.h"
+#include "screens/setup_screens/validate_target_devices_rotation.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/num_pad_controller.h"
 
@@ -71,6 +72,17 @@ public:
     void SetCouplingText(const std::string& text) override { Coupling = text; }
     void SetActiveCamera(CameraType camera, bool) override { Cameras.push_back(camera); }
     void RotateByControls() override {}
+};
+
+// The rotation guard's view where no stand shows the heads: the guard's rule alone.
+class NoGuardView : public ValidateTargetDevicesRotation::View {
+public:
+    void BindHeadsToDevices() override {}
+    void UnBindHeadsToDevices() override {}
+    void SetTransparentMotor(bool) override {}
+    void SetMeasurementCameraPriority(int) override {}
+    void ShowPointerHeads() override {}
+    void HidePointerHeads() override {}
 };
 
 // A screen that only counts its visits: the measurement, soft-foot and tolerances targets.

@@ -48,16 +48,6 @@ public:
     std::optional<int> FootAt(platform::scene3d::Vec2) const override { return Under; }
 };
 
-class NoView : public ValidateTargetDevicesRotation::View {
-public:
-    void BindHeadsToDevices() override {}
-    void UnBindHeadsToDevices() override {}
-    void SetTransparentMotor(bool) override {}
-    void SetMeasurementCameraPriority(int) override {}
-    void ShowPointerHeads() override {}
-    void HidePointerHeads() override {}
-};
-
 class SoftFootScreenTest : public SetupScreensFixture {
 protected:
     void SetUp() override {
@@ -105,7 +95,7 @@ protected:
     SoftFootStand* previousFeet = nullptr;
     DevicesRotationValidator validator;
     SoftFoot model;
-    NoView noView;
+    NoGuardView noView;
     ValidateTargetDevicesRotation guard{&noView};
     SoftFootScreen* softFootScreen = nullptr;
 };

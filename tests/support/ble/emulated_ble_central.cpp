@@ -219,17 +219,22 @@ void EmulatedBleCentral::ConnectToPeripheral(const std::string& address, Address
     });
 }
 
+EmulatedBleCentral::Peripheral* EmulatedBleCentral::LinkedOrFail(const std::string& address,
+                                                              const FailedCallback& failed) {
+    auto* p = Find(address);
+    if (_options.AdapterPresent && p && p->Linked) return p;
+    std::string text = _options.AdapterPresent ? "not connected" : NO_ADAPTER;
+    Schedule(0, [failed, address, text] {
+        if (failed) failed(address, text);
+    });
+    return nullptr;
+}
+
 void EmulatedBleCentral::RequestMtu(const std::string& address, int mtu, MtuCallback changed, FailedCallback failed) {
     ++_mtuRequests;
     _mtuChanged = std::move(changed);
-    auto* p = Find(address);
-    if (!_options.AdapterPresent || !p || !p->Linked) {
-        std::string text = _options.AdapterPresent ? "not connected" : NO_ADAPTER;
-        Schedule(0, [failed, address, text] {
-            if (failed) failed(address, text);
-        });
-        return;
-    }
+    auto* p = LinkedOrFail(address, failed);
+    if (!p) return;
     if (!p->AnswersMtu) return;
     int generation = p->LinkGeneration;
     Schedule(2 * _options.ConnectionIntervalMs, [this, address, mtu, generation] {
@@ -244,14 +249,8 @@ void EmulatedBleCentral::RequestMtu(const std::string& address, int mtu, MtuCall
 void EmulatedBleCentral::ReadRssi(const std::string& address, RssiCallback rssi, FailedCallback failed) {
     ++_rssiRequests;
     _rssi = std::move(rssi);
-    auto* p = Find(address);
-    if (!_options.AdapterPresent || !p || !p->Linked) {
-        std::string text = _options.AdapterPresent ? "not connected" : NO_ADAPTER;
-        Schedule(0, [failed, address, text] {
-            if (failed) failed(address, text);
-        });
-        return;
-    }
+    auto* p = LinkedOrFail(address, failed);
+    if (!p) return;
     if (!p->AnswersRssi) return;
     Schedule(_options.ConnectionIntervalMs, [this, address] {
         auto* peripheral = Find(address);

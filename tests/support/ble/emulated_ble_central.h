@@ -135,6 +135,8 @@ private:
     Peripheral* Find(const std::string& address);
     const Peripheral* Find(const std::string& address) const;
     Peripheral& Get(const std::string& address);
+    // The linked peripheral at address; without one, `failed` hears why on the next frame.
+    Peripheral* LinkedOrFail(const std::string& address, const FailedCallback& failed);
     // Runs action on the first frame after this one at or after now + delayMs.
     void Schedule(int delayMs, std::function<void()> action);
     void OnFrame();

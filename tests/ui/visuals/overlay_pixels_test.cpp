@@ -31,6 +31,7 @@
 #include "ui/visuals/radial_tick_segmented.h"
 #include "ui/visuals/radial_tick_sweep.h"
 #include "ui/visuals/rings_markup.h"
+#include "tests/support/overlay_rings.h"
 
 using platform::ui::Display;
 using platform::ui::Element;
@@ -53,21 +54,14 @@ public:
         overlay = new MeasuringInformationUI();
         panel.Add(overlay);
         panel.show();
-        clockRing = overlay->Q<Element>("Clock")->Q<RadialSector>();
-        angle = overlay->Q<RadialTickSegmented>("MirelAngle");
-        points = overlay->Q<RadialTickSegmented>("MirelPoints");
-        sweep = overlay->Q<RadialTickSweep>("MirelSpin");
-        sectors = overlay->Q<RadialSector>("MirelSector");
-        quality = overlay->Q<SemiCircularProgressBar>("Quality");
-        count = overlay->Q<SemiCircularProgressBar>("Points");
-        for (int i = 0; i < 8; ++i) points->AddSector(static_cast<float>(i * 45));
+        rings = overlay_support::FindOverlayRings(*overlay);
     }
 
     // Shows only the ring of the given index (0 clock, 1 angle, 2 points, 3 sweep, 4 sectors).
     void ShowOnly(int ring) {
-        Element* rings[] = {overlay->Q<Element>("Clock"), angle, points, sweep, sectors};
+        Element* each[] = {overlay->Q<Element>("Clock"), rings.Angle, rings.Points, rings.Sweep, rings.Sectors};
         for (int i = 0; i < 5; ++i) {
-            if (ring != ALL && i != ring) rings[i]->Style().SetDisplay(Display::None);
+            if (ring != ALL && i != ring) each[i]->Style().SetDisplay(Display::None);
         }
         panel.LayoutNow();
     }
@@ -75,31 +69,31 @@ public:
     void Frame(bool drive) {
         if (drive && n % 12 == 0) {
             const bool odd = (n / 12) % 2 == 1;
-            angle->AddSector(shaft);
-            if (angle->SectorsCount() > 6) angle->UndoLastAddedSector(3);
-            points->SetHighlight((n / 12) % 8, !odd);
-            sectors->SetHighlight((n / 12) % 8, !odd);
-            sectors->SetActive(((n / 12) + 3) % 8, true);
+            rings.Angle->AddSector(shaft);
+            if (rings.Angle->SectorsCount() > 6) rings.Angle->UndoLastAddedSector(3);
+            rings.Points->SetHighlight((n / 12) % 8, !odd);
+            rings.Sectors->SetHighlight((n / 12) % 8, !odd);
+            rings.Sectors->SetActive(((n / 12) + 3) % 8, true);
             if (odd) {
-                sectors->HideSector((n / 12) % 8);
-                clockRing->HideSector((n / 12) % 3);
+                rings.Sectors->HideSector((n / 12) % 8);
+                rings.Clock->HideSector((n / 12) % 3);
             } else {
-                sectors->UndoLastHiddenSector(1);
-                clockRing->UndoLastHiddenSector(1);
+                rings.Sectors->UndoLastHiddenSector(1);
+                rings.Clock->UndoLastHiddenSector(1);
             }
-            points->SetActive((n / 12 + 5) % 8, true);
-            clockRing->SetHighlight((n / 12 + 1) % 3, !odd);
-            clockRing->SetActive((n / 12 + 2) % 3, true);
-            quality->SetProgress(odd ? 0.2f : 0.9f, true);
-            count->SetProgress(odd ? 0.9f : 0.3f, true);
+            rings.Points->SetActive((n / 12 + 5) % 8, true);
+            rings.Clock->SetHighlight((n / 12 + 1) % 3, !odd);
+            rings.Clock->SetActive((n / 12 + 2) % 3, true);
+            rings.Quality->SetProgress(odd ? 0.2f : 0.9f, true);
+            rings.Count->SetProgress(odd ? 0.9f : 0.3f, true);
         }
         if (drive) {
             shaft += 2.0f;
-            if (n % 90 == 89) platform::Forget(sweep->ResetFill(0.3f, 32), "pixels reset");
-            sweep->Fill(shaft);
-            sweep->SetCursor(shaft);
-            angle->SetCursor(shaft);
-            points->SetCursor(shaft);
+            if (n % 90 == 89) platform::Forget(rings.Sweep->ResetFill(0.3f, 32), "pixels reset");
+            rings.Sweep->Fill(shaft);
+            rings.Sweep->SetCursor(shaft);
+            rings.Angle->SetCursor(shaft);
+            rings.Points->SetCursor(shaft);
         }
         clock.Tick();
         ++n;
@@ -160,13 +154,7 @@ public:
     platform::FakeClock clock;
     platform::ui::Panel panel;
     MeasuringInformationUI* overlay = nullptr;
-    RadialSector* clockRing = nullptr;
-    RadialTickSegmented* angle = nullptr;
-    RadialTickSegmented* points = nullptr;
-    RadialTickSweep* sweep = nullptr;
-    RadialSector* sectors = nullptr;
-    SemiCircularProgressBar* quality = nullptr;
-    SemiCircularProgressBar* count = nullptr;
+    overlay_support::OverlayRings rings;
     int n = 0;
     float shaft = 0;
 };
@@ -276,7 +264,7 @@ TEST_P(OverlayPixels, RepaintingWhatChangedShowsTheWholePicture) {
         if (HasFatalFailure()) return;
     }
     auto animating = [&] {
-        return clockRing->IsAnimating() || angle->IsAnimating() || points->IsAnimating() || sectors->IsAnimating();
+        return rings.Clock->IsAnimating() || rings.Angle->IsAnimating() || rings.Points->IsAnimating() || rings.Sectors->IsAnimating();
     };
     for (int i = 0; i < 600 && (i < 90 || animating()); ++i) {
         Frame(false);

@@ -9,6 +9,7 @@
 #include "device/link/device_commands.h"
 #include "device/link/transport/commands_execution_loop.h"
 #include "tests/device/link/transport/transport_fixture.h"
+#include "tests/support/ble/addressed_unit.h"
 
 using namespace DeviceLink;
 using namespace TransportTest;
@@ -26,19 +27,7 @@ public:
     std::vector<std::string> AosList;
 };
 
-// A unit as the command set sees it.
-class TestUnit : public IUnitDevice {
-public:
-    TestUnit(AoDeviceType type, std::string address) : _type(type), _address(std::move(address)) {}
-    AoDeviceType Type() const override { return _type; }
-    std::optional<std::string> Address() const override { return _address; }
-    bool IsNewUnit() const override { return true; }
-    ArvixOpticDevice ToAODevice() const override { return ArvixOpticDevice{_type, 0.0f, 0.0f}; }
-
-private:
-    AoDeviceType _type;
-    std::string _address;
-};
+using TestUnit = BleEmulation::AddressedUnit;
 
 // The connection service over the test's own transport.
 class ConnectionServiceTest : public TransportFixture {

@@ -60,10 +60,7 @@ public:
     void SetUp() override {
         LinkBoth();
         settings.SetMirelSpinDataFilter(0);
-        StartLoop();
-        probe = std::make_shared<ProbeCommand>();
-        Await(loop.ReplaceMainCommandsWith({probe}));
-        clock.Advance(500);
+        probe = StartLoopWithProbe();
         DevicesService::MeasureContinuousCommand::SetMethodResults(&method);
     }
     void TearDown() override { DevicesService::MeasureContinuousCommand::SetMethodResults(nullptr); }

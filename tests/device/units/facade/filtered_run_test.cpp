@@ -63,10 +63,7 @@ public:
         aosUnit.State.LaserMm = -0.75;
         aomUnit.State.AngleDeg = 90;
         aosUnit.State.AngleDeg = 90;
-        StartLoop();
-        probe = std::make_shared<ProbeCommand>();
-        Await(loop.ReplaceMainCommandsWith({probe}));
-        clock.Advance(500);
+        probe = StartLoopWithProbe();
     }
 
     struct Outcome {

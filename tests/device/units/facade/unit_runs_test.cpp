@@ -60,10 +60,7 @@ class UnitRunsTest : public UnitsFixture {
 public:
     void SetUp() override {
         LinkBoth();
-        StartLoop();
-        probe = std::make_shared<ProbeCommand>();
-        Await(loop.ReplaceMainCommandsWith({probe}));
-        clock.Advance(500);
+        probe = StartLoopWithProbe();
         DevicesService::MeasureSoftFootCommand::SetAlgorithmFactory([this](const EquipmentParameters& parameters) {
             madeFrom = parameters;
             algorithm = std::make_shared<SpreadAlgorithm>(0.5);

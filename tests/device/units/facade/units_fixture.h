@@ -100,6 +100,16 @@ public:
         platform::Forget(_loopTask, "command loop");
     }
 
+    // Starts the loop with a counting probe as the screen's only repeated command and lets it run
+    // a while: a run's pause and resume show in the probe's count.
+    std::shared_ptr<ProbeCommand> StartLoopWithProbe() {
+        StartLoop();
+        auto probe = std::make_shared<ProbeCommand>();
+        Await(loop.ReplaceMainCommandsWith({probe}));
+        clock.Advance(500);
+        return probe;
+    }
+
     void StopLoop() {
         if (!loop.IsRunning()) return;
         auto stop = loop.Stop();

@@ -146,15 +146,29 @@ TEST(View3dImages, MergeLinesSpritesUpOnTheBottomEdgeOverWhite) {
     EXPECT_THROW(view3d::Images::MergeAndSave(sprites, "/nonexistent-dir/x.jpg", 1), std::runtime_error);
 }
 
-TEST(View3dPointer, PressesAreSeenForOneFrameAndKnowWhetherTheyHitTheUi) {
+// A 400x300 window with the 3D view (not rendering) filling it.
+class View3dPointer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(400, 300);
+        view = view3d::SceneView::CreateUnder(window, scene, {false});
+    }
+    // A panel over the whole view, as the screens' panels lie over it.
+    ui::Panel* AddPanel() {
+        auto* panel = new ui::Panel();
+        panel->setParent(&window);
+        panel->setGeometry(window.rect());
+        return panel;
+    }
+
     FakeClock clock;
     Scene scene;
     QWidget window;
-    window.resize(400, 300);
-    auto* view = view3d::SceneView::CreateUnder(window, scene, {false});
-    auto* panel = new ui::Panel();
-    panel->setParent(&window);
-    panel->setGeometry(window.rect());
+    view3d::SceneView* view = nullptr;
+};
+
+TEST_F(View3dPointer, PressesAreSeenForOneFrameAndKnowWhetherTheyHitTheUi) {
+    auto* panel = AddPanel();
     auto* button = new QWidget(panel);
     button->setGeometry(10, 10, 50, 50);
     window.show();
@@ -192,15 +206,8 @@ TEST(View3dPointer, PressesAreSeenForOneFrameAndKnowWhetherTheyHitTheUi) {
     EXPECT_FALSE(view->Pointer().RightButton);
 }
 
-TEST(View3dPointer, AnElementThatDrawsNothingIsNotUiButOneWithABackgroundOrTextIs) {
-    FakeClock clock;
-    Scene scene;
-    QWidget window;
-    window.resize(400, 300);
-    auto* view = view3d::SceneView::CreateUnder(window, scene, {false});
-    auto* panel = new ui::Panel();
-    panel->setParent(&window);
-    panel->setGeometry(window.rect());
+TEST_F(View3dPointer, AnElementThatDrawsNothingIsNotUiButOneWithABackgroundOrTextIs) {
+    auto* panel = AddPanel();
     // A full-window holder of the screens' panels, as the app has, with a panel of its own.
     auto* holder = new ui::Element();
     holder->Style().SetFlexGrow(1);
@@ -362,12 +369,7 @@ TEST_F(MirrorFixture, CameraLabelsAndSpriteOrder) {
     EXPECT_TRUE(frame.property("defaultLights").toBool());
 }
 
-TEST(View3dPointer, TouchesReachOrbitCamerasPhaseByPhase) {
-    FakeClock clock;
-    Scene scene;
-    QWidget window;
-    window.resize(400, 300);
-    auto* view = view3d::SceneView::CreateUnder(window, scene, {false});
+TEST_F(View3dPointer, TouchesReachOrbitCamerasPhaseByPhase) {
     window.show();
     QPointingDevice* device = QTest::createTouchDevice();
     clock.Tick();

@@ -5,6 +5,7 @@
 #include "screens/setup/screen_manager.h"
 #include "screens/setup/stand/mock_heads_scene.h"
 #include "stand_fixture.h"
+#include "tests/screens/plain_screen.h"
 
 using namespace stand_test;
 using Type = MeasuringStandView::Cameras::Type;
@@ -216,11 +217,7 @@ TEST_F(StandViewFixture, OrbitTurnsOnlyWhilePressing) {
 
 // ---- taps
 
-class PlainScreen : public BasicAlignment::Screen {
-public:
-    using Screen::Screen;
-    void ExitState() override {}
-};
+using screens_test::PlainScreen;
 
 struct TapFixture : StandFixture {
     BasicAlignment::ScreenManager* manager = nullptr;

@@ -14,6 +14,7 @@
 #include "screens/setup/stand/heads_view.h"
 #include "screens/setup/stand/measuring_stand_view.h"
 #include "screens/setup/stand/stand_content.h"
+#include "screens/setup/stand/stand_world.h"
 
 namespace stand_test {
 
@@ -56,16 +57,7 @@ struct StandFixture : ::testing::Test {
         scenes.Register("stand", [this](platform::scene::Scene& s) {
             auto built = Stand::Build(scene);
             content = built.get();
-            HeadsView::Parts parts{content->HeadM,
-                                   content->HeadMRenderer,
-                                   content->HeadS,
-                                   content->HeadSRenderer,
-                                   content->PointerHeadM,
-                                   content->PointerHeadS,
-                                   content->PointerOppositeHeadM,
-                                   content->PointerOppositeHeadS,
-                                   Stand::Palette::PointerBase,
-                                   Stand::Palette::PointerTarget};
+            const HeadsView::Parts parts = Stand::HeadsPartsOf(*content);
             heads = &s.CreateObject("Heads").AddComponent<HeadsView>(
                 parts, [this](const std::string& name, Node& parent, bool stays) {
                     return Stand::MakeProHead(scene, name, parent, stays);

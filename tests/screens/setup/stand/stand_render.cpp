@@ -25,6 +25,7 @@
 #include "screens/setup/stand/stand_setup.h"
 #include "screens/setup/stand/stand_world.h"
 #include "screens/setup/stand/turn_around_button.h"
+#include "tests/screens/plain_screen.h"
 
 using platform::scene3d::Vec3;
 using Type = MeasuringStandView::Cameras::Type;
@@ -34,11 +35,7 @@ namespace {
 using ui_test::ProcessUntil;
 using ui_test::RunQt;
 
-class PlainScreen : public BasicAlignment::Screen {
-public:
-    using Screen::Screen;
-    void ExitState() override {}
-};
+using screens_test::PlainScreen;
 
 struct StandRender : ::testing::Test {
     platform::FakeClock clock;
