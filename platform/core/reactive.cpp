@@ -1,6 +1,7 @@
 #include "platform/core/reactive.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -375,8 +376,16 @@ ReactionNode::~ReactionNode() {
 }
 
 namespace {
-[[gnu::noinline, gnu::cold]] void ReportThrow(const std::exception& e) {
-    Log::Error("platform.core.reactive", std::string("reaction threw: ") + e.what());
+// Whatever a body throws stops only that run.
+[[gnu::noinline, gnu::cold]] void ReportThrow(std::exception_ptr thrown) {
+    std::string what = "something that is not a std::exception";
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    Log::Error("platform.core.reactive", "reaction threw: " + what);
 }
 }  // namespace
 
@@ -385,8 +394,8 @@ namespace {
     _ranInWave = g_wave;
     try {
         TrackInline(_body);
-    } catch (const std::exception& e) {
-        ReportThrow(e);
+    } catch (...) {
+        ReportThrow(std::current_exception());
     }
     // The wake that scheduled this run is used up; a write during the run may have come before
     // the run read that value: such a wake is checked against the versions.

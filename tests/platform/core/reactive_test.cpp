@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -362,6 +364,61 @@ TEST(ReactiveTest, ReactionsThatKeepWakingEachOtherAreStopped) {
     EXPECT_EQ(pingRuns, 1);
     EXPECT_EQ(pongRuns, 1);
     EXPECT_FALSE(log.Contains("keep triggering each other"));
+}
+
+}  // namespace
+
+namespace {
+
+struct NotAnException {
+    int code;
+};
+
+// A reaction that throws, whatever it throws, is logged and the pass goes on: the reactions
+// after it run, a batch around the write ends as usual, and the next write runs them all again.
+TEST(ReactiveTest, ThrowingReactionIsLoggedAndThePassGoesOn) {
+    struct Case {
+        const char* name;
+        std::function<void()> raise;
+    };
+    const std::vector<Case> cases = {
+        {"a standard exception", [] { throw std::runtime_error("broken body"); }},
+        {"a plain value", [] { throw 7; }},
+        {"a type of its own", [] { throw NotAnException{3}; }},
+    };
+    for (const auto& test : cases) {
+        Log::ScopedCapture log;
+        Lifetime lt;
+        Observable<int> a(0);
+        std::vector<std::string> trace;
+        Autorun(lt, [&] { trace.push_back("before" + std::to_string(a.Get())); });
+        Autorun(lt, [&] {
+            const int v = a.Get();
+            trace.push_back("thrower" + std::to_string(v));
+            if (v % 2 == 1) test.raise();
+        });
+        Autorun(lt, [&] { trace.push_back("after" + std::to_string(a.Get())); });
+        trace.clear();
+        a.Set(1);
+        EXPECT_EQ(trace, (std::vector<std::string>{"before1", "thrower1", "after1"})) << test.name;
+        EXPECT_EQ(log.Count("reaction threw"), 1u) << test.name;
+        trace.clear();
+        Batch([&] { a.Set(3); });
+        EXPECT_EQ(trace, (std::vector<std::string>{"before3", "thrower3", "after3"})) << test.name;
+        trace.clear();
+        a.Set(4);
+        EXPECT_EQ(trace, (std::vector<std::string>{"before4", "thrower4", "after4"})) << test.name;
+        EXPECT_EQ(log.Count("reaction threw"), 2u) << test.name;
+        // A first run that throws leaves a reaction that still follows its reads.
+        int lateRuns = 0;
+        Autorun(lt, [&] {
+            ++lateRuns;
+            if (a.Get() == 4) test.raise();
+        });
+        EXPECT_EQ(log.Count("reaction threw"), 3u) << test.name;
+        a.Set(6);
+        EXPECT_EQ(lateRuns, 2) << test.name;
+    }
 }
 
 }  // namespace
