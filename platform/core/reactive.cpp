@@ -101,18 +101,17 @@ void Unschedule(ReactionNode* node) {
 // order with the pending list, instead of waking each one first. One destroyed before its turn
 // is cleared to null here; one that already ran in this wave is passed over.
 struct ChangedReaders {
-    std::vector<ReactionNode*> nodes;  // [at, end) are still to come; the vector keeps its size
-    size_t at = 0;
+    std::vector<ReactionNode*> nodes;  // [0, end) while the pass is under way; the vector keeps its size
     size_t end = 0;
-    bool active() const { return at < end; }
-    void clear() { at = end = 0; }
+    bool active() const { return end > 0; }
+    void clear() { end = 0; }
 };
 constinit ChangedReaders g_changed;
 uint64_t g_wave = 0;
 void ForgetChanged(ReactionNode* node) {
     auto& c = g_changed;
     auto end = c.nodes.begin() + static_cast<std::ptrdiff_t>(c.end);
-    auto it = std::find(c.nodes.begin() + static_cast<std::ptrdiff_t>(c.at), end, node);
+    auto it = std::find(c.nodes.begin(), end, node);
     if (it != end) *it = nullptr;
 }
 constexpr int MAX_REACTION_RUNS_PER_PASS = 100000;
@@ -166,7 +165,6 @@ void NotifyChanged(Source* source) {
         if (changed.nodes.size() < observers.size()) changed.nodes.resize(observers.size());
         std::transform(observers.begin(), observers.end(), changed.nodes.begin(),
                        [](Derivation* d) { return static_cast<ReactionNode*>(d); });
-        changed.at = 0;
         changed.end = observers.size();
         return;
     }
@@ -236,7 +234,7 @@ void Derivation::Forget(Source* source) {
     for (size_t i = 0; i < _deps.size(); ++i) {
         if (_deps[i].source != source) continue;
         _deps.erase(i);
-        if (i < _matched) --_matched;
+        if (!_diverged && i < _matched) --_matched;
         break;
     }
     if (_collecting) std::erase_if(*_collecting, [source](const Dep& d) { return d.source == source; });
@@ -268,6 +266,7 @@ void Derivation::Diverge() {
     _collecting->assign(_deps.begin(), _deps.begin() + _matched);
     _diverged = true;
     _onPath = 0;
+    _matched = UINT32_MAX;
 }
 
 void Derivation::ReadOffPath(Source* source, uint64_t version) {
@@ -402,6 +401,31 @@ namespace {
     _certainlyChanged = false;
 }
 
+[[gnu::always_inline]] inline void ReactionNode::RunInPass(uint64_t wave) {
+    // The pass never starts inside a run of a reaction it may run (a reaction's first run reads
+    // nothing recorded yet, and a pass does not nest), so this run is never nested in its own.
+    _stale = false;
+    _tracking = true;
+    _ranInWave = wave;
+    detail::g_currentDerivation = this;
+    try {
+        _body();
+    } catch (...) {
+        _tracking = false;
+        _certainlyChanged = false;
+        Finish(nullptr);
+        ReportThrow(std::current_exception());
+        return;
+    }
+    _tracking = false;
+    _certainlyChanged = false;
+    if (_matched == _onPath) [[likely]] {
+        _matched = 0;
+    } else {
+        Finish(nullptr);
+    }
+}
+
 void ReactionNode::Run() {
     if (_disposed) return;
     RunTracked();
@@ -418,6 +442,7 @@ void ReactionNode::RunIfNeeded() {
 
 void ReactionNode::Dispose() {
     _disposed = true;
+    _ranInWave = UINT64_MAX;
     if (_scheduled) Unschedule(this);
     _scheduled = false;
     ClearDependencies();
@@ -433,19 +458,26 @@ namespace {
 void RunPending() {
     if (g_running || g_batchDepth > 0) return;
     g_running = true;
+    // The derivation current when the pass began (a reaction's first run may write) is put back
+    // when it ends; in between each run sets its own and nothing else reads it.
+    Derivation* const outer = detail::g_currentDerivation;
     int runs = 0;
     auto& pending = g_pending;
     auto& changed = g_changed;
     const uint64_t wave = g_wave;
+    // The changed readers are walked from locals: the list keeps its place while the pass runs,
+    // and one destroyed or disposed before its turn is cleared or marked in place.
+    ReactionNode* const* next = changed.nodes.data();
+    ReactionNode* const* const last = next + changed.end;
     for (;;) {
-        if (changed.active()) {
-            ReactionNode* next = changed.nodes[changed.at];
-            if (next == nullptr || pending.empty() || next->_order < pending.data[pending.head]->_order) [[likely]] {
-                ++changed.at;
-                if (next == nullptr || next->_disposed || next->_ranInWave == wave) [[unlikely]] continue;
+        if (next != last) {
+            ReactionNode* node = *next;
+            if (node == nullptr || pending.empty() || node->_order < pending.data[pending.head]->_order) [[likely]] {
+                ++next;
+                if (node == nullptr || node->_ranInWave >= wave) [[unlikely]] continue;
                 if (++runs > MAX_REACTION_RUNS_PER_PASS) [[unlikely]] break;
                 // A value it read has changed: nothing to check.
-                next->RunTracked();
+                node->RunInPass(wave);
                 continue;
             }
         } else if (pending.empty()) {
@@ -457,11 +489,12 @@ void RunPending() {
         if (node->_disposed || !node->_stale) [[unlikely]] continue;
         // Writes made by the reaction join this pass: RunPending returns at once while it runs.
         if (node->_certainlyChanged || node->DependenciesChanged()) {
-            node->RunTracked();
+            node->RunInPass(g_wave);
         } else {
             node->_stale = false;
         }
     }
+    detail::g_currentDerivation = outer;
     if (runs > MAX_REACTION_RUNS_PER_PASS) [[unlikely]] {
         LogRunaway();
         for (size_t i = pending.head; i < pending.size; ++i) pending.data[i]->_scheduled = false;

@@ -167,17 +167,18 @@ protected:
     // Whether a dependency changed since the last tracked run (refreshing computed inputs).
     bool DependenciesChanged();
     void ClearDependencies();
-    // The flags every wake and run looks at, together at the front.
+    // The flags every wake and run looks at, together at the front. A run clears _stale as it sets
+    // _tracking and clears _tracking with _certainlyChanged: neighbours, each pair is one store.
     bool _stale = true;
+    bool _tracking = false;
+    bool _certainlyChanged = false;
     // Reactions are woken without a virtual call.
     bool _isReaction = false;
     // A reaction's own state.
     bool _disposed = false;
     bool _scheduled = false;
-    bool _certainlyChanged = false;
 
 private:
-    bool _tracking = false;
     bool _diverged = false;
 
 protected:
@@ -191,13 +192,15 @@ private:
     friend void MarkStale(Source*);
     friend void NotifyChanged(Source*);
     friend void RunPending();
+    friend class ReactionNode;
     virtual void OnStale() = 0;
     using Dep = detail::Dep;
     // A run mostly reads what the last one read, in the same order: while it does, each read only
     // renews the version of the next recorded dependency and nothing else changes. The first read
     // off that path copies the matched part into a collecting buffer and goes on there.
     // _onPath is the number of recorded dependencies unless the run has left that path, when it
-    // is 0: one comparison covers both. Reads reach only the derivation that is running, so the
+    // is 0, and _matched is then past any count: one comparison covers both, here and when a
+    // run ends. Reads reach only the derivation that is running, so the
     // count and _matched (0) are armed when a run ends, not stored just before the next one reads
     // them.
     void Read(Source* source, uint64_t version) {
@@ -272,7 +275,10 @@ private:
     // certain: a value it read has itself changed since, so there is nothing to check.
     void Wake(bool certain);
     void RunTracked();
+    // A run the pass starts, with the pass's own derivation current (see RunPending).
+    void RunInPass(uint64_t wave);
     // The change wave of its last run: a reader of a changed value runs at most once for it.
+    // A disposed reaction is past every wave.
     uint64_t _ranInWave = 0;
     std::function<void()> _body;
 };
