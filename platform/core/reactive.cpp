@@ -226,19 +226,22 @@ Derivation::~Derivation() {
 void Derivation::ClearDependencies() {
     for (auto& dep : _deps) dep.source->RemoveReader(this);
     _deps.clear();
-    _matched = 0;
-    SyncOnPath();
+    // Cleared during its own run (a reaction disposing itself): the rest of the run matches
+    // nothing recorded.
+    if (!_diverged && Running()) LiveCursor() = _deps.begin();
 }
 
 void Derivation::Forget(Source* source) {
     for (size_t i = 0; i < _deps.size(); ++i) {
         if (_deps[i].source != source) continue;
+        if (!_diverged && Running()) {
+            Dep*& cursor = LiveCursor();
+            if (cursor > _deps.begin() + i) --cursor;
+        }
         _deps.erase(i);
-        if (!_diverged && i < _matched) --_matched;
         break;
     }
     if (_collecting) std::erase_if(*_collecting, [source](const Dep& d) { return d.source == source; });
-    SyncOnPath();
 }
 
 namespace {
@@ -261,21 +264,21 @@ void ReturnBuffer(std::vector<detail::Dep>* buffer) {
 }
 }  // namespace
 
-void Derivation::Diverge() {
+void Derivation::Diverge(size_t matched) {
     _collecting = LendBuffer();
-    _collecting->assign(_deps.begin(), _deps.begin() + _matched);
+    _collecting->assign(_deps.begin(), _deps.begin() + static_cast<std::ptrdiff_t>(matched));
     _diverged = true;
-    _onPath = 0;
-    _matched = UINT32_MAX;
 }
 
 void Derivation::ReadOffPath(Source* source, uint64_t version) {
     if (!_diverged) {
         // A repeated read of a value this run has already read changes nothing.
-        for (size_t i = 0; i < _matched; ++i) {
+        const size_t matched = Matched(detail::g_cursor);
+        for (size_t i = 0; i < matched; ++i) {
             if (_deps[i].source == source) return;
         }
-        Diverge();
+        Diverge(matched);
+        detail::g_cursor = &detail::g_offPath;
     }
     for (auto& dep : *_collecting) {
         if (dep.source == source) return;
@@ -283,11 +286,11 @@ void Derivation::ReadOffPath(Source* source, uint64_t version) {
     _collecting->push_back({source, version});
 }
 
-void Derivation::Finish(std::vector<Dep>* outerReads) {
+void Derivation::Finish(size_t matched, std::vector<Dep>* outerReads) {
     if (!_diverged) {
         // The same values in the same order, versions renewed; the ones not read again go.
-        for (size_t i = _matched; i < _deps.size(); ++i) _deps[i].source->RemoveReader(this);
-        _deps.shrink(_matched);
+        for (size_t i = matched; i < _deps.size(); ++i) _deps[i].source->RemoveReader(this);
+        _deps.shrink(matched);
     } else {
         auto& reads = *_collecting;
         for (auto& dep : _deps) {
@@ -301,51 +304,50 @@ void Derivation::Finish(std::vector<Dep>* outerReads) {
             if (!had) n.source->AddReader(this);
         }
         _deps.assign(reads.data(), reads.size());
-        _matched = static_cast<uint32_t>(_deps.size());
         ReturnBuffer(_collecting);
         _collecting = nullptr;
         _diverged = false;
     }
     if (outerReads) {
+        // The outer run goes on off its path.
         _collecting = outerReads;
         _diverged = true;
+        _cursor = &detail::g_offPath;
     }
-    if (!_tracking) _matched = 0;
-    SyncOnPath();
 }
 
 template <class F>
 inline void Derivation::TrackInline(F& fn) {
-    auto& current = detail::g_currentDerivation;
-    Derivation* saved = current;
+    Derivation* const saved = detail::g_currentDerivation;
+    if (saved) saved->Suspend();
     // A run nested in this derivation's own run keeps the outer run's reads aside and records
     // its own from scratch.
-    const bool nested = _tracking;
+    const bool nested = _cursor != nullptr;
     std::vector<Dep>* outerReads = nullptr;
     if (nested) [[unlikely]] {
-        if (!_diverged) Diverge();
+        if (!_diverged) Diverge(Matched(_cursor));
         outerReads = _collecting;
         _collecting = LendBuffer();
     }
-    // Otherwise the resting state holds: nothing matched yet and _onPath armed with the
-    // recorded dependencies, set when the last run ended.
-    _tracking = true;
-    current = this;
+    detail::g_currentDerivation = this;
+    detail::g_cursor = _diverged ? &detail::g_offPath : _deps.begin();
+    auto end = [&] {
+        const Dep* reached = detail::g_cursor;
+        if (nested || reached != _deps.end()) Finish(Matched(reached), outerReads);
+        if (saved) {
+            saved->Resume();
+        } else {
+            detail::g_currentDerivation = nullptr;
+            detail::g_cursor = nullptr;
+        }
+    };
     try {
         fn();
     } catch (...) {
-        current = saved;
-        _tracking = nested;
-        Finish(outerReads);
+        end();
         throw;
     }
-    current = saved;
-    _tracking = nested;
-    if (!_diverged && _matched == _deps.size() && !nested) [[likely]] {
-        _matched = 0;
-        return;
-    }
-    Finish(outerReads);
+    end();
 }
 
 void Derivation::Track(const std::function<void()>& fn) { TrackInline(fn); }
@@ -364,8 +366,14 @@ BatchScope::~BatchScope() {
     if (--g_batchDepth == 0) RunPending();
 }
 
-UntrackedScope::UntrackedScope() : _saved(CurrentDerivation()) { CurrentDerivation() = nullptr; }
-UntrackedScope::~UntrackedScope() { CurrentDerivation() = _saved; }
+UntrackedScope::UntrackedScope() : _saved(detail::g_currentDerivation) {
+    if (_saved) _saved->Suspend();
+    detail::g_currentDerivation = nullptr;
+    detail::g_cursor = nullptr;
+}
+UntrackedScope::~UntrackedScope() {
+    if (_saved) _saved->Resume();
+}
 
 ReactionNode::ReactionNode(std::function<void()> body) : _body(std::move(body)) { _isReaction = true; }
 
@@ -404,40 +412,27 @@ namespace {
 [[gnu::always_inline]] inline void ReactionNode::RunInPass(uint64_t wave) {
     // The pass never starts inside a run of a reaction it may run (a reaction's first run reads
     // nothing recorded yet, and a pass does not nest), so this run is never nested in its own.
-    _stale = false;
-    _tracking = true;
     _ranInWave = wave;
     detail::g_currentDerivation = this;
+    detail::g_cursor = _deps.begin();
     try {
         _body();
     } catch (...) {
-        _tracking = false;
         _certainlyChanged = false;
-        Finish(nullptr);
+        Finish(Matched(detail::g_cursor), nullptr);
         ReportThrow(std::current_exception());
         return;
     }
-    _tracking = false;
+    // The wake that scheduled this run is used up; a write during the run may have come before
+    // the run read that value: such a wake is checked against the versions.
     _certainlyChanged = false;
-    if (_matched == _onPath) [[likely]] {
-        _matched = 0;
-    } else {
-        Finish(nullptr);
-    }
+    const Dep* const reached = detail::g_cursor;
+    if (reached != _deps.end()) [[unlikely]] Finish(Matched(reached), nullptr);
 }
 
 void ReactionNode::Run() {
     if (_disposed) return;
     RunTracked();
-}
-
-void ReactionNode::RunIfNeeded() {
-    if (_disposed || !_stale) return;
-    if (_certainlyChanged || DependenciesChanged()) {
-        Run();
-    } else {
-        _stale = false;
-    }
 }
 
 void ReactionNode::Dispose() {
@@ -458,9 +453,11 @@ namespace {
 void RunPending() {
     if (g_running || g_batchDepth > 0) return;
     g_running = true;
-    // The derivation current when the pass began (a reaction's first run may write) is put back
-    // when it ends; in between each run sets its own and nothing else reads it.
+    // The derivation current when the pass began (a reaction's first run may write) waits with its
+    // cursor kept aside and is put back when the pass ends. In between each run sets its own;
+    // before anything else that may read, nothing is current.
     Derivation* const outer = detail::g_currentDerivation;
+    if (outer) outer->Suspend();
     int runs = 0;
     auto& pending = g_pending;
     auto& changed = g_changed;
@@ -483,21 +480,36 @@ void RunPending() {
         } else if (pending.empty()) {
             break;
         }
+        detail::g_currentDerivation = nullptr;
+        detail::g_cursor = nullptr;
         ReactionNode* node = pending.data[pending.head++];
         node->_scheduled = false;
         if (++runs > MAX_REACTION_RUNS_PER_PASS) [[unlikely]] break;
         if (node->_disposed || !node->_stale) [[unlikely]] continue;
         // Writes made by the reaction join this pass: RunPending returns at once while it runs.
         if (node->_certainlyChanged || node->DependenciesChanged()) {
+            node->_stale = false;
             node->RunInPass(g_wave);
         } else {
             node->_stale = false;
         }
     }
-    detail::g_currentDerivation = outer;
+    if (outer) {
+        outer->Resume();
+    } else {
+        detail::g_currentDerivation = nullptr;
+        detail::g_cursor = nullptr;
+    }
     if (runs > MAX_REACTION_RUNS_PER_PASS) [[unlikely]] {
         LogRunaway();
-        for (size_t i = pending.head; i < pending.size; ++i) pending.data[i]->_scheduled = false;
+        // What was still to come is dropped whole: a reaction not scheduled is never stale (the
+        // changed readers' runs rely on it).
+        for (size_t i = pending.head; i < pending.size; ++i) {
+            ReactionNode* node = pending.data[i];
+            node->_scheduled = false;
+            node->_stale = false;
+            node->_certainlyChanged = false;
+        }
         pending.clear();
     }
     changed.clear();

@@ -422,3 +422,73 @@ TEST(ReactiveTest, ThrowingReactionIsLoggedAndThePassGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value the running reaction has read, destroyed later in the same run from code that the run
+// waits on (an untracked part, a computed value it reads), is dropped like one destroyed in the
+// run itself, wherever it stood among the reads; the others stay.
+TEST(ReactiveTest, ValueDestroyedWhileTheRunWaitsIsDropped) {
+    enum class Where { Run, Untracked, Computed };
+    struct Case {
+        const char* name;
+        Where where;
+        bool goneLast;
+    };
+    const std::vector<Case> cases = {
+        {"in the run, between reads", Where::Run, false},
+        {"in the run, the last read", Where::Run, true},
+        {"untracked, between reads", Where::Untracked, false},
+        {"untracked, the last read", Where::Untracked, true},
+        {"in a computed value, between reads", Where::Computed, false},
+        {"in a computed value, the last read", Where::Computed, true},
+    };
+    for (const auto& test : cases) {
+        Lifetime lt;
+        Observable<int> first(0), later(0), trigger(0);
+        auto gone = std::make_unique<Observable<int>>(0);
+        bool destroy = false;
+        Computed<int> destroying([&] {
+            const int v = trigger.Get();
+            if (destroy) gone.reset();
+            return v;
+        });
+        int runs = 0;
+        Autorun(lt, [&] {
+            first.Get();
+            if (!test.goneLast) later.Get();
+            if (gone) gone->Get();
+            if (test.goneLast) later.Get();
+            if (gone) gone->Get();
+            switch (test.where) {
+                case Where::Run:
+                    if (destroy) gone.reset();
+                    break;
+                case Where::Untracked:
+                    Untracked([&] {
+                        if (destroy) gone.reset();
+                    });
+                    break;
+                case Where::Computed:
+                    destroying.Get();
+                    break;
+            }
+            ++runs;
+        });
+        destroy = true;
+        Batch([&] {
+            trigger.Set(1);  // the computed value is computed again inside the run
+            first.Set(1);
+        });
+        ASSERT_FALSE(gone) << test.name;
+        ASSERT_EQ(runs, 2) << test.name;
+        first.Set(2);
+        later.Set(1);
+        EXPECT_EQ(runs, 4) << test.name << ": both remaining values still wake it";
+        destroy = false;
+        trigger.Set(2);
+        EXPECT_EQ(runs, test.where == Where::Computed ? 5 : 4) << test.name;
+    }
+}
+
+}  // namespace
