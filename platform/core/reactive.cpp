@@ -43,13 +43,14 @@ bool g_running = false;
 // The scheduled reactions, oldest first, in [head, size). A reaction is scheduled at most once (its
 // _scheduled flag), so no lookup is needed. Writes wake reactions mostly in the order they were
 // created, so nearly every one goes to the end, checked against the last one's order. A plain
-// array: the wake loop keeps its end in a register; the capacity stays between passes.
+// array: the wake loop keeps its end in a register; the capacity stays between passes. An empty
+// list is always cleared, so one field says whether it is empty.
 struct PendingList {
     std::unique_ptr<ReactionNode*[]> data;
     size_t head = 0;
     size_t size = 0;
     size_t capacity = 0;
-    bool empty() const { return head == size; }
+    bool empty() const { return size == 0; }
     void clear() { head = size = 0; }
     [[gnu::noinline]] void Grow() {
         const size_t grown = capacity < 64 ? 64 : capacity * 2;
@@ -94,7 +95,7 @@ void Unschedule(ReactionNode* node) {
     ReactionNode** at = std::find(p.data.get() + p.head, end, node);
     if (at == end) return;
     std::move(at + 1, end, at);
-    --p.size;
+    if (--p.size == p.head) p.clear();
 }
 // The readers of the value whose write began the pass, when they are all reactions in creation
 // order (the common case): the pass runs them straight from this copy of the list, merged by
@@ -186,7 +187,9 @@ void NotifyChanged(Source* source) {
         auto* node = static_cast<ReactionNode*>(d);
         if (node->_disposed) [[unlikely]] continue;
         node->_stale = true;
-        node->_certainlyChanged = true;
+        // A write during the reaction's own run may come before the run reads that value: such
+        // a wake is checked against the versions.
+        if (!node->Running()) node->_certainlyChanged = true;
         if (node->_scheduled) continue;
         node->_scheduled = true;
         const uint64_t order = node->_order;
@@ -245,6 +248,12 @@ void Derivation::Forget(Source* source) {
 }
 
 namespace {
+// The cursor of a run that has left its recorded path. Its source is no value's, so no read
+// matches it, and a run that ends there is not taken for one that ended on its list's end.
+class OffPathMark final : public Source {};
+OffPathMark g_offPathMark;
+detail::Dep g_offPath{&g_offPathMark, 0};
+
 // Collecting buffers, lent to the runs that leave their last run's path and kept with their
 // capacity; runs nest (a reaction reading a computed value), so several may be out at once.
 std::vector<std::unique_ptr<std::vector<detail::Dep>>>& SpareBuffers() {
@@ -278,7 +287,7 @@ void Derivation::ReadOffPath(Source* source, uint64_t version) {
             if (_deps[i].source == source) return;
         }
         Diverge(matched);
-        detail::g_cursor = &detail::g_offPath;
+        detail::g_cursor = &g_offPath;
     }
     for (auto& dep : *_collecting) {
         if (dep.source == source) return;
@@ -312,7 +321,7 @@ void Derivation::Finish(size_t matched, std::vector<Dep>* outerReads) {
         // The outer run goes on off its path.
         _collecting = outerReads;
         _diverged = true;
-        _cursor = &detail::g_offPath;
+        _cursor = &g_offPath;
     }
 }
 
@@ -330,10 +339,10 @@ inline void Derivation::TrackInline(F& fn) {
         _collecting = LendBuffer();
     }
     detail::g_currentDerivation = this;
-    detail::g_cursor = _diverged ? &detail::g_offPath : _deps.begin();
+    detail::g_cursor = _diverged ? &g_offPath : _deps.begin();
     auto end = [&] {
         const Dep* reached = detail::g_cursor;
-        if (nested || reached != _deps.end()) Finish(Matched(reached), outerReads);
+        if (nested || reached->source != nullptr) Finish(Matched(reached), outerReads);
         if (saved) {
             saved->Resume();
         } else {
@@ -404,9 +413,6 @@ namespace {
     } catch (...) {
         ReportThrow(std::current_exception());
     }
-    // The wake that scheduled this run is used up; a write during the run may have come before
-    // the run read that value: such a wake is checked against the versions.
-    _certainlyChanged = false;
 }
 
 [[gnu::always_inline]] inline void ReactionNode::RunInPass(uint64_t wave) {
@@ -418,16 +424,13 @@ namespace {
     try {
         _body();
     } catch (...) {
-        _certainlyChanged = false;
         Finish(Matched(detail::g_cursor), nullptr);
         ReportThrow(std::current_exception());
         return;
     }
-    // The wake that scheduled this run is used up; a write during the run may have come before
-    // the run read that value: such a wake is checked against the versions.
-    _certainlyChanged = false;
+    // Only a run that matched every recorded read ends on the list's end, which has no source.
     const Dep* const reached = detail::g_cursor;
-    if (reached != _deps.end()) [[unlikely]] Finish(Matched(reached), nullptr);
+    if (reached->source != nullptr) [[unlikely]] Finish(Matched(reached), nullptr);
 }
 
 void ReactionNode::Run() {
@@ -483,11 +486,15 @@ void RunPending() {
         detail::g_currentDerivation = nullptr;
         detail::g_cursor = nullptr;
         ReactionNode* node = pending.data[pending.head++];
+        if (pending.head == pending.size) pending.clear();
         node->_scheduled = false;
+        // The wake is used up here, so a run does not clear it afterwards.
+        const bool certain = node->_certainlyChanged;
+        node->_certainlyChanged = false;
         if (++runs > MAX_REACTION_RUNS_PER_PASS) [[unlikely]] break;
         if (node->_disposed || !node->_stale) [[unlikely]] continue;
         // Writes made by the reaction join this pass: RunPending returns at once while it runs.
-        if (node->_certainlyChanged || node->DependenciesChanged()) {
+        if (certain || node->DependenciesChanged()) {
             node->_stale = false;
             node->RunInPass(g_wave);
         } else {

@@ -105,11 +105,10 @@ struct Dep {
 };
 
 // Where the running derivation's next read is expected: the next of its recorded dependencies
-// while it reads what its last run read, in the same order; g_offPath (which matches nothing)
-// once it has left that path; null when nothing is tracking. A read on the path only renews
-// that dependency's version and moves on.
+// while it reads what its last run read, in the same order; an entry that matches nothing once
+// it has left that path; null when nothing is tracking. A read on the path only renews that
+// dependency's version and moves on.
 inline Dep* g_cursor = nullptr;
-inline Dep g_offPath{nullptr, 0};
 
 // The dependencies of one derivation: most read one or two values, which stay inside it. The
 // list ends in an entry without a source, where a cursor that has passed every recorded read
