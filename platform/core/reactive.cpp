@@ -97,10 +97,27 @@ void Unschedule(ReactionNode* node) {
     std::move(at + 1, end, at);
     if (--p.size == p.head) p.clear();
 }
+}  // namespace
+
+// Stands in the changed readers for one destroyed or disposed before its turn: first in any
+// order and past every wave, so the pass steps over it.
+ReactionNode* GoneReaction() {
+    static ReactionWith<void (*)()> gone([] {});
+    static const bool ready = [] {
+        ReactionNode& node = gone;
+        node._order = 0;
+        node.Dispose();
+        return true;
+    }();
+    (void)ready;
+    return &gone;
+}
+
+namespace {
 // The readers of the value whose write began the pass, when they are all reactions in creation
 // order (the common case): the pass runs them straight from this copy of the list, merged by
 // order with the pending list, instead of waking each one first. One destroyed before its turn
-// is cleared to null here; one that already ran in this wave is passed over.
+// is replaced by GoneReaction(); one that already ran in this wave is passed over.
 struct ChangedReaders {
     std::vector<ReactionNode*> nodes;  // [0, end) while the pass is under way; the vector keeps its size
     size_t end = 0;
@@ -113,7 +130,7 @@ void ForgetChanged(ReactionNode* node) {
     auto& c = g_changed;
     auto end = c.nodes.begin() + static_cast<std::ptrdiff_t>(c.end);
     auto it = std::find(c.nodes.begin(), end, node);
-    if (it != end) *it = nullptr;
+    if (it != end) *it = GoneReaction();
 }
 constexpr int MAX_REACTION_RUNS_PER_PASS = 100000;
 }  // namespace
@@ -152,6 +169,8 @@ inline void ReactionNode::Wake(bool certain) {
     _scheduled = true;
     Schedule(this);
 }
+
+void ReactionNode::OnStale() { Wake(false); }
 
 // The source's own value changed: a reaction that read it has to run, so it is told so.
 void NotifyChanged(Source* source) {
@@ -384,7 +403,7 @@ UntrackedScope::~UntrackedScope() {
     if (_saved) _saved->Resume();
 }
 
-ReactionNode::ReactionNode(std::function<void()> body) : _body(std::move(body)) { _isReaction = true; }
+ReactionNode::ReactionNode(CallBody callBody) : _callBody(callBody) { _isReaction = true; }
 
 ReactionNode::~ReactionNode() {
     if (_scheduled) Unschedule(this);
@@ -409,7 +428,8 @@ namespace {
     _stale = false;
     _ranInWave = g_wave;
     try {
-        TrackInline(_body);
+        auto call = [this] { _callBody(this); };
+        TrackInline(call);
     } catch (...) {
         ReportThrow(std::current_exception());
     }
@@ -422,7 +442,7 @@ namespace {
     detail::g_currentDerivation = this;
     detail::g_cursor = _deps.begin();
     try {
-        _body();
+        _callBody(this);
     } catch (...) {
         Finish(Matched(detail::g_cursor), nullptr);
         ReportThrow(std::current_exception());
@@ -444,7 +464,7 @@ void ReactionNode::Dispose() {
     if (_scheduled) Unschedule(this);
     _scheduled = false;
     ClearDependencies();
-    _body = nullptr;
+    DropBody();
 }
 
 namespace {
@@ -472,11 +492,11 @@ void RunPending() {
     for (;;) {
         if (next != last) {
             ReactionNode* node = *next;
-            if (node == nullptr || pending.empty() || node->_order < pending.data[pending.head]->_order) [[likely]] {
+            if (pending.empty() || node->_order < pending.data[pending.head]->_order) [[likely]] {
                 ++next;
-                if (node == nullptr || node->_ranInWave >= wave) [[unlikely]] continue;
-                if (++runs > MAX_REACTION_RUNS_PER_PASS) [[unlikely]] break;
-                // A value it read has changed: nothing to check.
+                if (node->_ranInWave >= wave) [[unlikely]] continue;
+                // A value it read has changed: nothing to check. These runs are bounded by the
+                // list; only the pending ones count towards a runaway.
                 node->RunInPass(wave);
                 continue;
             }
@@ -525,14 +545,17 @@ void RunPending() {
 
 }  // namespace reactive
 
-Unsubscribe Autorun(Lifetime& lifetime, std::function<void()> body) {
-    auto node = std::make_shared<reactive::ReactionNode>(std::move(body));
+namespace reactive {
+
+Unsubscribe Start(Lifetime& lifetime, std::shared_ptr<ReactionNode> node) {
     lifetime.Register([node] { node->Dispose(); });
     node->Run();
-    std::weak_ptr<reactive::ReactionNode> weak = node;
+    std::weak_ptr<ReactionNode> weak = node;
     return [weak] {
         if (auto n = weak.lock()) n->Dispose();
     };
 }
+
+}  // namespace reactive
 
 }  // namespace platform

@@ -272,19 +272,27 @@ private:
 
 Derivation*& CurrentDerivation();
 
+// A reaction; its body is kept by ReactionWith, next to it.
 class ReactionNode : public Derivation {
 public:
-    explicit ReactionNode(std::function<void()> body);
     ~ReactionNode() override;
     void Run();
     void Dispose();
     bool IsDisposed() const { return _disposed; }
 
+protected:
+    // The body is called through a plain function, without a check for an empty one.
+    using CallBody = void (*)(ReactionNode*);
+    explicit ReactionNode(CallBody callBody);
+
 private:
     friend void MarkStale(Source*);
     friend void NotifyChanged(Source*);
     friend void RunPending();
-    void OnStale() override { Wake(false); }
+    friend ReactionNode* GoneReaction();
+    void OnStale() override;
+    // Lets go of the body and what it holds.
+    virtual void DropBody() = 0;
     // certain: a value it read has itself changed since, so there is nothing to check.
     void Wake(bool certain);
     void RunTracked();
@@ -293,8 +301,22 @@ private:
     // The change wave of its last run: a reader of a changed value runs at most once for it.
     // A disposed reaction is past every wave.
     uint64_t _ranInWave = 0;
-    std::function<void()> _body;
+    CallBody _callBody;
 };
+
+template <class F>
+class ReactionWith final : public ReactionNode {
+public:
+    explicit ReactionWith(F body) : ReactionNode(&Call), _body(std::move(body)) {}
+
+private:
+    // Never called once the body is dropped: a disposed reaction does not run.
+    static void Call(ReactionNode* node) { (*static_cast<ReactionWith*>(node)->_body)(); }
+    void DropBody() override { _body.reset(); }
+    std::optional<F> _body;
+};
+
+Unsubscribe Start(Lifetime& lifetime, std::shared_ptr<ReactionNode> node);
 
 }  // namespace reactive
 
@@ -370,7 +392,11 @@ private:
 
 // Runs body at once and again whenever a value it read changes, until the lifetime ends or the
 // returned action is called.
-Unsubscribe Autorun(Lifetime& lifetime, std::function<void()> body);
+template <class F>
+    requires std::invocable<F&>
+Unsubscribe Autorun(Lifetime& lifetime, F body) {
+    return reactive::Start(lifetime, std::make_shared<reactive::ReactionWith<F>>(std::move(body)));
+}
 
 // Tracks data(); runs effect(value) untracked when the value differs from the last one (and at
 // once when fireImmediately is true).
