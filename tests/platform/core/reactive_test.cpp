@@ -492,3 +492,33 @@ TEST(ReactiveTest, ValueDestroyedWhileTheRunWaitsIsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reader destroyed before its turn leaves the others in creation order, the ones woken by the
+// pass's own writes included.
+TEST(ReactiveTest, ReaderDestroyedBeforeItsTurnKeepsTheOrder) {
+    Observable<int> a(0), b(0);
+    std::vector<std::string> trace;
+    Lifetime lt;
+    auto doomed = std::make_unique<Lifetime>();
+    Autorun(lt, [&] {
+        const int v = a.Get();
+        trace.push_back("first" + std::to_string(v));
+        if (v == 1) {
+            doomed.reset();
+            b.Set(v);
+        }
+    });
+    Autorun(*doomed, [&] { trace.push_back("doomed" + std::to_string(a.Get())); });
+    Autorun(lt, [&] { trace.push_back("third" + std::to_string(a.Get())); });
+    Autorun(lt, [&] { trace.push_back("fourth" + std::to_string(b.Get())); });
+    trace.clear();
+    a.Set(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"first1", "third1", "fourth1"}));
+    trace.clear();
+    a.Set(2);
+    EXPECT_EQ(trace, (std::vector<std::string>{"first2", "third2"}));
+}
+
+}  // namespace
