@@ -1,6 +1,7 @@
 #include "platform/core/reactive.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -42,13 +43,14 @@ bool g_running = false;
 // The scheduled reactions, oldest first, in [head, size). A reaction is scheduled at most once (its
 // _scheduled flag), so no lookup is needed. Writes wake reactions mostly in the order they were
 // created, so nearly every one goes to the end, checked against the last one's order. A plain
-// array: the wake loop keeps its end in a register; the capacity stays between passes.
+// array: the wake loop keeps its end in a register; the capacity stays between passes. An empty
+// list is always cleared, so one field says whether it is empty.
 struct PendingList {
     std::unique_ptr<ReactionNode*[]> data;
     size_t head = 0;
     size_t size = 0;
     size_t capacity = 0;
-    bool empty() const { return head == size; }
+    bool empty() const { return size == 0; }
     void clear() { head = size = 0; }
     [[gnu::noinline]] void Grow() {
         const size_t grown = capacity < 64 ? 64 : capacity * 2;
@@ -93,26 +95,42 @@ void Unschedule(ReactionNode* node) {
     ReactionNode** at = std::find(p.data.get() + p.head, end, node);
     if (at == end) return;
     std::move(at + 1, end, at);
-    --p.size;
+    if (--p.size == p.head) p.clear();
 }
+}  // namespace
+
+// Stands in the changed readers for one destroyed or disposed before its turn: first in any
+// order and past every wave, so the pass steps over it.
+ReactionNode* GoneReaction() {
+    static ReactionWith<void (*)()> gone([] {});
+    static const bool ready = [] {
+        ReactionNode& node = gone;
+        node._order = 0;
+        node.Dispose();
+        return true;
+    }();
+    (void)ready;
+    return &gone;
+}
+
+namespace {
 // The readers of the value whose write began the pass, when they are all reactions in creation
 // order (the common case): the pass runs them straight from this copy of the list, merged by
 // order with the pending list, instead of waking each one first. One destroyed before its turn
-// is cleared to null here; one that already ran in this wave is passed over.
+// is replaced by GoneReaction(); one that already ran in this wave is passed over.
 struct ChangedReaders {
-    std::vector<ReactionNode*> nodes;  // [at, end) are still to come; the vector keeps its size
-    size_t at = 0;
+    std::vector<ReactionNode*> nodes;  // [0, end) while the pass is under way; the vector keeps its size
     size_t end = 0;
-    bool active() const { return at < end; }
-    void clear() { at = end = 0; }
+    bool active() const { return end > 0; }
+    void clear() { end = 0; }
 };
 constinit ChangedReaders g_changed;
 uint64_t g_wave = 0;
 void ForgetChanged(ReactionNode* node) {
     auto& c = g_changed;
     auto end = c.nodes.begin() + static_cast<std::ptrdiff_t>(c.end);
-    auto it = std::find(c.nodes.begin() + static_cast<std::ptrdiff_t>(c.at), end, node);
-    if (it != end) *it = nullptr;
+    auto it = std::find(c.nodes.begin(), end, node);
+    if (it != end) *it = GoneReaction();
 }
 constexpr int MAX_REACTION_RUNS_PER_PASS = 100000;
 }  // namespace
@@ -152,6 +170,8 @@ inline void ReactionNode::Wake(bool certain) {
     Schedule(this);
 }
 
+void ReactionNode::OnStale() { Wake(false); }
+
 // The source's own value changed: a reaction that read it has to run, so it is told so.
 void NotifyChanged(Source* source) {
     // Marking stale only schedules, it never changes this list; the index keeps it safe anyway.
@@ -165,7 +185,6 @@ void NotifyChanged(Source* source) {
         if (changed.nodes.size() < observers.size()) changed.nodes.resize(observers.size());
         std::transform(observers.begin(), observers.end(), changed.nodes.begin(),
                        [](Derivation* d) { return static_cast<ReactionNode*>(d); });
-        changed.at = 0;
         changed.end = observers.size();
         return;
     }
@@ -187,7 +206,9 @@ void NotifyChanged(Source* source) {
         auto* node = static_cast<ReactionNode*>(d);
         if (node->_disposed) [[unlikely]] continue;
         node->_stale = true;
-        node->_certainlyChanged = true;
+        // A write during the reaction's own run may come before the run reads that value: such
+        // a wake is checked against the versions.
+        if (!node->Running()) node->_certainlyChanged = true;
         if (node->_scheduled) continue;
         node->_scheduled = true;
         const uint64_t order = node->_order;
@@ -227,22 +248,31 @@ Derivation::~Derivation() {
 void Derivation::ClearDependencies() {
     for (auto& dep : _deps) dep.source->RemoveReader(this);
     _deps.clear();
-    _matched = 0;
-    SyncOnPath();
+    // Cleared during its own run (a reaction disposing itself): the rest of the run matches
+    // nothing recorded.
+    if (!_diverged && Running()) LiveCursor() = _deps.begin();
 }
 
 void Derivation::Forget(Source* source) {
     for (size_t i = 0; i < _deps.size(); ++i) {
         if (_deps[i].source != source) continue;
+        if (!_diverged && Running()) {
+            Dep*& cursor = LiveCursor();
+            if (cursor > _deps.begin() + i) --cursor;
+        }
         _deps.erase(i);
-        if (i < _matched) --_matched;
         break;
     }
     if (_collecting) std::erase_if(*_collecting, [source](const Dep& d) { return d.source == source; });
-    SyncOnPath();
 }
 
 namespace {
+// The cursor of a run that has left its recorded path. Its source is no value's, so no read
+// matches it, and a run that ends there is not taken for one that ended on its list's end.
+class OffPathMark final : public Source {};
+OffPathMark g_offPathMark;
+detail::Dep g_offPath{&g_offPathMark, 0};
+
 // Collecting buffers, lent to the runs that leave their last run's path and kept with their
 // capacity; runs nest (a reaction reading a computed value), so several may be out at once.
 std::vector<std::unique_ptr<std::vector<detail::Dep>>>& SpareBuffers() {
@@ -262,20 +292,21 @@ void ReturnBuffer(std::vector<detail::Dep>* buffer) {
 }
 }  // namespace
 
-void Derivation::Diverge() {
+void Derivation::Diverge(size_t matched) {
     _collecting = LendBuffer();
-    _collecting->assign(_deps.begin(), _deps.begin() + _matched);
+    _collecting->assign(_deps.begin(), _deps.begin() + static_cast<std::ptrdiff_t>(matched));
     _diverged = true;
-    _onPath = 0;
 }
 
 void Derivation::ReadOffPath(Source* source, uint64_t version) {
     if (!_diverged) {
         // A repeated read of a value this run has already read changes nothing.
-        for (size_t i = 0; i < _matched; ++i) {
+        const size_t matched = Matched(detail::g_cursor);
+        for (size_t i = 0; i < matched; ++i) {
             if (_deps[i].source == source) return;
         }
-        Diverge();
+        Diverge(matched);
+        detail::g_cursor = &g_offPath;
     }
     for (auto& dep : *_collecting) {
         if (dep.source == source) return;
@@ -283,11 +314,11 @@ void Derivation::ReadOffPath(Source* source, uint64_t version) {
     _collecting->push_back({source, version});
 }
 
-void Derivation::Finish(std::vector<Dep>* outerReads) {
+void Derivation::Finish(size_t matched, std::vector<Dep>* outerReads) {
     if (!_diverged) {
         // The same values in the same order, versions renewed; the ones not read again go.
-        for (size_t i = _matched; i < _deps.size(); ++i) _deps[i].source->RemoveReader(this);
-        _deps.shrink(_matched);
+        for (size_t i = matched; i < _deps.size(); ++i) _deps[i].source->RemoveReader(this);
+        _deps.shrink(matched);
     } else {
         auto& reads = *_collecting;
         for (auto& dep : _deps) {
@@ -301,51 +332,50 @@ void Derivation::Finish(std::vector<Dep>* outerReads) {
             if (!had) n.source->AddReader(this);
         }
         _deps.assign(reads.data(), reads.size());
-        _matched = static_cast<uint32_t>(_deps.size());
         ReturnBuffer(_collecting);
         _collecting = nullptr;
         _diverged = false;
     }
     if (outerReads) {
+        // The outer run goes on off its path.
         _collecting = outerReads;
         _diverged = true;
+        _cursor = &g_offPath;
     }
-    if (!_tracking) _matched = 0;
-    SyncOnPath();
 }
 
 template <class F>
 inline void Derivation::TrackInline(F& fn) {
-    auto& current = detail::g_currentDerivation;
-    Derivation* saved = current;
+    Derivation* const saved = detail::g_currentDerivation;
+    if (saved) saved->Suspend();
     // A run nested in this derivation's own run keeps the outer run's reads aside and records
     // its own from scratch.
-    const bool nested = _tracking;
+    const bool nested = _cursor != nullptr;
     std::vector<Dep>* outerReads = nullptr;
     if (nested) [[unlikely]] {
-        if (!_diverged) Diverge();
+        if (!_diverged) Diverge(Matched(_cursor));
         outerReads = _collecting;
         _collecting = LendBuffer();
     }
-    // Otherwise the resting state holds: nothing matched yet and _onPath armed with the
-    // recorded dependencies, set when the last run ended.
-    _tracking = true;
-    current = this;
+    detail::g_currentDerivation = this;
+    detail::g_cursor = _diverged ? &g_offPath : _deps.begin();
+    auto end = [&] {
+        const Dep* reached = detail::g_cursor;
+        if (nested || reached->source != nullptr) Finish(Matched(reached), outerReads);
+        if (saved) {
+            saved->Resume();
+        } else {
+            detail::g_currentDerivation = nullptr;
+            detail::g_cursor = nullptr;
+        }
+    };
     try {
         fn();
     } catch (...) {
-        current = saved;
-        _tracking = nested;
-        Finish(outerReads);
+        end();
         throw;
     }
-    current = saved;
-    _tracking = nested;
-    if (!_diverged && _matched == _deps.size() && !nested) [[likely]] {
-        _matched = 0;
-        return;
-    }
-    Finish(outerReads);
+    end();
 }
 
 void Derivation::Track(const std::function<void()>& fn) { TrackInline(fn); }
@@ -364,10 +394,16 @@ BatchScope::~BatchScope() {
     if (--g_batchDepth == 0) RunPending();
 }
 
-UntrackedScope::UntrackedScope() : _saved(CurrentDerivation()) { CurrentDerivation() = nullptr; }
-UntrackedScope::~UntrackedScope() { CurrentDerivation() = _saved; }
+UntrackedScope::UntrackedScope() : _saved(detail::g_currentDerivation) {
+    if (_saved) _saved->Suspend();
+    detail::g_currentDerivation = nullptr;
+    detail::g_cursor = nullptr;
+}
+UntrackedScope::~UntrackedScope() {
+    if (_saved) _saved->Resume();
+}
 
-ReactionNode::ReactionNode(std::function<void()> body) : _body(std::move(body)) { _isReaction = true; }
+ReactionNode::ReactionNode(CallBody callBody) : _callBody(callBody) { _isReaction = true; }
 
 ReactionNode::~ReactionNode() {
     if (_scheduled) Unschedule(this);
@@ -375,8 +411,16 @@ ReactionNode::~ReactionNode() {
 }
 
 namespace {
-[[gnu::noinline, gnu::cold]] void ReportThrow(const std::exception& e) {
-    Log::Error("platform.core.reactive", std::string("reaction threw: ") + e.what());
+// Whatever a body throws stops only that run.
+[[gnu::noinline, gnu::cold]] void ReportThrow(std::exception_ptr thrown) {
+    std::string what = "something that is not a std::exception";
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    Log::Error("platform.core.reactive", "reaction threw: " + what);
 }
 }  // namespace
 
@@ -384,13 +428,29 @@ namespace {
     _stale = false;
     _ranInWave = g_wave;
     try {
-        TrackInline(_body);
-    } catch (const std::exception& e) {
-        ReportThrow(e);
+        auto call = [this] { _callBody(this); };
+        TrackInline(call);
+    } catch (...) {
+        ReportThrow(std::current_exception());
     }
-    // The wake that scheduled this run is used up; a write during the run may have come before
-    // the run read that value: such a wake is checked against the versions.
-    _certainlyChanged = false;
+}
+
+[[gnu::always_inline]] inline void ReactionNode::RunInPass(uint64_t wave) {
+    // The pass never starts inside a run of a reaction it may run (a reaction's first run reads
+    // nothing recorded yet, and a pass does not nest), so this run is never nested in its own.
+    _ranInWave = wave;
+    detail::g_currentDerivation = this;
+    detail::g_cursor = _deps.begin();
+    try {
+        _callBody(this);
+    } catch (...) {
+        Finish(Matched(detail::g_cursor), nullptr);
+        ReportThrow(std::current_exception());
+        return;
+    }
+    // Only a run that matched every recorded read ends on the list's end, which has no source.
+    const Dep* const reached = detail::g_cursor;
+    if (reached->source != nullptr) [[unlikely]] Finish(Matched(reached), nullptr);
 }
 
 void ReactionNode::Run() {
@@ -398,21 +458,13 @@ void ReactionNode::Run() {
     RunTracked();
 }
 
-void ReactionNode::RunIfNeeded() {
-    if (_disposed || !_stale) return;
-    if (_certainlyChanged || DependenciesChanged()) {
-        Run();
-    } else {
-        _stale = false;
-    }
-}
-
 void ReactionNode::Dispose() {
     _disposed = true;
+    _ranInWave = UINT64_MAX;
     if (_scheduled) Unschedule(this);
     _scheduled = false;
     ClearDependencies();
-    _body = nullptr;
+    DropBody();
 }
 
 namespace {
@@ -424,38 +476,67 @@ namespace {
 void RunPending() {
     if (g_running || g_batchDepth > 0) return;
     g_running = true;
+    // The derivation current when the pass began (a reaction's first run may write) waits with its
+    // cursor kept aside and is put back when the pass ends. In between each run sets its own;
+    // before anything else that may read, nothing is current.
+    Derivation* const outer = detail::g_currentDerivation;
+    if (outer) outer->Suspend();
     int runs = 0;
     auto& pending = g_pending;
     auto& changed = g_changed;
     const uint64_t wave = g_wave;
+    // The changed readers are walked from locals: the list keeps its place while the pass runs,
+    // and one destroyed or disposed before its turn is cleared or marked in place.
+    ReactionNode* const* next = changed.nodes.data();
+    ReactionNode* const* const last = next + changed.end;
     for (;;) {
-        if (changed.active()) {
-            ReactionNode* next = changed.nodes[changed.at];
-            if (next == nullptr || pending.empty() || next->_order < pending.data[pending.head]->_order) [[likely]] {
-                ++changed.at;
-                if (next == nullptr || next->_disposed || next->_ranInWave == wave) [[unlikely]] continue;
-                if (++runs > MAX_REACTION_RUNS_PER_PASS) [[unlikely]] break;
-                // A value it read has changed: nothing to check.
-                next->RunTracked();
+        if (next != last) {
+            ReactionNode* node = *next;
+            if (pending.empty() || node->_order < pending.data[pending.head]->_order) [[likely]] {
+                ++next;
+                if (node->_ranInWave >= wave) [[unlikely]] continue;
+                // A value it read has changed: nothing to check. These runs are bounded by the
+                // list; only the pending ones count towards a runaway.
+                node->RunInPass(wave);
                 continue;
             }
         } else if (pending.empty()) {
             break;
         }
+        detail::g_currentDerivation = nullptr;
+        detail::g_cursor = nullptr;
         ReactionNode* node = pending.data[pending.head++];
+        if (pending.head == pending.size) pending.clear();
         node->_scheduled = false;
+        // The wake is used up here, so a run does not clear it afterwards.
+        const bool certain = node->_certainlyChanged;
+        node->_certainlyChanged = false;
         if (++runs > MAX_REACTION_RUNS_PER_PASS) [[unlikely]] break;
         if (node->_disposed || !node->_stale) [[unlikely]] continue;
         // Writes made by the reaction join this pass: RunPending returns at once while it runs.
-        if (node->_certainlyChanged || node->DependenciesChanged()) {
-            node->RunTracked();
+        if (certain || node->DependenciesChanged()) {
+            node->_stale = false;
+            node->RunInPass(g_wave);
         } else {
             node->_stale = false;
         }
     }
+    if (outer) {
+        outer->Resume();
+    } else {
+        detail::g_currentDerivation = nullptr;
+        detail::g_cursor = nullptr;
+    }
     if (runs > MAX_REACTION_RUNS_PER_PASS) [[unlikely]] {
         LogRunaway();
-        for (size_t i = pending.head; i < pending.size; ++i) pending.data[i]->_scheduled = false;
+        // What was still to come is dropped whole: a reaction not scheduled is never stale (the
+        // changed readers' runs rely on it).
+        for (size_t i = pending.head; i < pending.size; ++i) {
+            ReactionNode* node = pending.data[i];
+            node->_scheduled = false;
+            node->_stale = false;
+            node->_certainlyChanged = false;
+        }
         pending.clear();
     }
     changed.clear();
@@ -464,14 +545,17 @@ void RunPending() {
 
 }  // namespace reactive
 
-Unsubscribe Autorun(Lifetime& lifetime, std::function<void()> body) {
-    auto node = std::make_shared<reactive::ReactionNode>(std::move(body));
+namespace reactive {
+
+Unsubscribe Start(Lifetime& lifetime, std::shared_ptr<ReactionNode> node) {
     lifetime.Register([node] { node->Dispose(); });
     node->Run();
-    std::weak_ptr<reactive::ReactionNode> weak = node;
+    std::weak_ptr<ReactionNode> weak = node;
     return [weak] {
         if (auto n = weak.lock()) n->Dispose();
     };
 }
+
+}  // namespace reactive
 
 }  // namespace platform

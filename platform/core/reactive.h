@@ -104,11 +104,19 @@ struct Dep {
     uint64_t version;
 };
 
-// The dependencies of one derivation: most read one or two values, which stay inside it.
+// Where the running derivation's next read is expected: the next of its recorded dependencies
+// while it reads what its last run read, in the same order; an entry that matches nothing once
+// it has left that path; null when nothing is tracking. A read on the path only renews that
+// dependency's version and moves on.
+inline Dep* g_cursor = nullptr;
+
+// The dependencies of one derivation: most read one or two values, which stay inside it. The
+// list ends in an entry without a source, where a cursor that has passed every recorded read
+// stops matching.
 class DepList {
 public:
     static constexpr uint32_t INLINE_CAPACITY = 2;
-    DepList() = default;
+    DepList() { _data[0].source = nullptr; }
     DepList(const DepList&) = delete;
     DepList& operator=(const DepList&) = delete;
     ~DepList() {
@@ -121,16 +129,19 @@ public:
     const Dep& operator[](size_t i) const { return _data[i]; }
     Dep* begin() { return _data; }
     Dep* end() { return _data + _size; }
-    void clear() { _size = 0; }
-    void shrink(size_t n) { _size = static_cast<uint32_t>(n); }
+    void clear() { shrink(0); }
+    void shrink(size_t n) {
+        _size = static_cast<uint32_t>(n);
+        _data[n].source = nullptr;
+    }
     void erase(size_t i) {
-        for (size_t j = i + 1; j < _size; ++j) _data[j - 1] = _data[j];
+        for (size_t j = i + 1; j <= _size; ++j) _data[j - 1] = _data[j];
         --_size;
     }
     void assign(const Dep* from, size_t n) {
         reserve(n);
         for (size_t i = 0; i < n; ++i) _data[i] = from[i];
-        _size = static_cast<uint32_t>(n);
+        shrink(n);
     }
 
 private:
@@ -138,8 +149,8 @@ private:
         if (n <= _capacity) return;
         uint32_t capacity = _capacity * 2;
         while (capacity < n) capacity *= 2;
-        Dep* grown = new Dep[capacity];
-        for (uint32_t i = 0; i < _size; ++i) grown[i] = _data[i];
+        Dep* grown = new Dep[capacity + 1];
+        for (uint32_t i = 0; i <= _size; ++i) grown[i] = _data[i];
         if (_data != _inline) delete[] _data;
         _data = grown;
         _capacity = capacity;
@@ -147,7 +158,7 @@ private:
     Dep* _data = _inline;
     uint32_t _size = 0;
     uint32_t _capacity = INLINE_CAPACITY;
-    Dep _inline[INLINE_CAPACITY];
+    Dep _inline[INLINE_CAPACITY + 1];
 };
 }  // namespace detail
 
@@ -169,15 +180,14 @@ protected:
     void ClearDependencies();
     // The flags every wake and run looks at, together at the front.
     bool _stale = true;
+    bool _certainlyChanged = false;
     // Reactions are woken without a virtual call.
     bool _isReaction = false;
     // A reaction's own state.
     bool _disposed = false;
     bool _scheduled = false;
-    bool _certainlyChanged = false;
 
 private:
-    bool _tracking = false;
     bool _diverged = false;
 
 protected:
@@ -191,39 +201,46 @@ private:
     friend void MarkStale(Source*);
     friend void NotifyChanged(Source*);
     friend void RunPending();
+    friend class ReactionNode;
+    friend class UntrackedScope;
     virtual void OnStale() = 0;
     using Dep = detail::Dep;
     // A run mostly reads what the last one read, in the same order: while it does, each read only
-    // renews the version of the next recorded dependency and nothing else changes. The first read
-    // off that path copies the matched part into a collecting buffer and goes on there.
-    // _onPath is the number of recorded dependencies unless the run has left that path, when it
-    // is 0: one comparison covers both. Reads reach only the derivation that is running, so the
-    // count and _matched (0) are armed when a run ends, not stored just before the next one reads
-    // them.
-    void Read(Source* source, uint64_t version) {
-        const uint32_t m = _matched;
-        if (m < _onPath && _deps[m].source == source) {
-            _deps[m].version = version;
-            _matched = m + 1;
-            return;
-        }
-        if (_tracking) ReadOffPath(source, version);
-    }
+    // renews the version of the next recorded dependency (see g_cursor) and nothing else changes.
+    // The first read off that path copies the matched part into a collecting buffer and goes on
+    // there (_diverged).
     void ReadOffPath(Source* source, uint64_t version);
-    void SyncOnPath() { _onPath = _diverged ? 0 : static_cast<uint32_t>(_deps.size()); }
-    void Diverge();
+    void Diverge(size_t matched);
+    // The cursor of this derivation's run: in g_cursor while it is the current one, in _cursor
+    // while it waits for a run nested in it (or for a pass or an untracked part of it); _cursor
+    // is null while it is not running.
+    Dep*& LiveCursor() { return this == detail::g_currentDerivation ? detail::g_cursor : _cursor; }
+    bool Running() const { return (this == detail::g_currentDerivation && detail::g_cursor) || _cursor; }
+    void Suspend() { _cursor = detail::g_cursor; }
+    void Resume() {
+        detail::g_currentDerivation = this;
+        detail::g_cursor = _cursor;
+        _cursor = nullptr;
+    }
+    size_t Matched(const Dep* cursor) { return _diverged ? 0 : static_cast<size_t>(cursor - _deps.begin()); }
     void Forget(Source* source);
-    // Ends a tracked run: the reads become the dependencies.
-    void Finish(std::vector<Dep>* outerReads);
-    uint32_t _matched = 0;
-    uint32_t _onPath = 0;
+    // Ends a tracked run that matched so many recorded reads: the reads become the dependencies.
+    void Finish(size_t matched, std::vector<Dep>* outerReads);
     detail::DepList _deps;
+    Dep* _cursor = nullptr;
     // Reads off the last run's path; a buffer lent for the run.
     std::vector<Dep>* _collecting = nullptr;
 };
 
 inline void Source::ReportRead() {
-    if (auto* d = detail::g_currentDerivation) d->Read(this, _version);
+    detail::Dep* const cursor = detail::g_cursor;
+    if (cursor == nullptr) return;
+    if (cursor->source == this) [[likely]] {
+        cursor->version = _version;
+        detail::g_cursor = cursor + 1;
+        return;
+    }
+    detail::g_currentDerivation->ReadOffPath(this, _version);
 }
 
 // Wakes the readers of a computed value that may have changed.
@@ -255,27 +272,51 @@ private:
 
 Derivation*& CurrentDerivation();
 
+// A reaction; its body is kept by ReactionWith, next to it.
 class ReactionNode : public Derivation {
 public:
-    explicit ReactionNode(std::function<void()> body);
     ~ReactionNode() override;
     void Run();
     void Dispose();
     bool IsDisposed() const { return _disposed; }
-    void RunIfNeeded();
+
+protected:
+    // The body is called through a plain function, without a check for an empty one.
+    using CallBody = void (*)(ReactionNode*);
+    explicit ReactionNode(CallBody callBody);
 
 private:
     friend void MarkStale(Source*);
     friend void NotifyChanged(Source*);
     friend void RunPending();
-    void OnStale() override { Wake(false); }
+    friend ReactionNode* GoneReaction();
+    void OnStale() override;
+    // Lets go of the body and what it holds.
+    virtual void DropBody() = 0;
     // certain: a value it read has itself changed since, so there is nothing to check.
     void Wake(bool certain);
     void RunTracked();
+    // A run the pass starts, with the pass's own derivation current (see RunPending).
+    void RunInPass(uint64_t wave);
     // The change wave of its last run: a reader of a changed value runs at most once for it.
+    // A disposed reaction is past every wave.
     uint64_t _ranInWave = 0;
-    std::function<void()> _body;
+    CallBody _callBody;
 };
+
+template <class F>
+class ReactionWith final : public ReactionNode {
+public:
+    explicit ReactionWith(F body) : ReactionNode(&Call), _body(std::move(body)) {}
+
+private:
+    // Never called once the body is dropped: a disposed reaction does not run.
+    static void Call(ReactionNode* node) { (*static_cast<ReactionWith*>(node)->_body)(); }
+    void DropBody() override { _body.reset(); }
+    std::optional<F> _body;
+};
+
+Unsubscribe Start(Lifetime& lifetime, std::shared_ptr<ReactionNode> node);
 
 }  // namespace reactive
 
@@ -351,7 +392,11 @@ private:
 
 // Runs body at once and again whenever a value it read changes, until the lifetime ends or the
 // returned action is called.
-Unsubscribe Autorun(Lifetime& lifetime, std::function<void()> body);
+template <class F>
+    requires std::invocable<F&>
+Unsubscribe Autorun(Lifetime& lifetime, F body) {
+    return reactive::Start(lifetime, std::make_shared<reactive::ReactionWith<F>>(std::move(body)));
+}
 
 // Tracks data(); runs effect(value) untracked when the value differs from the last one (and at
 // once when fireImmediately is true).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -362,6 +364,161 @@ TEST(ReactiveTest, ReactionsThatKeepWakingEachOtherAreStopped) {
     EXPECT_EQ(pingRuns, 1);
     EXPECT_EQ(pongRuns, 1);
     EXPECT_FALSE(log.Contains("keep triggering each other"));
+}
+
+}  // namespace
+
+namespace {
+
+struct NotAnException {
+    int code;
+};
+
+// A reaction that throws, whatever it throws, is logged and the pass goes on: the reactions
+// after it run, a batch around the write ends as usual, and the next write runs them all again.
+TEST(ReactiveTest, ThrowingReactionIsLoggedAndThePassGoesOn) {
+    struct Case {
+        const char* name;
+        std::function<void()> raise;
+    };
+    const std::vector<Case> cases = {
+        {"a standard exception", [] { throw std::runtime_error("broken body"); }},
+        {"a plain value", [] { throw 7; }},
+        {"a type of its own", [] { throw NotAnException{3}; }},
+    };
+    for (const auto& test : cases) {
+        Log::ScopedCapture log;
+        Lifetime lt;
+        Observable<int> a(0);
+        std::vector<std::string> trace;
+        Autorun(lt, [&] { trace.push_back("before" + std::to_string(a.Get())); });
+        Autorun(lt, [&] {
+            const int v = a.Get();
+            trace.push_back("thrower" + std::to_string(v));
+            if (v % 2 == 1) test.raise();
+        });
+        Autorun(lt, [&] { trace.push_back("after" + std::to_string(a.Get())); });
+        trace.clear();
+        a.Set(1);
+        EXPECT_EQ(trace, (std::vector<std::string>{"before1", "thrower1", "after1"})) << test.name;
+        EXPECT_EQ(log.Count("reaction threw"), 1u) << test.name;
+        trace.clear();
+        Batch([&] { a.Set(3); });
+        EXPECT_EQ(trace, (std::vector<std::string>{"before3", "thrower3", "after3"})) << test.name;
+        trace.clear();
+        a.Set(4);
+        EXPECT_EQ(trace, (std::vector<std::string>{"before4", "thrower4", "after4"})) << test.name;
+        EXPECT_EQ(log.Count("reaction threw"), 2u) << test.name;
+        // A first run that throws leaves a reaction that still follows its reads.
+        int lateRuns = 0;
+        Autorun(lt, [&] {
+            ++lateRuns;
+            if (a.Get() == 4) test.raise();
+        });
+        EXPECT_EQ(log.Count("reaction threw"), 3u) << test.name;
+        a.Set(6);
+        EXPECT_EQ(lateRuns, 2) << test.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A value the running reaction has read, destroyed later in the same run from code that the run
+// waits on (an untracked part, a computed value it reads), is dropped like one destroyed in the
+// run itself, wherever it stood among the reads; the others stay.
+TEST(ReactiveTest, ValueDestroyedWhileTheRunWaitsIsDropped) {
+    enum class Where { Run, Untracked, Computed };
+    struct Case {
+        const char* name;
+        Where where;
+        bool goneLast;
+    };
+    const std::vector<Case> cases = {
+        {"in the run, between reads", Where::Run, false},
+        {"in the run, the last read", Where::Run, true},
+        {"untracked, between reads", Where::Untracked, false},
+        {"untracked, the last read", Where::Untracked, true},
+        {"in a computed value, between reads", Where::Computed, false},
+        {"in a computed value, the last read", Where::Computed, true},
+    };
+    for (const auto& test : cases) {
+        Lifetime lt;
+        Observable<int> first(0), later(0), trigger(0);
+        auto gone = std::make_unique<Observable<int>>(0);
+        bool destroy = false;
+        Computed<int> destroying([&] {
+            const int v = trigger.Get();
+            if (destroy) gone.reset();
+            return v;
+        });
+        int runs = 0;
+        Autorun(lt, [&] {
+            first.Get();
+            if (!test.goneLast) later.Get();
+            if (gone) gone->Get();
+            if (test.goneLast) later.Get();
+            if (gone) gone->Get();
+            switch (test.where) {
+                case Where::Run:
+                    if (destroy) gone.reset();
+                    break;
+                case Where::Untracked:
+                    Untracked([&] {
+                        if (destroy) gone.reset();
+                    });
+                    break;
+                case Where::Computed:
+                    destroying.Get();
+                    break;
+            }
+            ++runs;
+        });
+        destroy = true;
+        Batch([&] {
+            trigger.Set(1);  // the computed value is computed again inside the run
+            first.Set(1);
+        });
+        ASSERT_FALSE(gone) << test.name;
+        ASSERT_EQ(runs, 2) << test.name;
+        first.Set(2);
+        later.Set(1);
+        EXPECT_EQ(runs, 4) << test.name << ": both remaining values still wake it";
+        destroy = false;
+        trigger.Set(2);
+        EXPECT_EQ(runs, test.where == Where::Computed ? 5 : 4) << test.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A reader destroyed before its turn leaves the others in creation order, the ones woken by the
+// pass's own writes included.
+TEST(ReactiveTest, ReaderDestroyedBeforeItsTurnKeepsTheOrder) {
+    Observable<int> a(0), b(0);
+    std::vector<std::string> trace;
+    Lifetime lt;
+    auto doomed = std::make_unique<Lifetime>();
+    Autorun(lt, [&] {
+        const int v = a.Get();
+        trace.push_back("first" + std::to_string(v));
+        if (v == 1) {
+            doomed.reset();
+            b.Set(v);
+        }
+    });
+    Autorun(*doomed, [&] { trace.push_back("doomed" + std::to_string(a.Get())); });
+    Autorun(lt, [&] { trace.push_back("third" + std::to_string(a.Get())); });
+    Autorun(lt, [&] { trace.push_back("fourth" + std::to_string(b.Get())); });
+    trace.clear();
+    a.Set(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"first1", "third1", "fourth1"}));
+    trace.clear();
+    a.Set(2);
+    EXPECT_EQ(trace, (std::vector<std::string>{"first2", "third2"}));
 }
 
 }  // namespace
