@@ -1,15 +1,14 @@
 // Pictures of the results content and the live overlay on a real X server; they are written to
 // $AO_GALLERY_DIR when it is set. Grades are checked by pixel.
-#include <QApplication>
 #include <QDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 
 #include "results_fixture.h"
+#include "tests/support/qt_main/x_server_main.h"
 #include "screens/results/control_end_express.h"
 #include "screens/results/result_field.h"
 #include "screens/results/live_ui.h"
@@ -22,6 +21,11 @@
 namespace {
 
 using F = DimensionsFields;
+
+// The result fields' look comes with the results content's kit sheet.
+struct KitHost : CustomElement {
+    KitHost() : CustomElement(ResultsUI::ResultsKitResource) {}
+};
 
 struct ResultsPictures : results_test::ModelsFixture {
     void SetUp() override {
@@ -116,10 +120,6 @@ TEST_F(ResultsPictures, ResultFieldsShowTheShaftEndsInTheValuesDirection) {
     const Case cases[] = {{ResultField::Type::Offset, -0.30f, +1},
                           {ResultField::Type::Offset, 0.30f, -1},
                           {ResultField::Type::Offset, 0.0f, 0}};
-    // The fields' look comes with the results content's kit sheet.
-    struct KitHost : CustomElement {
-        KitHost() : CustomElement(ResultsUI::ResultsKitResource) {}
-    };
     auto* host = new KitHost();
     root->Add(host);
     std::vector<ResultField*> fields;
@@ -196,9 +196,6 @@ TEST_F(ResultsPictures, ALeaningShaftEndIsDrawnWhole) {
                           {ResultField::Type::SpacerShaft, Grade::Acceptable, 0.06f, "#F28C43"},
                           {ResultField::Type::Fissure, Grade::Excellent, 0.01f, "#006D55"},
                           {ResultField::Type::Offset, Grade::Bad, 0.3f, "#F22D2D"}};
-    struct KitHost : CustomElement {
-        KitHost() : CustomElement(ResultsUI::ResultsKitResource) {}
-    };
     auto* host = new KitHost();
     root->Add(host);
     std::vector<ResultField*> fields;
@@ -272,11 +269,4 @@ TEST_F(ResultsPictures, ExpressClosingPanelOffersTheReportAndTheAlignment) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i) listing = listing || std::string(argv[i]) == "--gtest_list_tests";
-    setenv("QT_QPA_PLATFORM", listing ? "offscreen" : "xcb", 1);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return ui_test::RunOnXServer(argc, argv); }
