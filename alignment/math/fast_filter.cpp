@@ -29,6 +29,15 @@ Masks LoadMasks(const uint64_t* p) {
 
 constexpr uint64_t MAGNITUDE = ~(uint64_t{1} << 63);
 
+// The quick answer is bound by how many instructions wait behind its in-order sum: where the
+// machine has them, three-operand vector instructions save the register copies the two-operand
+// ones need. The same arithmetic either way (no fused multiply-add), so the same answers.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
+#define AO_WITH_VEX_CLONE __attribute__((target_clones("avx2", "default")))
+#else
+#define AO_WITH_VEX_CLONE
+#endif
+
 Lanes Max(Lanes a, Lanes b) { return a > b ? a : b; }
 Lanes Min(Lanes a, Lanes b) { return a < b ? a : b; }
 
@@ -65,7 +74,8 @@ void FastFilter::Clear() {
     _runningError = HUGE_VAL;  // no running sum until the window is full
 }
 
-void FastFilter::Record(int slot, Fate fate) {
+// Record and Forget sit in the quick answer's path: inlined, they cost no call.
+__attribute__((always_inline)) inline void FastFilter::Record(int slot, Fate fate) {
     const auto here = static_cast<size_t>(slot), twin = here + MAX_BUFFER_SIZE;
     const bool kept = fate == Fate::Kept;
     _keptLaser[here] = _keptLaser[twin] = kept ? _laser[here] : 0.0;
@@ -76,7 +86,7 @@ void FastFilter::Record(int slot, Fate fate) {
     _keptSin += kept ? _ring[here].Sin : 0;
 }
 
-void FastFilter::Forget(int slot) {
+__attribute__((always_inline)) inline void FastFilter::Forget(int slot) {
     const auto here = static_cast<size_t>(slot);
     const bool kept = _keptMagnitude[here] != 0;
     _keptCount -= kept;
@@ -195,7 +205,7 @@ FastFilter::Answer FastFilter::Exact() {
 // that mean is at most sqrt(sum over all (x - nu)^2 / k) + |mean - nu|; when this bound is within
 // the threshold, max(deviation, t) is t and the convergence is exactly min(1, k / 6). Anything
 // undecided takes the exact code.
-FastFilter::Answer FastFilter::Quick() {
+AO_WITH_VEX_CLONE FastFilter::Answer FastFilter::Quick() {
     using Option = Libraries::AOOption<UnitMeasurement>;
     constexpr int N = MAX_BUFFER_SIZE;
     static_assert(N % 4 == 2, "pairs of pairs, then two single readings");
