@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace ArvixOpticAlgorithms {
 namespace {
@@ -14,6 +15,9 @@ namespace {
 using Lanes = double __attribute__((vector_size(16)));
 using Masks = uint64_t __attribute__((vector_size(16)));
 using Bools = int64_t __attribute__((vector_size(16)));  // what comparing lanes gives: all ones or zero
+// Four doubles (or masks), where the machine has 32-byte vectors.
+using Quads = double __attribute__((vector_size(32)));
+using QuadMasks = uint64_t __attribute__((vector_size(32)));
 
 Lanes LoadLanes(const double* p) {
     Lanes v;
@@ -30,16 +34,19 @@ Masks LoadMasks(const uint64_t* p) {
 constexpr uint64_t MAGNITUDE = ~(uint64_t{1} << 63);
 
 // The quick answer is bound by how many instructions wait behind its in-order sum: where the
-// machine has them, three-operand vector instructions save the register copies the two-operand
-// ones need. The same arithmetic either way (no fused multiply-add), so the same answers.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
-#define AO_WITH_VEX_CLONE __attribute__((target_clones("avx2", "default")))
+// machine has 32-byte vectors, four readings take one instruction instead of two, and the
+// three-operand forms save the register copies. The same arithmetic either way (no fused
+// multiply-add, the same lanes summed in the same order), so the same answers.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define AO_WIDE_TARGET __attribute__((target("avx2")))
+bool HasWideVectors() {
+    __builtin_cpu_init();  // a filter may be built before main, when the CPU data may not be read yet
+    return __builtin_cpu_supports("avx2");
+}
 #else
-#define AO_WITH_VEX_CLONE
+#define AO_WIDE_TARGET
+bool HasWideVectors() { return false; }
 #endif
-
-Lanes Max(Lanes a, Lanes b) { return a > b ? a : b; }
-Lanes Min(Lanes a, Lanes b) { return a < b ? a : b; }
 
 // The quick answer's bounds carry a relative margin of 2^-40, far above the few dozen roundings
 // (each at most 2^-53) they have to cover for 50 readings, and an absolute TINY that covers
@@ -65,7 +72,10 @@ int64_t RoundedQuotient(int64_t sum, int64_t k) {
 
 }  // namespace
 
-FastFilter::FastFilter(int precision) : _threshold(THRESHOLD_MULTIPLIER * std::pow(10.0, -precision)) { Clear(); }
+FastFilter::FastFilter(int precision)
+    : _threshold(THRESHOLD_MULTIPLIER * std::pow(10.0, -precision)), _wideVectors(HasWideVectors()) {
+    Clear();
+}
 
 void FastFilter::Clear() {
     _start = 0;
@@ -205,7 +215,8 @@ FastFilter::Answer FastFilter::Exact() {
 // that mean is at most sqrt(sum over all (x - nu)^2 / k) + |mean - nu|; when this bound is within
 // the threshold, max(deviation, t) is t and the convergence is exactly min(1, k / 6). Anything
 // undecided takes the exact code.
-AO_WITH_VEX_CLONE FastFilter::Answer FastFilter::Quick() {
+template <int Width>
+__attribute__((always_inline)) inline FastFilter::Answer FastFilter::QuickIn() {
     using Option = Libraries::AOOption<UnitMeasurement>;
     constexpr int N = MAX_BUFFER_SIZE;
     static_assert(N % 4 == 2, "pairs of pairs, then two single readings");
@@ -236,32 +247,54 @@ AO_WITH_VEX_CLONE FastFilter::Answer FastFilter::Quick() {
     int i = 0;
 
     // Squares about nu, the farthest recorded survivor and the nearest reading recorded as left
-    // out; alongside, the survivors' in-order sum.
-    const Lanes center = {nu, nu};
-    Lanes squares0 = {}, squares1 = {}, keptFar = {}, droppedNear = {HUGE_VAL, HUGE_VAL};
-    double survivorsSum = 0;
-    auto pair = [&](int at, Lanes& squares) {
-        survivorsSum += kept[at];
-        survivorsSum += kept[at + 1];
-        const Lanes d = LoadLanes(x + at) - center;
-        squares += d * d;
-        keptFar = Max(keptFar, std::bit_cast<Lanes>(std::bit_cast<Masks>(d) & LoadMasks(magnitude + at)));
-        droppedNear = Min(droppedNear, std::bit_cast<Lanes>(std::bit_cast<Masks>(d) & MAGNITUDE) + LoadLanes(pad + at));
-    };
-    for (i = 0; i + 4 <= N; i += 4) {
-        pair(i, squares0);
-        pair(i + 2, squares1);
+    // out, four readings a round in vectors of Width; alongside, the survivors' in-order sum.
+    // No function takes or returns these vectors (the vector casts keep the bits, as bit_cast
+    // would), so that no call's convention depends on the machine.
+    using Vector = std::conditional_t<Width == 4, Quads, Lanes>;
+    using VectorMasks = std::conditional_t<Width == 4, QuadMasks, Masks>;
+    constexpr int G = 4 / Width;
+    Vector center, squares[G], keptFar[G], droppedNear[G];
+    for (int lane = 0; lane < Width; ++lane) center[lane] = nu;
+    for (int g = 0; g < G; ++g) {
+        for (int lane = 0; lane < Width; ++lane) {
+            squares[g][lane] = keptFar[g][lane] = 0;
+            droppedNear[g][lane] = HUGE_VAL;
+        }
     }
+    double survivorsSum = 0;
+    for (i = 0; i + 4 <= N; i += 4) {
+        for (int j = 0; j < 4; ++j) survivorsSum += kept[i + j];
+        for (int g = 0; g < G; ++g) {
+            const int at = i + g * Width;
+            Vector v, padding;
+            VectorMasks keptMask;
+            std::memcpy(&v, x + at, sizeof v);
+            std::memcpy(&keptMask, magnitude + at, sizeof keptMask);
+            std::memcpy(&padding, pad + at, sizeof padding);
+            const Vector d = v - center;
+            squares[g] += d * d;
+            const Vector keptDistance = (Vector)((VectorMasks)d & keptMask);
+            const Vector droppedDistance = (Vector)((VectorMasks)d & MAGNITUDE) + padding;
+            keptFar[g] = keptFar[g] > keptDistance ? keptFar[g] : keptDistance;
+            droppedNear[g] = droppedNear[g] < droppedDistance ? droppedNear[g] : droppedDistance;
+        }
+    }
+    // Lane j of the four a round has, whatever the width: 0 and 1 are one pair, 2 and 3 the next.
+    auto lane = [](const Vector* vectors, int j) { return vectors[j / Width][j % Width]; };
     // The last two readings' slots were written a moment ago, one at a time: a load spanning two
     // such fresh stores would wait for both to reach the cache, so they are read one by one. The
     // newest's slot still holds the leaving reading's record: it only counts in the squares.
     const double before = x[N - 2] - nu, last = newest - nu;
     survivorsSum += kept[N - 2];
-    const Lanes squareLanes = squares0 + squares1;
-    const double squareSum = ((squareLanes[0] + squareLanes[1]) + before * before) + last * last;
-    const double farthest = std::max(std::max(keptFar[0], keptFar[1]),
-                                     std::bit_cast<double>(std::bit_cast<uint64_t>(before) & magnitude[N - 2]));
-    const double nearest = std::min(std::min(droppedNear[0], droppedNear[1]), std::fabs(before) + pad[N - 2]);
+    const double squareSum =
+        (((lane(squares, 0) + lane(squares, 2)) + (lane(squares, 1) + lane(squares, 3))) + before * before) +
+        last * last;
+    const double farthest =
+        std::max(std::max(std::max(lane(keptFar, 0), lane(keptFar, 2)), std::max(lane(keptFar, 1), lane(keptFar, 3))),
+                 std::bit_cast<double>(std::bit_cast<uint64_t>(before) & magnitude[N - 2]));
+    const double nearest = std::min(std::min(std::min(lane(droppedNear, 0), lane(droppedNear, 2)),
+                                             std::min(lane(droppedNear, 1), lane(droppedNear, 3))),
+                                    std::fabs(before) + pad[N - 2]);
     if (!(squareSum < HUGE_SUM)) return Exact();
 
     // The exact deviation lies in [low, high]; so does the limit in [limitLow, limitHigh].
@@ -341,5 +374,9 @@ AO_WITH_VEX_CLONE FastFilter::Answer FastFilter::Quick() {
                              static_cast<int32_t>(RoundedQuotient(_keptSin, k)), survivorsMean};
     return Answer{convergence, Option::Some(filtered)};
 }
+
+FastFilter::Answer FastFilter::Quick() { return _wideVectors ? QuickWide() : QuickIn<2>(); }
+
+AO_WIDE_TARGET FastFilter::Answer FastFilter::QuickWide() { return QuickIn<4>(); }
 
 }  // namespace ArvixOpticAlgorithms

@@ -32,6 +32,11 @@ private:
     // itself, built in the caller's place: copying it out of a wrapper would read it back through
     // loads that span several fresh stores, which wait for them to reach the cache.
     Answer Quick();
+    // Quick's work in vectors of Width doubles; QuickWide is QuickIn<4> built for machines with
+    // 32-byte vectors, which Quick takes where _wideVectors says so.
+    template <int Width>
+    Answer QuickIn();
+    Answer QuickWide();
     // Marks a physical slot (and its twin) as surviving or left out; Open is a fate not decided.
     enum class Fate { Kept, Dropped, Open };
     void Record(int slot, Fate fate);
@@ -39,6 +44,10 @@ private:
     void Forget(int slot);
 
     double _threshold;
+    // Whether the machine has 32-byte vectors; both widths give the same answers, which a test
+    // checks by turning them off.
+    bool _wideVectors;
+    friend struct FastFilterNarrowVectors;
     // Each reading is written twice, at i and i + MAX_BUFFER_SIZE, so the window, oldest first,
     // is always the contiguous run starting at _start: no copying and no wrap in the loops.
     std::array<UnitMeasurement, RING> _ring{};
