@@ -3,8 +3,8 @@
 // width this machine takes against the plain passes, this one checks the narrow width against it.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -24,11 +24,7 @@ using namespace ArvixOpticAlgorithms;
 
 namespace {
 
-uint64_t Bits(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
+uint64_t Bits(double d) { return std::bit_cast<uint64_t>(d); }
 
 void ExpectSameAnswersInBothWidths(const std::string& name, const std::vector<UnitMeasurement>& readings,
                                    int precision) {
