@@ -248,52 +248,52 @@ __attribute__((always_inline)) inline FastFilter::Answer FastFilter::QuickIn() {
 
     // Squares about nu, the farthest recorded survivor and the nearest reading recorded as left
     // out, four readings a round in vectors of Width; alongside, the survivors' in-order sum.
-    // No function takes or returns these vectors (the vector casts keep the bits, as bit_cast
-    // would), so that no call's convention depends on the machine.
+    // No function takes or returns these vectors by value (the vector casts keep the bits, as
+    // bit_cast would), so that no call's convention depends on the machine.
     using Vector = std::conditional_t<Width == 4, Quads, Lanes>;
     using VectorMasks = std::conditional_t<Width == 4, QuadMasks, Masks>;
-    constexpr int G = 4 / Width;
-    Vector center, squares[G], keptFar[G], droppedNear[G];
-    for (int lane = 0; lane < Width; ++lane) center[lane] = nu;
-    for (int g = 0; g < G; ++g) {
-        for (int lane = 0; lane < Width; ++lane) {
-            squares[g][lane] = keptFar[g][lane] = 0;
-            droppedNear[g][lane] = HUGE_VAL;
-        }
+    Vector center, squares0, squares1, keptFar0, keptFar1, droppedNear0, droppedNear1;
+    for (int lane = 0; lane < Width; ++lane) {
+        center[lane] = nu;
+        squares0[lane] = squares1[lane] = keptFar0[lane] = keptFar1[lane] = 0;
+        droppedNear0[lane] = droppedNear1[lane] = HUGE_VAL;
     }
     double survivorsSum = 0;
+    auto part = [&](int at, Vector& squares, Vector& keptFar, Vector& droppedNear) {
+        for (int j = 0; j < Width; ++j) survivorsSum += kept[at + j];
+        Vector v, padding;
+        VectorMasks keptMask;
+        std::memcpy(&v, x + at, sizeof v);
+        std::memcpy(&keptMask, magnitude + at, sizeof keptMask);
+        std::memcpy(&padding, pad + at, sizeof padding);
+        const Vector d = v - center;
+        squares += d * d;
+        const Vector keptDistance = (Vector)((VectorMasks)d & keptMask);
+        const Vector droppedDistance = (Vector)((VectorMasks)d & MAGNITUDE) + padding;
+        keptFar = keptFar > keptDistance ? keptFar : keptDistance;
+        droppedNear = droppedNear < droppedDistance ? droppedNear : droppedDistance;
+    };
     for (i = 0; i + 4 <= N; i += 4) {
-        for (int j = 0; j < 4; ++j) survivorsSum += kept[i + j];
-        for (int g = 0; g < G; ++g) {
-            const int at = i + g * Width;
-            Vector v, padding;
-            VectorMasks keptMask;
-            std::memcpy(&v, x + at, sizeof v);
-            std::memcpy(&keptMask, magnitude + at, sizeof keptMask);
-            std::memcpy(&padding, pad + at, sizeof padding);
-            const Vector d = v - center;
-            squares[g] += d * d;
-            const Vector keptDistance = (Vector)((VectorMasks)d & keptMask);
-            const Vector droppedDistance = (Vector)((VectorMasks)d & MAGNITUDE) + padding;
-            keptFar[g] = keptFar[g] > keptDistance ? keptFar[g] : keptDistance;
-            droppedNear[g] = droppedNear[g] < droppedDistance ? droppedNear[g] : droppedDistance;
-        }
+        part(i, squares0, keptFar0, droppedNear0);
+        if constexpr (Width == 2) part(i + 2, squares1, keptFar1, droppedNear1);
     }
     // Lane j of the four a round has, whatever the width: 0 and 1 are one pair, 2 and 3 the next.
-    auto lane = [](const Vector* vectors, int j) { return vectors[j / Width][j % Width]; };
+    auto lane = [](const Vector& first, const Vector& second, int j) {
+        if constexpr (Width == 4) return first[j];
+        return j < 2 ? first[j] : second[j - 2];
+    };
     // The last two readings' slots were written a moment ago, one at a time: a load spanning two
     // such fresh stores would wait for both to reach the cache, so they are read one by one. The
     // newest's slot still holds the leaving reading's record: it only counts in the squares.
     const double before = x[N - 2] - nu, last = newest - nu;
     survivorsSum += kept[N - 2];
-    const double squareSum =
-        (((lane(squares, 0) + lane(squares, 2)) + (lane(squares, 1) + lane(squares, 3))) + before * before) +
-        last * last;
-    const double farthest =
-        std::max(std::max(std::max(lane(keptFar, 0), lane(keptFar, 2)), std::max(lane(keptFar, 1), lane(keptFar, 3))),
-                 std::bit_cast<double>(std::bit_cast<uint64_t>(before) & magnitude[N - 2]));
-    const double nearest = std::min(std::min(std::min(lane(droppedNear, 0), lane(droppedNear, 2)),
-                                             std::min(lane(droppedNear, 1), lane(droppedNear, 3))),
+    auto squares = [&](int j) { return lane(squares0, squares1, j); };
+    auto far = [&](int j) { return lane(keptFar0, keptFar1, j); };
+    auto near = [&](int j) { return lane(droppedNear0, droppedNear1, j); };
+    const double squareSum = (((squares(0) + squares(2)) + (squares(1) + squares(3))) + before * before) + last * last;
+    const double farthest = std::max(std::max(std::max(far(0), far(2)), std::max(far(1), far(3))),
+                                     std::bit_cast<double>(std::bit_cast<uint64_t>(before) & magnitude[N - 2]));
+    const double nearest = std::min(std::min(std::min(near(0), near(2)), std::min(near(1), near(3))),
                                     std::fabs(before) + pad[N - 2]);
     if (!(squareSum < HUGE_SUM)) return Exact();
 
