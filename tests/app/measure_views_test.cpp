@@ -209,6 +209,17 @@ std::optional<QPointF> CouplingInWindow(AppDriver& app) {
     return QPointF(view->Widget()->mapTo(&app.Window(), QPoint(0, 0))) + QPointF(p.x, p.y);
 }
 
+// The demo job on the measurement screen, with the overlay's own panel and gauges.
+void MeasureWithTheOverlay(AppDriver& app, BasicAlignment::MeasurementUI** ui, platform::ui::Panel** panel,
+                           Element** gauges) {
+    ASSERT_NO_FATAL_FAILURE(StartDemo(app));
+    ASSERT_NO_FATAL_FAILURE(EnterMeasurement(app, ui));
+    *panel = OverlayPanel(app);
+    ASSERT_NE(*panel, nullptr);
+    *gauges = (*panel)->Q<Element>("MeasuringInformation");
+    ASSERT_NE(*gauges, nullptr);
+}
+
 class OverlayInWindow : public ::testing::TestWithParam<WindowCase> {};
 
 // The measuring-information rings stand at the coupling's height in the 3D and the 2D view at
@@ -216,13 +227,10 @@ class OverlayInWindow : public ::testing::TestWithParam<WindowCase> {};
 // bar's strip (just under the coupling, never over the strip).
 TEST_P(OverlayInWindow, TheRingsStandRoundTheCoupling) {
     AppDriver app({.WindowSize = GetParam().Size});
-    ASSERT_NO_FATAL_FAILURE(StartDemo(app));
     BasicAlignment::MeasurementUI* ui = nullptr;
-    ASSERT_NO_FATAL_FAILURE(EnterMeasurement(app, &ui));
-    auto* overlayPanel = OverlayPanel(app);
-    ASSERT_NE(overlayPanel, nullptr);
-    auto* gauges = overlayPanel->Q<Element>("MeasuringInformation");
-    ASSERT_NE(gauges, nullptr);
+    platform::ui::Panel* overlayPanel = nullptr;
+    Element* gauges = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MeasureWithTheOverlay(app, &ui, &overlayPanel, &gauges));
     // Where the layout puts the gauges: their document keeps the top bar's strip free above them.
     const int stripBottom =
         gauges->parentWidget()->mapTo(&app.Window(), QPoint(0, 0)).y() + static_cast<int>(gauges->LayoutRect().top());
@@ -267,6 +275,42 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OverlayInWindow,
                          [](const ::testing::TestParamInfo<WindowCase>& info) {
                              return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height());
                          });
+
+struct ResizeCase {
+    const char* Name;
+    int ResizedIn;   // the view switch's option shown while the window changes size
+    int BackTo;      // the option switched to afterwards
+};
+
+class OverlayAfterResize : public ::testing::TestWithParam<ResizeCase> {};
+
+// A window made taller while the rings are away (the engineering view) or while another camera
+// shows the stand: back in a 3D or 2D view the rings stand at the coupling as that camera shows it.
+TEST_P(OverlayAfterResize, TheRingsComeBackAtTheCoupling) {
+    AppDriver app({.WindowSize = {1280, 800}});
+    BasicAlignment::MeasurementUI* ui = nullptr;
+    platform::ui::Panel* overlayPanel = nullptr;
+    Element* gauges = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MeasureWithTheOverlay(app, &ui, &overlayPanel, &gauges));
+    app.Advance(2500);
+    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(GetParam().ResizedIn)));
+    app.Advance(2500);
+    app.Window().resize(1280, 1800);
+    app.Advance(2500);
+    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(GetParam().BackTo)));
+    app.Advance(2500);
+    const auto coupling = CouplingInWindow(app);
+    ASSERT_TRUE(coupling.has_value());
+    ASSERT_GT(coupling->y(), 700) << "the coupling went down with the window";
+    const QPointF centre = QRectF(InWindow(app, gauges->Q<Element>("MeasuringSector"))).center();
+    app.Shoot(QString("overlay-after-resize-%1").arg(GetParam().Name));
+    EXPECT_NEAR(centre.y(), coupling->y(), 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, OverlayAfterResize,
+                         ::testing::Values(ResizeCase{"EVto3D", 2, 0}, ResizeCase{"EVto2D", 2, 1},
+                                           ResizeCase{"2Dto3D", 1, 0}),
+                         [](const ::testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.Name); });
 
 // The engineering view's clock labels stay readable whatever the units' angles: no pixel of
 // either indicator's marker lands on a label, at every angle round the circle.
