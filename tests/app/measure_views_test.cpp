@@ -31,6 +31,7 @@
 #include "screens/setup_screens/setup_screen.h"
 #include "tests/support/app_driver/app_driver.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/dimension_field_tabs.h"
 #include "ui/kit/side_bar.h"
 #include "ui/kit/switch_items.h"
 #include "ui/visuals/device_indicator_circular.h"
@@ -46,8 +47,8 @@ using platform::ui::Element;
 
 QRect InWindow(AppDriver& app, QWidget* w) { return QRect(w->mapTo(&app.Window(), QPoint(0, 0)), w->size()); }
 
-// The demo job from home onto the setup screen.
-void StartDemo(AppDriver& app) {
+// The demo job from home onto the setup screen, with the demo's dimensions.
+void OpenDemoSetup(AppDriver& app, bool spacerShaft = false) {
     ASSERT_TRUE(app.Start());
     ASSERT_TRUE(app.AcceptAgreement());
     ASSERT_TRUE(app.Press(ByText("Demo")));
@@ -55,9 +56,17 @@ void StartDemo(AppDriver& app) {
     ASSERT_NE(home, nullptr);
     auto* next = home->Panel()->SettingsContinueButton();
     ASSERT_TRUE(app.WaitUntil([&] { return !app.WhyNotPressable(next); }, 3000, "the job's settings"));
+    if (spacerShaft) {
+        ASSERT_TRUE(app.Press(ByText("Spacer shaft")));
+    }
     ASSERT_TRUE(app.Press(next));
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>(30000));
     ASSERT_TRUE(app.WaitSideBarInPlace());
+}
+
+// The demo job from home onto the setup screen, every dimension entered.
+void StartDemo(AppDriver& app) {
+    ASSERT_NO_FATAL_FAILURE(OpenDemoSetup(app));
     // Every field of the machine train, until the setup screen takes over again.
     ASSERT_TRUE(app.Press(app.Screen<BasicAlignment::SetupScreen>()->DimensionsButton()));
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
@@ -441,6 +450,95 @@ TEST(MeasureViews, TheDimensionLinesLeaveWithTheSetupLabels) {
     EXPECT_TRUE(stand->SetupControl().UiSetup()->ActiveInHierarchy());
     EXPECT_TRUE(AnyDimensionLineShown()) << "back on the setup screen";
 }
+
+// The box round a part of the scene on screen, as the live camera shows it; empty when any
+// corner lies behind the camera.
+QRectF OnScreen(const platform::scene3d::Bounds& bounds) {
+    auto* view = platform::view3d::SceneView::Current();
+    if (!view || !view->GetScene().MainCamera()) return {};
+    const auto mn = bounds.Min();
+    const auto mx = bounds.Max();
+    QRectF box;
+    for (int corner = 0; corner < 8; ++corner) {
+        const platform::scene3d::Vec3 p{corner & 1 ? mx.x : mn.x, corner & 2 ? mx.y : mn.y, corner & 4 ? mx.z : mn.z};
+        const auto s = view->GetScene().MainCamera()->WorldToScreenPoint(p, view->GetScene().ViewportSize());
+        if (s.z <= 0) return {};
+        box |= QRectF(s.x, s.y, 0, 0).adjusted(0, 0, 0.001, 0.001);
+    }
+    return box;
+}
+
+// The box round every shown mesh under a node (the unit's model, the larger model when it is
+// fitted).
+bool AddMeshes(const platform::scene3d::Node& node, platform::scene3d::Bounds* box, bool* any) {
+    if (!node.ActiveSelf()) return *any;
+    if (auto* mesh = node.GetMeshRenderer()) {
+        const auto b = mesh->WorldBounds();
+        if (*any) box->Encapsulate(b);
+        else *box = b;
+        *any = true;
+    }
+    for (const auto& child : node.Children()) AddMeshes(*child, box, any);
+    return *any;
+}
+
+// No shown dimension label lies over a unit's head: on the setup screen and on the dimensions
+// screen with every field in turn as the one being entered (each with its own camera).
+struct LabelsCase {
+    QSize Size;
+    bool SpacerShaft;
+};
+
+class DimensionLabelsInWindow : public ::testing::TestWithParam<LabelsCase> {};
+
+TEST_P(DimensionLabelsInWindow, NoneCoversAUnit) {
+    const QSize size = GetParam().Size;
+    AppDriver app({.WindowSize = size});
+    ASSERT_NO_FATAL_FAILURE(OpenDemoSetup(app, GetParam().SpacerShaft));
+    auto* stand = MeasuringStandView::FindInstance();
+    ASSERT_NE(stand, nullptr);
+    const auto& content = stand->Content();
+    auto check = [&](const std::string& where) {
+        app.Advance(2500);
+        app.Shoot(QString::fromStdString("labels-" + where + "-" + std::to_string(size.width()) +
+                                         (GetParam().SpacerShaft ? "-spacer" : "")));
+        for (const auto* head : {content.HeadS, content.HeadM}) {
+            platform::scene3d::Bounds headBox{};
+            bool any = false;
+            ASSERT_TRUE(AddMeshes(*head, &headBox, &any));
+            const QRectF headRect = OnScreen(headBox);
+            ASSERT_FALSE(headRect.isEmpty());
+            for (const auto& field : content.Fields) {
+                if (!field->Root()->ActiveInHierarchy()) continue;
+                const QRectF label = OnScreen(field->Border()->WorldBounds());
+                ASSERT_FALSE(label.isEmpty());
+                EXPECT_FALSE(label.intersects(headRect))
+                    << where << ": the label of field " << static_cast<int>(field->FieldName()) << " \""
+                    << field->Value() << "\" at " << label.x() << "," << label.y() << " " << label.width() << "x"
+                    << label.height() << " over " << head->Name() << " at " << headRect.x() << "," << headRect.y()
+                    << " " << headRect.width() << "x" << headRect.height();
+            }
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(check("setup"));
+    ASSERT_TRUE(app.Press(app.Screen<BasicAlignment::SetupScreen>()->DimensionsButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+    auto* dimensions = app.Screen<BasicAlignment::DimensionsScreen>();
+    const auto tabs = app.FindAll(Journey::ByClass(DimensionFieldTabs::StyleButton));
+    ASSERT_GE(tabs.size(), 4u) << "a tab for each dimension of the job";
+    for (auto* tab : tabs) {
+        ASSERT_TRUE(app.Press(tab));
+        ASSERT_NO_FATAL_FAILURE(check("entering-" + std::to_string(static_cast<int>(dimensions->ActiveFieldName()))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, DimensionLabelsInWindow,
+                         ::testing::Values(LabelsCase{{1280, 800}, false}, LabelsCase{{1920, 1080}, false},
+                                           LabelsCase{{1280, 800}, true}),
+                         [](const ::testing::TestParamInfo<LabelsCase>& info) {
+                             return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height()) +
+                                    (info.param.SpacerShaft ? "SpacerShaft" : "Standard");
+                         });
 
 }  // namespace
 
