@@ -26,8 +26,11 @@
 #include "screens/results/express_setup_screen.h"
 #include "screens/setup/stand/dimension_field.h"
 #include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_content.h"
 #include "screens/setup/stand/stand_setup.h"
+#include "screens/setup_screens/coupling_screen.h"
 #include "screens/setup_screens/dimensions_screen.h"
+#include "screens/setup_screens/rpm_screen.h"
 #include "screens/setup_screens/setup_screen.h"
 #include "tests/support/app_driver/app_driver.h"
 #include "ui/kit/action_button.h"
@@ -530,6 +533,16 @@ TEST_P(DimensionLabelsInWindow, NoneCoversAUnit) {
         ASSERT_TRUE(app.Press(tab));
         ASSERT_NO_FATAL_FAILURE(check("entering-" + std::to_string(static_cast<int>(dimensions->ActiveFieldName()))));
     }
+    // The coupling's and the speed's cameras show the labels too.
+    ASSERT_TRUE(app.Press(ByText("Coupling")));
+    ASSERT_TRUE(app.WaitScreen<CouplingScreen>());
+    ASSERT_NO_FATAL_FAILURE(check("coupling"));
+    ASSERT_TRUE(app.Press(ByText("Back")));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    app.Advance(1500);
+    ASSERT_TRUE(app.TapScene(Stand::RPM_FIELD_NAME));
+    ASSERT_TRUE(app.WaitScreen<RpmScreen>());
+    ASSERT_NO_FATAL_FAILURE(check("speed"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, DimensionLabelsInWindow,

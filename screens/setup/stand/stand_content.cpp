@@ -337,7 +337,7 @@ std::unique_ptr<Content> Build(Scene& scene) {
          DimensionField::RenderingType::Auto, true},
         {DimensionsFields::CouplingToAOM, {PLANE_X, MID, 0.10f}, {0, SHAFT_HEIGHT + 0.07f, 0}, {0, headTop, HEAD_Z},
          DimensionField::RenderingType::Auto, true},
-        {DimensionsFields::SpacerShaft, {PLANE_X, MID, -0.10f}, {0, SHAFT_HEIGHT + 0.07f, -SPACER_HALF_LENGTH},
+        {DimensionsFields::SpacerShaft, {PLANE_X, MID, -0.11f}, {0, SHAFT_HEIGHT + 0.07f, -SPACER_HALF_LENGTH},
          {0, SHAFT_HEIGHT + 0.07f, SPACER_HALF_LENGTH}, DimensionField::RenderingType::Bottom, false},
         {DimensionsFields::CouplingToFirstFootM, {PLANE_X, LOW, 0.18f}, {-0.15f, 0.08f, 0}, {-0.15f, 0.08f, 0.36f},
          DimensionField::RenderingType::Auto, true},
