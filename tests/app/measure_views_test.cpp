@@ -34,9 +34,12 @@
 #include "screens/setup_screens/setup_screen.h"
 #include "tests/support/app_driver/app_driver.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/align_steps_container.h"
+#include "ui/kit/num_pad.h"
 #include "ui/kit/dimension_field_tabs.h"
 #include "ui/kit/side_bar.h"
 #include "ui/kit/switch_items.h"
+#include "ui/kit/top_bar.h"
 #include "ui/visuals/device_indicator_circular.h"
 #include "ui/visuals/device_measurement_data_ui.h"
 #include "ui/visuals/measuring_information_view.h"
@@ -551,6 +554,84 @@ INSTANTIATE_TEST_SUITE_P(Jobs, DimensionLabelsInWindow,
                          [](const ::testing::TestParamInfo<LabelsCase>& info) {
                              return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height()) +
                                     (info.param.SpacerShaft ? "SpacerShaft" : "Standard");
+                         });
+
+// Where a label of the stand is in the window, as the live camera shows it.
+QRectF LabelInWindow(AppDriver& app, const platform::scene3d::SpriteRenderer& border) {
+    auto* view = platform::view3d::SceneView::Current();
+    if (!view) return {};
+    return OnScreen(border.WorldBounds()).translated(QPointF(view->Widget()->mapTo(&app.Window(), QPoint(0, 0))));
+}
+
+class CouplingScreenInWindow : public ::testing::TestWithParam<WindowCase> {};
+
+// The coupling screen shows its own label, as the "+" of a coupling without a diameter and with a
+// diameter entered (raised beside the speed), clear of the top bar and the keypad, and no dimension
+// label hides under the top bar.
+TEST_P(CouplingScreenInWindow, ShowsItsLabelAndKeepsTheLabelsClearOfTheBars) {
+    AppDriver app({.WindowSize = GetParam().Size});
+    ASSERT_NO_FATAL_FAILURE(OpenDemoSetup(app));
+    auto* stand = MeasuringStandView::FindInstance();
+    ASSERT_NE(stand, nullptr);
+    const auto& content = stand->Content();
+    auto* couplingBorder = content.CouplingField->Find("Border");
+    ASSERT_NE(couplingBorder, nullptr);
+    auto check = [&](const std::string& where) {
+        app.Advance(2500);
+        app.Shoot(QString::fromStdString("coupling-screen-" + where + "-" + std::to_string(GetParam().Size.width())));
+        std::vector<QRect> topBar;
+        if (auto* top = TopBar::Instance()) {
+            for (QWidget* part : {static_cast<QWidget*>(top->StepsContainer()), static_cast<QWidget*>(top->DeviceMonitors())}) {
+                if (part && part->isVisible()) topBar.push_back(InWindow(app, part));
+            }
+        }
+        ASSERT_EQ(topBar.size(), 2u) << "the top bar's steps and unit monitors";
+        QRect keypad;
+        for (auto* widget : app.Window().findChildren<QWidget*>()) {
+            if (dynamic_cast<NumPad*>(widget) && widget->isVisible()) keypad = InWindow(app, widget);
+        }
+        ASSERT_FALSE(keypad.isEmpty()) << "the keypad";
+        auto describe = [](const QRectF& r) {
+            return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+                   std::to_string(r.height());
+        };
+        // The screen's own label: whole in the window, clear of the bar and the keypad.
+        const QRectF coupling = LabelInWindow(app, *couplingBorder->GetSpriteRenderer());
+        EXPECT_TRUE(QRectF(app.Window().rect()).contains(coupling)) << where << ": the coupling label at " << describe(coupling);
+        EXPECT_FALSE(coupling.intersects(QRectF(keypad))) << where << ": the coupling label under the keypad";
+        for (const QRect& part : topBar) {
+            EXPECT_FALSE(coupling.intersects(QRectF(part))) << where << ": the coupling label under the top bar";
+        }
+        // No dimension label hides under the top bar.
+        for (const auto& field : content.Fields) {
+            if (!field->Root()->ActiveInHierarchy()) continue;
+            const QRectF label = LabelInWindow(app, *field->Border());
+            for (const QRect& part : topBar) {
+                EXPECT_FALSE(label.intersects(QRectF(part)))
+                    << where << ": field " << static_cast<int>(field->FieldName()) << " at " << describe(label)
+                    << " under the top bar's part at " << describe(QRectF(part));
+            }
+        }
+    };
+    ASSERT_TRUE(app.Press(app.Screen<BasicAlignment::SetupScreen>()->DimensionsButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+    ASSERT_TRUE(app.Press(ByText("Coupling")));
+    ASSERT_TRUE(app.WaitScreen<CouplingScreen>());
+    ASSERT_NO_FATAL_FAILURE(check("no-diameter"));
+    ASSERT_TRUE(app.Type("120"));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    app.Advance(1500);
+    // The entered diameter stands beside the speed, no longer down at the coupling.
+    EXPECT_EQ(content.CouplingField->Find("Text")->GetTextLabel()->Text(), "120");
+    EXPECT_NEAR(content.CouplingField->WorldPosition().y, content.RpmField->WorldPosition().y, 1e-4);
+    ASSERT_TRUE(app.TapScene(Stand::COUPLING_FIELD_NAME));
+    ASSERT_TRUE(app.WaitScreen<CouplingScreen>());
+    ASSERT_NO_FATAL_FAILURE(check("diameter"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CouplingScreenInWindow, ::testing::Values(WindowCase{{1280, 800}}, WindowCase{{1920, 1080}}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) {
+                             return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height());
                          });
 
 }  // namespace

@@ -438,7 +438,8 @@ std::unique_ptr<Content> Build(Scene& scene) {
     content->Cameras = {
         &PresetCamera(rig, CAMERA_NAMES[0], centre + Vec3{-2.0f, 0.6f, 0}, centre),
         &PresetCamera(rig, CAMERA_NAMES[1], {-1.45f, 0.95f, 0.30f}, {0, 0.42f, 0.42f}),
-        &PresetCamera(rig, CAMERA_NAMES[2], {-1.05f, 0.62f, -0.30f}, {0, 0.30f, 0.0f}),
+        // Far enough back to frame the coupling's label at both its heights below the top bar.
+        &PresetCamera(rig, CAMERA_NAMES[2], {-1.6f, 0.60f, -0.40f}, {0, 0.45f, 0.0f}),
         &PresetCamera(rig, CAMERA_NAMES[3], {-1.45f, 0.95f, -1.05f}, {0, 0.28f, 0.05f}),
         &PresetCamera(rig, CAMERA_NAMES[4], {-1.7f, 0.36f, -0.25f}, {0, 0.34f, -0.25f}),
         &PresetCamera(rig, CAMERA_NAMES[5], {-0.95f, 1.05f, 0.52f}, {0, 0.06f, 0.52f}),
