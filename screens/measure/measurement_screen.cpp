@@ -166,6 +166,14 @@ void MeasurementScreen::BindModels() {
                 if (*alive) FollowCoupling();
             }));
     }
+    if (auto* overlay = MeasuringInformationView::Instance()) {
+        // The gauges back from the engineering view: the window may have changed size meanwhile,
+        // while the following was idle.
+        auto alive = _alive;
+        _unBinds.push_back(overlay->RootSwitched.Subscribe([this, alive] {
+            if (*alive) FollowCoupling();
+        }));
+    }
     if (auto* overlay = MeasuringInformationView::Instance(); overlay && overlay->ActiveRoot()) {
         if (auto* panel = overlay->ActiveRoot()->GetPanel()) {
             auto alive = _alive;

@@ -104,8 +104,9 @@ void StandViewSetup::SetRpmText(const std::string& text) {
 
 void StandViewSetup::SetCouplingText(const std::string& text) {
     _couplingText = text;
-    auto* view = MeasuringStandView::FindInstance();
-    if (auto* label = LabelText(view ? view->Content().CouplingField : nullptr)) label->SetText(text);
+    // The stand's own setter also moves the label: down to the coupling as a "+" without a
+    // diameter, up beside the speed with one.
+    if (auto* view = MeasuringStandView::FindInstance()) view->SetupControl().SetCouplingText(text);
 }
 
 void StandViewSetup::SetActiveCamera(CameraType camera, bool disableAnimation) {

@@ -26,13 +26,20 @@
 #include "screens/results/express_setup_screen.h"
 #include "screens/setup/stand/dimension_field.h"
 #include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/setup/stand/stand_content.h"
 #include "screens/setup/stand/stand_setup.h"
+#include "screens/setup_screens/coupling_screen.h"
 #include "screens/setup_screens/dimensions_screen.h"
+#include "screens/setup_screens/rpm_screen.h"
 #include "screens/setup_screens/setup_screen.h"
 #include "tests/support/app_driver/app_driver.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/align_steps_container.h"
+#include "ui/kit/num_pad.h"
+#include "ui/kit/dimension_field_tabs.h"
 #include "ui/kit/side_bar.h"
 #include "ui/kit/switch_items.h"
+#include "ui/kit/top_bar.h"
 #include "ui/visuals/device_indicator_circular.h"
 #include "ui/visuals/device_measurement_data_ui.h"
 #include "ui/visuals/measuring_information_view.h"
@@ -46,8 +53,8 @@ using platform::ui::Element;
 
 QRect InWindow(AppDriver& app, QWidget* w) { return QRect(w->mapTo(&app.Window(), QPoint(0, 0)), w->size()); }
 
-// The demo job from home onto the setup screen.
-void StartDemo(AppDriver& app) {
+// The demo job from home onto the setup screen, with the demo's dimensions.
+void OpenDemoSetup(AppDriver& app, bool spacerShaft = false) {
     ASSERT_TRUE(app.Start());
     ASSERT_TRUE(app.AcceptAgreement());
     ASSERT_TRUE(app.Press(ByText("Demo")));
@@ -55,9 +62,17 @@ void StartDemo(AppDriver& app) {
     ASSERT_NE(home, nullptr);
     auto* next = home->Panel()->SettingsContinueButton();
     ASSERT_TRUE(app.WaitUntil([&] { return !app.WhyNotPressable(next); }, 3000, "the job's settings"));
+    if (spacerShaft) {
+        ASSERT_TRUE(app.Press(ByText("Spacer shaft")));
+    }
     ASSERT_TRUE(app.Press(next));
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>(30000));
     ASSERT_TRUE(app.WaitSideBarInPlace());
+}
+
+// The demo job from home onto the setup screen, every dimension entered.
+void StartDemo(AppDriver& app) {
+    ASSERT_NO_FATAL_FAILURE(OpenDemoSetup(app));
     // Every field of the machine train, until the setup screen takes over again.
     ASSERT_TRUE(app.Press(app.Screen<BasicAlignment::SetupScreen>()->DimensionsButton()));
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
@@ -209,6 +224,17 @@ std::optional<QPointF> CouplingInWindow(AppDriver& app) {
     return QPointF(view->Widget()->mapTo(&app.Window(), QPoint(0, 0))) + QPointF(p.x, p.y);
 }
 
+// The demo job on the measurement screen, with the overlay's own panel and gauges.
+void MeasureWithTheOverlay(AppDriver& app, BasicAlignment::MeasurementUI** ui, platform::ui::Panel** panel,
+                           Element** gauges) {
+    ASSERT_NO_FATAL_FAILURE(StartDemo(app));
+    ASSERT_NO_FATAL_FAILURE(EnterMeasurement(app, ui));
+    *panel = OverlayPanel(app);
+    ASSERT_NE(*panel, nullptr);
+    *gauges = (*panel)->Q<Element>("MeasuringInformation");
+    ASSERT_NE(*gauges, nullptr);
+}
+
 class OverlayInWindow : public ::testing::TestWithParam<WindowCase> {};
 
 // The measuring-information rings stand at the coupling's height in the 3D and the 2D view at
@@ -216,13 +242,10 @@ class OverlayInWindow : public ::testing::TestWithParam<WindowCase> {};
 // bar's strip (just under the coupling, never over the strip).
 TEST_P(OverlayInWindow, TheRingsStandRoundTheCoupling) {
     AppDriver app({.WindowSize = GetParam().Size});
-    ASSERT_NO_FATAL_FAILURE(StartDemo(app));
     BasicAlignment::MeasurementUI* ui = nullptr;
-    ASSERT_NO_FATAL_FAILURE(EnterMeasurement(app, &ui));
-    auto* overlayPanel = OverlayPanel(app);
-    ASSERT_NE(overlayPanel, nullptr);
-    auto* gauges = overlayPanel->Q<Element>("MeasuringInformation");
-    ASSERT_NE(gauges, nullptr);
+    platform::ui::Panel* overlayPanel = nullptr;
+    Element* gauges = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MeasureWithTheOverlay(app, &ui, &overlayPanel, &gauges));
     // Where the layout puts the gauges: their document keeps the top bar's strip free above them.
     const int stripBottom =
         gauges->parentWidget()->mapTo(&app.Window(), QPoint(0, 0)).y() + static_cast<int>(gauges->LayoutRect().top());
@@ -267,6 +290,42 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OverlayInWindow,
                          [](const ::testing::TestParamInfo<WindowCase>& info) {
                              return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height());
                          });
+
+struct ResizeCase {
+    const char* Name;
+    int ResizedIn;   // the view switch's option shown while the window changes size
+    int BackTo;      // the option switched to afterwards
+};
+
+class OverlayAfterResize : public ::testing::TestWithParam<ResizeCase> {};
+
+// A window made taller while the rings are away (the engineering view) or while another camera
+// shows the stand: back in a 3D or 2D view the rings stand at the coupling as that camera shows it.
+TEST_P(OverlayAfterResize, TheRingsComeBackAtTheCoupling) {
+    AppDriver app({.WindowSize = {1280, 800}});
+    BasicAlignment::MeasurementUI* ui = nullptr;
+    platform::ui::Panel* overlayPanel = nullptr;
+    Element* gauges = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MeasureWithTheOverlay(app, &ui, &overlayPanel, &gauges));
+    app.Advance(2500);
+    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(GetParam().ResizedIn)));
+    app.Advance(2500);
+    app.Window().resize(1280, 1800);
+    app.Advance(2500);
+    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(GetParam().BackTo)));
+    app.Advance(2500);
+    const auto coupling = CouplingInWindow(app);
+    ASSERT_TRUE(coupling.has_value());
+    ASSERT_GT(coupling->y(), 700) << "the coupling went down with the window";
+    const QPointF centre = QRectF(InWindow(app, gauges->Q<Element>("MeasuringSector"))).center();
+    app.Shoot(QString("overlay-after-resize-%1").arg(GetParam().Name));
+    EXPECT_NEAR(centre.y(), coupling->y(), 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, OverlayAfterResize,
+                         ::testing::Values(ResizeCase{"EVto3D", 2, 0}, ResizeCase{"EVto2D", 2, 1},
+                                           ResizeCase{"2Dto3D", 1, 0}),
+                         [](const ::testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.Name); });
 
 // The engineering view's clock labels stay readable whatever the units' angles: no pixel of
 // either indicator's marker lands on a label, at every angle round the circle.
@@ -397,6 +456,183 @@ TEST(MeasureViews, TheDimensionLinesLeaveWithTheSetupLabels) {
     EXPECT_TRUE(stand->SetupControl().UiSetup()->ActiveInHierarchy());
     EXPECT_TRUE(AnyDimensionLineShown()) << "back on the setup screen";
 }
+
+// The box round a part of the scene on screen, as the live camera shows it; empty when any
+// corner lies behind the camera.
+QRectF OnScreen(const platform::scene3d::Bounds& bounds) {
+    auto* view = platform::view3d::SceneView::Current();
+    if (!view || !view->GetScene().MainCamera()) return {};
+    const auto mn = bounds.Min();
+    const auto mx = bounds.Max();
+    QRectF box;
+    for (int corner = 0; corner < 8; ++corner) {
+        const platform::scene3d::Vec3 p{corner & 1 ? mx.x : mn.x, corner & 2 ? mx.y : mn.y, corner & 4 ? mx.z : mn.z};
+        const auto s = view->GetScene().MainCamera()->WorldToScreenPoint(p, view->GetScene().ViewportSize());
+        if (s.z <= 0) return {};
+        box |= QRectF(s.x, s.y, 0, 0).adjusted(0, 0, 0.001, 0.001);
+    }
+    return box;
+}
+
+// The box round every shown mesh under a node (the unit's model, the larger model when it is
+// fitted).
+bool AddMeshes(const platform::scene3d::Node& node, platform::scene3d::Bounds* box, bool* any) {
+    if (!node.ActiveSelf()) return *any;
+    if (auto* mesh = node.GetMeshRenderer()) {
+        const auto b = mesh->WorldBounds();
+        if (*any) box->Encapsulate(b);
+        else *box = b;
+        *any = true;
+    }
+    for (const auto& child : node.Children()) AddMeshes(*child, box, any);
+    return *any;
+}
+
+// No shown dimension label lies over a unit's head: on the setup screen and on the dimensions
+// screen with every field in turn as the one being entered (each with its own camera).
+struct LabelsCase {
+    QSize Size;
+    bool SpacerShaft;
+};
+
+class DimensionLabelsInWindow : public ::testing::TestWithParam<LabelsCase> {};
+
+TEST_P(DimensionLabelsInWindow, NoneCoversAUnit) {
+    const QSize size = GetParam().Size;
+    AppDriver app({.WindowSize = size});
+    ASSERT_NO_FATAL_FAILURE(OpenDemoSetup(app, GetParam().SpacerShaft));
+    auto* stand = MeasuringStandView::FindInstance();
+    ASSERT_NE(stand, nullptr);
+    const auto& content = stand->Content();
+    auto check = [&](const std::string& where) {
+        app.Advance(2500);
+        app.Shoot(QString::fromStdString("labels-" + where + "-" + std::to_string(size.width()) +
+                                         (GetParam().SpacerShaft ? "-spacer" : "")));
+        for (const auto* head : {content.HeadS, content.HeadM}) {
+            platform::scene3d::Bounds headBox{};
+            bool any = false;
+            ASSERT_TRUE(AddMeshes(*head, &headBox, &any));
+            const QRectF headRect = OnScreen(headBox);
+            ASSERT_FALSE(headRect.isEmpty());
+            for (const auto& field : content.Fields) {
+                if (!field->Root()->ActiveInHierarchy()) continue;
+                const QRectF label = OnScreen(field->Border()->WorldBounds());
+                ASSERT_FALSE(label.isEmpty());
+                EXPECT_FALSE(label.intersects(headRect))
+                    << where << ": the label of field " << static_cast<int>(field->FieldName()) << " \""
+                    << field->Value() << "\" at " << label.x() << "," << label.y() << " " << label.width() << "x"
+                    << label.height() << " over " << head->Name() << " at " << headRect.x() << "," << headRect.y()
+                    << " " << headRect.width() << "x" << headRect.height();
+            }
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(check("setup"));
+    ASSERT_TRUE(app.Press(app.Screen<BasicAlignment::SetupScreen>()->DimensionsButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+    auto* dimensions = app.Screen<BasicAlignment::DimensionsScreen>();
+    const auto tabs = app.FindAll(Journey::ByClass(DimensionFieldTabs::StyleButton));
+    ASSERT_GE(tabs.size(), 4u) << "a tab for each dimension of the job";
+    for (auto* tab : tabs) {
+        ASSERT_TRUE(app.Press(tab));
+        ASSERT_NO_FATAL_FAILURE(check("entering-" + std::to_string(static_cast<int>(dimensions->ActiveFieldName()))));
+    }
+    // The coupling's and the speed's cameras show the labels too.
+    ASSERT_TRUE(app.Press(ByText("Coupling")));
+    ASSERT_TRUE(app.WaitScreen<CouplingScreen>());
+    ASSERT_NO_FATAL_FAILURE(check("coupling"));
+    ASSERT_TRUE(app.Press(ByText("Back")));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    app.Advance(1500);
+    ASSERT_TRUE(app.TapScene(Stand::RPM_FIELD_NAME));
+    ASSERT_TRUE(app.WaitScreen<RpmScreen>());
+    ASSERT_NO_FATAL_FAILURE(check("speed"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, DimensionLabelsInWindow,
+                         ::testing::Values(LabelsCase{{1280, 800}, false}, LabelsCase{{1920, 1080}, false},
+                                           LabelsCase{{1280, 800}, true}),
+                         [](const ::testing::TestParamInfo<LabelsCase>& info) {
+                             return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height()) +
+                                    (info.param.SpacerShaft ? "SpacerShaft" : "Standard");
+                         });
+
+// Where a label of the stand is in the window, as the live camera shows it.
+QRectF LabelInWindow(AppDriver& app, const platform::scene3d::SpriteRenderer& border) {
+    auto* view = platform::view3d::SceneView::Current();
+    if (!view) return {};
+    return OnScreen(border.WorldBounds()).translated(QPointF(view->Widget()->mapTo(&app.Window(), QPoint(0, 0))));
+}
+
+class CouplingScreenInWindow : public ::testing::TestWithParam<WindowCase> {};
+
+// The coupling screen shows its own label, as the "+" of a coupling without a diameter and with a
+// diameter entered (raised beside the speed), clear of the top bar and the keypad, and no dimension
+// label hides under the top bar.
+TEST_P(CouplingScreenInWindow, ShowsItsLabelAndKeepsTheLabelsClearOfTheBars) {
+    AppDriver app({.WindowSize = GetParam().Size});
+    ASSERT_NO_FATAL_FAILURE(OpenDemoSetup(app));
+    auto* stand = MeasuringStandView::FindInstance();
+    ASSERT_NE(stand, nullptr);
+    const auto& content = stand->Content();
+    auto* couplingBorder = content.CouplingField->Find("Border");
+    ASSERT_NE(couplingBorder, nullptr);
+    auto check = [&](const std::string& where) {
+        app.Advance(2500);
+        app.Shoot(QString::fromStdString("coupling-screen-" + where + "-" + std::to_string(GetParam().Size.width())));
+        std::vector<QRect> topBar;
+        if (auto* top = TopBar::Instance()) {
+            for (QWidget* part : {static_cast<QWidget*>(top->StepsContainer()), static_cast<QWidget*>(top->DeviceMonitors())}) {
+                if (part && part->isVisible()) topBar.push_back(InWindow(app, part));
+            }
+        }
+        ASSERT_EQ(topBar.size(), 2u) << "the top bar's steps and unit monitors";
+        QRect keypad;
+        for (auto* widget : app.Window().findChildren<QWidget*>()) {
+            if (dynamic_cast<NumPad*>(widget) && widget->isVisible()) keypad = InWindow(app, widget);
+        }
+        ASSERT_FALSE(keypad.isEmpty()) << "the keypad";
+        auto describe = [](const QRectF& r) {
+            return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+                   std::to_string(r.height());
+        };
+        // The screen's own label: whole in the window, clear of the bar and the keypad.
+        const QRectF coupling = LabelInWindow(app, *couplingBorder->GetSpriteRenderer());
+        EXPECT_TRUE(QRectF(app.Window().rect()).contains(coupling)) << where << ": the coupling label at " << describe(coupling);
+        EXPECT_FALSE(coupling.intersects(QRectF(keypad))) << where << ": the coupling label under the keypad";
+        for (const QRect& part : topBar) {
+            EXPECT_FALSE(coupling.intersects(QRectF(part))) << where << ": the coupling label under the top bar";
+        }
+        // No dimension label hides under the top bar.
+        for (const auto& field : content.Fields) {
+            if (!field->Root()->ActiveInHierarchy()) continue;
+            const QRectF label = LabelInWindow(app, *field->Border());
+            for (const QRect& part : topBar) {
+                EXPECT_FALSE(label.intersects(QRectF(part)))
+                    << where << ": field " << static_cast<int>(field->FieldName()) << " at " << describe(label)
+                    << " under the top bar's part at " << describe(QRectF(part));
+            }
+        }
+    };
+    ASSERT_TRUE(app.Press(app.Screen<BasicAlignment::SetupScreen>()->DimensionsButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+    ASSERT_TRUE(app.Press(ByText("Coupling")));
+    ASSERT_TRUE(app.WaitScreen<CouplingScreen>());
+    ASSERT_NO_FATAL_FAILURE(check("no-diameter"));
+    ASSERT_TRUE(app.Type("120"));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    app.Advance(1500);
+    // The entered diameter stands beside the speed, no longer down at the coupling.
+    EXPECT_EQ(content.CouplingField->Find("Text")->GetTextLabel()->Text(), "120");
+    EXPECT_NEAR(content.CouplingField->WorldPosition().y, content.RpmField->WorldPosition().y, 1e-4);
+    ASSERT_TRUE(app.TapScene(Stand::COUPLING_FIELD_NAME));
+    ASSERT_TRUE(app.WaitScreen<CouplingScreen>());
+    ASSERT_NO_FATAL_FAILURE(check("diameter"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CouplingScreenInWindow, ::testing::Values(WindowCase{{1280, 800}}, WindowCase{{1920, 1080}}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) {
+                             return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height());
+                         });
 
 }  // namespace
 

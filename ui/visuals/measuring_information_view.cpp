@@ -161,6 +161,7 @@ void MeasuringInformationView::SwitchRepresentation(Element* externalRoot) {
     _useExternalRoot = externalRoot != nullptr;
     _initialized = false;
     EnsureInitialized();
+    RootSwitched.Invoke();
 }
 
 // ---- roots and initialisation ----

@@ -11,6 +11,7 @@
 
 #include "alignment/measure/measurement.h"
 #include "alignment/measure/measurement_method_view_data.h"
+#include "platform/core/event.h"
 #include "platform/core/reactive.h"
 #include "platform/core/task.h"
 #include "platform/qt/element.h"
@@ -45,6 +46,8 @@ public:
     void Show();
     void Hide();
     void SwitchRepresentation(platform::ui::Element* externalRoot);
+    // Raised once the gauges have moved into another root or back into the overlay's own.
+    platform::Event<> RootSwitched;
     void SetProgress(const MeasurementInfo& info) override;
     void ClearProgress() override;
     void UpdateMeasureProgress(const DataPtr& methodData, MeasurementStage stage, int duration);

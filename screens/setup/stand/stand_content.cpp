@@ -26,6 +26,9 @@ constexpr float FOOT_LABEL_LEAN = -35.0f;
 const Vec3 FOOT_ACTIVE_STEP{0.10f, 0.05f, 0};
 const Vec3 FOOT_CAMERA_OFFSET{0.50f, 0.24f, 0.28f};
 constexpr platform::scene3d::Color FOOT_LABEL_BORDER_COLOR = DimensionField::ACTIVE_BORDER_COLOR;
+// A field's camera stands in front of its label and a little above: looking down more steeply,
+// it would show the row below over the heads behind it.
+const Vec3 FIELD_CAMERA_OFFSET{-0.9f, 0.10f, 0};
 
 // Euler angles that turn a node's +z towards a direction, with no roll, within (-180, 180].
 Vec3 Facing(Vec3 direction) {
@@ -320,10 +323,13 @@ std::unique_ptr<Content> Build(Scene& scene) {
     content->PointerOppositeHeadM = &PointerHead(stand, "PointerOppositeHeadM", HEAD_Z, scene);
 
     // Dimension fields: labels in a plane in front of the stand (x = -0.42), their end points on
-    // the heads, the coupling and the feet.
+    // the heads, the coupling and the feet. The plane stands nearer the cameras than the heads do,
+    // so a label shows lower than its height against them: the two upper rows stand high enough
+    // that, seen from the setup camera and from every field's camera, they stay above the heads
+    // (the shorter dimension nearer the stand, the longer one above it).
     constexpr float PLANE_X = -0.42f;
-    constexpr float HIGH = 0.66f;
-    constexpr float MID = 0.55f;
+    constexpr float HIGH = 0.70f;
+    constexpr float MID = 0.62f;
     constexpr float LOW = 0.035f;
     const float headTop = SHAFT_HEIGHT + 0.17f;
     const std::vector<FieldLayout> layouts = {
@@ -331,8 +337,8 @@ std::unique_ptr<Content> Build(Scene& scene) {
          DimensionField::RenderingType::Auto, true},
         {DimensionsFields::CouplingToAOM, {PLANE_X, MID, 0.10f}, {0, SHAFT_HEIGHT + 0.07f, 0}, {0, headTop, HEAD_Z},
          DimensionField::RenderingType::Auto, true},
-        {DimensionsFields::SpacerShaft, {PLANE_X, MID, -0.10f}, {0, SHAFT_HEIGHT + 0.07f, -SPACER_HALF_LENGTH},
-         {0, SHAFT_HEIGHT + 0.07f, SPACER_HALF_LENGTH}, DimensionField::RenderingType::Top, false},
+        {DimensionsFields::SpacerShaft, {PLANE_X, MID, -0.11f}, {0, SHAFT_HEIGHT + 0.07f, -SPACER_HALF_LENGTH},
+         {0, SHAFT_HEIGHT + 0.07f, SPACER_HALF_LENGTH}, DimensionField::RenderingType::Bottom, false},
         {DimensionsFields::CouplingToFirstFootM, {PLANE_X, LOW, 0.18f}, {-0.15f, 0.08f, 0}, {-0.15f, 0.08f, 0.36f},
          DimensionField::RenderingType::Auto, true},
         {DimensionsFields::BetweenFeetM, {PLANE_X, LOW, 0.52f}, {-0.15f, 0.08f, 0.36f}, {-0.15f, 0.08f, 0.68f},
@@ -360,7 +366,7 @@ std::unique_ptr<Content> Build(Scene& scene) {
         start.SetLocalPosition(spec.Start);
         Node& end = points.CreateChild(name + " end");
         end.SetLocalPosition(spec.End);
-        auto& camera = PresetCamera(fields, name + " camera", spec.LabelPosition + Vec3{-0.9f, 0.18f, 0},
+        auto& camera = PresetCamera(fields, name + " camera", spec.LabelPosition + FIELD_CAMERA_OFFSET,
                                     spec.LabelPosition);
         DimensionField::Parts parts{label.Root, label.Background, label.Text, label.Border, &camera, &start, &end};
         auto field = std::make_unique<DimensionField>(spec.Field, parts, spec.Type);
@@ -432,7 +438,8 @@ std::unique_ptr<Content> Build(Scene& scene) {
     content->Cameras = {
         &PresetCamera(rig, CAMERA_NAMES[0], centre + Vec3{-2.0f, 0.6f, 0}, centre),
         &PresetCamera(rig, CAMERA_NAMES[1], {-1.45f, 0.95f, 0.30f}, {0, 0.42f, 0.42f}),
-        &PresetCamera(rig, CAMERA_NAMES[2], {-1.05f, 0.62f, -0.30f}, {0, 0.30f, 0.0f}),
+        // Far enough back to frame the coupling's label at both its heights below the top bar.
+        &PresetCamera(rig, CAMERA_NAMES[2], {-1.6f, 0.60f, -0.40f}, {0, 0.45f, 0.0f}),
         &PresetCamera(rig, CAMERA_NAMES[3], {-1.45f, 0.95f, -1.05f}, {0, 0.28f, 0.05f}),
         &PresetCamera(rig, CAMERA_NAMES[4], {-1.7f, 0.36f, -0.25f}, {0, 0.34f, -0.25f}),
         &PresetCamera(rig, CAMERA_NAMES[5], {-0.95f, 1.05f, 0.52f}, {0, 0.06f, 0.52f}),
