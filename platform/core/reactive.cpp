@@ -115,39 +115,61 @@ ReactionNode* GoneReaction() {
 
 namespace {
 // The readers of the value whose write began the pass, when they are all reactions in creation
-// order (the common case): the pass runs them straight from this copy of the list, merged by
-// order with the pending list, instead of waking each one first. One destroyed before its turn
-// is replaced by GoneReaction(); one that already ran in this wave is passed over.
+// order (the common case): the pass runs them straight from that value's own reader list, merged
+// by order with the pending list, instead of waking each one first. The list is lent as it is; the
+// first change to it during the pass (a reader added, removed or destroyed, the value destroyed)
+// leaves the pass the storage it walks and gives the value a copy to change. One destroyed before
+// its turn is then replaced by GoneReaction(); one that already ran in this wave is passed over.
 struct ChangedReaders {
-    std::vector<ReactionNode*> nodes;  // [0, end) while the pass is under way; the vector keeps its size
+    Derivation* const* nodes = nullptr;  // [nodes, nodes + end) while the pass is under way
     size_t end = 0;
+    Source* lender = nullptr;        // whose reader list that still is
+    std::vector<Derivation*> kept;   // the storage taken over from it
     bool active() const { return end > 0; }
-    void clear() { end = 0; }
+    void clear() {
+        end = 0;
+        lender = nullptr;
+    }
 };
 constinit ChangedReaders g_changed;
 uint64_t g_wave = 0;
+}  // namespace
+
+void Source::KeepChangedReaders() {
+    auto& c = g_changed;
+    c.kept.swap(_observers);  // the pass's pointers stay valid in the storage it now owns
+    _observers = c.kept;
+    c.lender = nullptr;
+}
+
 void ForgetChanged(ReactionNode* node) {
     auto& c = g_changed;
-    auto end = c.nodes.begin() + static_cast<std::ptrdiff_t>(c.end);
-    auto it = std::find(c.nodes.begin(), end, node);
+    if (c.lender) c.lender->KeepChangedReaders();
+    auto end = c.kept.begin() + static_cast<std::ptrdiff_t>(c.end);
+    auto it = std::find(c.kept.begin(), end, node);
     if (it != end) *it = GoneReaction();
 }
+
+namespace {
 constexpr int MAX_REACTION_RUNS_PER_PASS = 100000;
 }  // namespace
 
 Derivation*& CurrentDerivation() { return detail::g_currentDerivation; }
 
 Source::~Source() {
+    if (this == g_changed.lender) KeepChangedReaders();
     for (auto* obs : _observers) obs->Forget(this);
 }
 
 void Source::AddReader(Derivation* reader) {
+    if (this == g_changed.lender) [[unlikely]] KeepChangedReaders();
     if (!_observers.empty() && _observers.back()->_order > reader->_order) _readersInOrder = false;
     if (!reader->_isReaction) ++_computedReaders;
     _observers.push_back(reader);
 }
 
 void Source::RemoveReader(Derivation* reader) {
+    if (this == g_changed.lender) [[unlikely]] KeepChangedReaders();
     if (std::erase(_observers, reader) == 0) return;
     if (!reader->_isReaction) --_computedReaders;
     if (!_readersInOrder) {
@@ -181,11 +203,9 @@ void NotifyChanged(Source* source) {
         // The write's own batch is the only one, so the pass follows at once.
         if (observers.empty()) return;
         ++g_wave;
-        auto& changed = g_changed;
-        if (changed.nodes.size() < observers.size()) changed.nodes.resize(observers.size());
-        std::transform(observers.begin(), observers.end(), changed.nodes.begin(),
-                       [](Derivation* d) { return static_cast<ReactionNode*>(d); });
-        changed.end = observers.size();
+        g_changed.nodes = observers.data();
+        g_changed.end = observers.size();
+        g_changed.lender = source;
         return;
     }
     auto& p = g_pending;
@@ -487,11 +507,11 @@ void RunPending() {
     const uint64_t wave = g_wave;
     // The changed readers are walked from locals: the list keeps its place while the pass runs,
     // and one destroyed or disposed before its turn is cleared or marked in place.
-    ReactionNode* const* next = changed.nodes.data();
-    ReactionNode* const* const last = next + changed.end;
+    Derivation* const* next = changed.nodes;
+    Derivation* const* const last = next + changed.end;
     for (;;) {
         if (next != last) {
-            ReactionNode* node = *next;
+            auto* node = static_cast<ReactionNode*>(*next);
             if (pending.empty() || node->_order < pending.data[pending.head]->_order) [[likely]] {
                 ++next;
                 if (node->_ranInWave >= wave) [[unlikely]] continue;

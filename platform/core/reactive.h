@@ -89,6 +89,9 @@ private:
     friend void NotifyChanged(Source*);
     void AddReader(Derivation* reader);
     void RemoveReader(Derivation* reader);
+    // Hands the reader list lent to the pass over to it before the list changes.
+    void KeepChangedReaders();
+    friend void ForgetChanged(ReactionNode*);
     std::vector<Derivation*> _observers;
     // Whether the readers are all reactions, listed in the order they were created: then a
     // change hands the list to the pass as it is, without waking each reader.

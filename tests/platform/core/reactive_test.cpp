@@ -522,3 +522,73 @@ TEST(ReactiveTest, ReaderDestroyedBeforeItsTurnKeepsTheOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The readers a write found run once each, in order, whatever an earlier one does meanwhile to
+// the value's list of readers: readers added until the list has to grow, a reader that stops
+// reading the value, the value itself destroyed. The next write finds the list as it is then.
+TEST(ReactiveTest, ReadersOfTheWriteRunOnceWhileTheirListChanges) {
+    enum class Change { AddReaders, StopReading, DestroyValue };
+    struct Case {
+        const char* name;
+        Change change;
+        std::vector<std::string> expected;
+        std::vector<std::string> next;
+    };
+    const std::vector<std::string> added(40, "added1");
+    std::vector<std::string> withAdded = {"first1"};
+    withAdded.insert(withAdded.end(), added.begin(), added.end());
+    withAdded.insert(withAdded.end(), {"second1", "third1", "fourth1"});
+    // Then in creation order.
+    std::vector<std::string> nextWithAdded = {"first2", "second2", "third2", "fourth2"};
+    nextWithAdded.insert(nextWithAdded.end(), 40, "added2");
+    const std::vector<Case> cases = {
+        {"readers added", Change::AddReaders, withAdded, nextWithAdded},
+        {"the second stops reading", Change::StopReading, {"first1", "second1", "third1", "fourth1"},
+         {"first2", "third2", "fourth2"}},
+        {"the value destroyed", Change::DestroyValue, {"first1", "second-", "third-", "fourth-"}, {}},
+    };
+    for (const auto& test : cases) {
+        auto a = std::make_unique<Observable<int>>(0);
+        std::vector<std::string> trace;
+        bool secondStops = false;
+        Lifetime lt, addedLifetime;
+        auto read = [&](const char* name) {
+            trace.push_back(name + (a ? std::to_string(a->Get()) : std::string("-")));
+        };
+        Autorun(lt, [&] {
+            read("first");
+            if (!a || a->Peek() != 1) return;
+            switch (test.change) {
+                case Change::AddReaders:
+                    for (int i = 0; i < 40; ++i) Autorun(addedLifetime, [&] { read("added"); });
+                    break;
+                case Change::StopReading:
+                    secondStops = true;
+                    break;
+                case Change::DestroyValue:
+                    a.reset();
+                    break;
+            }
+        });
+        Autorun(lt, [&] {
+            if (secondStops) {
+                trace.push_back("second" + std::to_string(a->Peek()));
+                return;
+            }
+            read("second");
+        });
+        Autorun(lt, [&] { read("third"); });
+        Autorun(lt, [&] { read("fourth"); });
+        trace.clear();
+        a->Set(1);
+        EXPECT_EQ(trace, test.expected) << test.name;
+        if (!a) continue;
+        trace.clear();
+        a->Set(2);
+        EXPECT_EQ(trace, test.next) << test.name;
+    }
+}
+
+}  // namespace
