@@ -455,12 +455,15 @@ namespace {
     }
 }
 
-[[gnu::always_inline]] inline void ReactionNode::RunInPass(uint64_t wave) {
+[[gnu::always_inline]] inline void ReactionNode::RunInPass() {
     // The pass never starts inside a run of a reaction it may run (a reaction's first run reads
     // nothing recorded yet, and a pass does not nest), so this run is never nested in its own.
-    _ranInWave = wave;
+    Dep* const begin = _deps.begin();
+    // Only a run that matched every recorded read ends where the list ends now; one whose list
+    // shrank meanwhile ends elsewhere, and finishing it changes nothing.
+    const Dep* const end = begin + _deps.size();
     detail::g_currentDerivation = this;
-    detail::g_cursor = _deps.begin();
+    detail::g_cursor = begin;
     try {
         _callBody(this);
     } catch (...) {
@@ -468,9 +471,8 @@ namespace {
         ReportThrow(std::current_exception());
         return;
     }
-    // Only a run that matched every recorded read ends on the list's end, which has no source.
     const Dep* const reached = detail::g_cursor;
-    if (reached->source != nullptr) [[unlikely]] Finish(Matched(reached), nullptr);
+    if (reached != end) [[unlikely]] Finish(Matched(reached), nullptr);
 }
 
 void ReactionNode::Run() {
@@ -516,8 +518,9 @@ void RunPending() {
                 ++next;
                 if (node->_ranInWave >= wave) [[unlikely]] continue;
                 // A value it read has changed: nothing to check. These runs are bounded by the
-                // list; only the pending ones count towards a runaway.
-                node->RunInPass(wave);
+                // list; only the pending ones count towards a runaway. The list holds it once, so
+                // nothing asks for this wave again.
+                node->RunInPass();
                 continue;
             }
         } else if (pending.empty()) {
@@ -536,7 +539,9 @@ void RunPending() {
         // Writes made by the reaction join this pass: RunPending returns at once while it runs.
         if (certain || node->DependenciesChanged()) {
             node->_stale = false;
-            node->RunInPass(g_wave);
+            // Its place in the changed readers, if it has one, is passed over.
+            node->_ranInWave = g_wave;
+            node->RunInPass();
         } else {
             node->_stale = false;
         }

@@ -300,7 +300,7 @@ private:
     void Wake(bool certain);
     void RunTracked();
     // A run the pass starts, with the pass's own derivation current (see RunPending).
-    void RunInPass(uint64_t wave);
+    void RunInPass();
     // The change wave of its last run: a reader of a changed value runs at most once for it.
     // A disposed reaction is past every wave.
     uint64_t _ranInWave = 0;
