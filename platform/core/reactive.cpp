@@ -334,6 +334,85 @@ void Derivation::ReadOffPath(Source* source, uint64_t version) {
     _collecting->push_back({source, version});
 }
 
+void detail::ReadOffPathOfCurrent(Source* source, uint64_t version) { g_currentDerivation->ReadOffPath(source, version); }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+std::exception_ptr g_offPathReadThrown;
+}  // namespace
+
+void detail::RethrowOffPathRead() {
+    g_offPathReadThrew = false;
+    std::exception_ptr thrown = std::move(g_offPathReadThrown);
+    g_offPathReadThrown = nullptr;
+    std::rethrow_exception(thrown);
+}
+
+// Nothing may unwind through the register-keeping call: a throw waits in g_offPathReadThrown.
+extern "C" [[gnu::visibility("hidden")]] void ao_reactive_read_off_path_body(Source* source, uint64_t version) noexcept {
+    try {
+        detail::ReadOffPathOfCurrent(source, version);
+    } catch (...) {
+        g_offPathReadThrown = std::current_exception();
+        detail::g_offPathReadThrew = true;
+    }
+}
+
+// Saves the registers a C++ call may change and calls the body with the stack aligned.
+asm(R"(
+    .text
+    .p2align 4
+    .globl ao_reactive_read_off_path
+    .hidden ao_reactive_read_off_path
+    .type ao_reactive_read_off_path, @function
+ao_reactive_read_off_path:
+    .cfi_startproc
+    push %rax
+    .cfi_adjust_cfa_offset 8
+    push %rcx
+    .cfi_adjust_cfa_offset 8
+    push %rdx
+    .cfi_adjust_cfa_offset 8
+    push %rsi
+    .cfi_adjust_cfa_offset 8
+    push %rdi
+    .cfi_adjust_cfa_offset 8
+    push %r8
+    .cfi_adjust_cfa_offset 8
+    push %r9
+    .cfi_adjust_cfa_offset 8
+    push %r10
+    .cfi_adjust_cfa_offset 8
+    push %r11
+    .cfi_adjust_cfa_offset 8
+    push %rbp
+    .cfi_adjust_cfa_offset 8
+    .cfi_offset %rbp, -88
+    mov %rsp, %rbp
+    .cfi_def_cfa_register %rbp
+    and $-16, %rsp
+    call ao_reactive_read_off_path_body
+    mov %rbp, %rsp
+    .cfi_def_cfa_register %rsp
+    pop %rbp
+    .cfi_adjust_cfa_offset -8
+    .cfi_restore %rbp
+    pop %r11
+    pop %r10
+    pop %r9
+    pop %r8
+    pop %rdi
+    pop %rsi
+    pop %rdx
+    pop %rcx
+    pop %rax
+    .cfi_adjust_cfa_offset -72
+    ret
+    .cfi_endproc
+    .size ao_reactive_read_off_path, .-ao_reactive_read_off_path
+)");
+#endif
+
 void Derivation::Finish(size_t matched, std::vector<Dep>* outerReads) {
     if (!_diverged) {
         // The same values in the same order, versions renewed; the ones not read again go.
