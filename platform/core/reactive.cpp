@@ -152,6 +152,7 @@ void ForgetChanged(ReactionNode* node) {
 
 namespace {
 constexpr int MAX_REACTION_RUNS_PER_PASS = 100000;
+int g_pendingRuns = 0;
 }  // namespace
 
 Derivation*& CurrentDerivation() { return detail::g_currentDerivation; }
@@ -582,7 +583,8 @@ void RunPending() {
     // before anything else that may read, nothing is current.
     Derivation* const outer = detail::g_currentDerivation;
     if (outer) outer->Suspend();
-    int runs = 0;
+    auto& runs = g_pendingRuns;  // kept out of the registers the changed readers' loop uses
+    runs = 0;
     auto& pending = g_pending;
     auto& changed = g_changed;
     const uint64_t wave = g_wave;
