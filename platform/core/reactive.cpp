@@ -155,7 +155,10 @@ constexpr int MAX_REACTION_RUNS_PER_PASS = 100000;
 int g_pendingRuns = 0;
 }  // namespace
 
-Derivation*& CurrentDerivation() { return detail::g_currentDerivation; }
+Derivation*& CurrentDerivation() {
+    detail::g_currentDerivation = detail::CurrentRun();
+    return detail::g_currentDerivation;
+}
 
 Source::~Source() {
     if (this == g_changed.lender) KeepChangedReaders();
@@ -215,6 +218,8 @@ void NotifyChanged(Source* source) {
     // else (a computed reader, an out-of-order or full list) stores it back first.
     size_t size = p.size;
     uint64_t lastOrder = size > 0 ? p.data[size - 1]->Order() : 0;
+    // Waking changes no run's cursor.
+    Derivation* const current = detail::CurrentRun();
     for (size_t i = 0; i < observers.size(); ++i) {
         Derivation* d = observers[i];
         if (!d->_isReaction) [[unlikely]] {
@@ -229,7 +234,7 @@ void NotifyChanged(Source* source) {
         node->_stale = true;
         // A write during the reaction's own run may come before the run reads that value: such
         // a wake is checked against the versions.
-        if (!node->Running()) node->_certainlyChanged = true;
+        if (node != current && node->_cursor == nullptr) node->_certainlyChanged = true;
         if (node->_scheduled) continue;
         node->_scheduled = true;
         const uint64_t order = node->_order;
@@ -259,7 +264,8 @@ void MarkStale(Source* source) {
     }
 }
 
-Derivation::Derivation() : _order(g_nextOrder++) {}
+Derivation::Derivation() : _order(g_nextOrder++), _deps(this) {}
+
 
 Derivation::~Derivation() {
     ClearDependencies();
@@ -313,6 +319,15 @@ void ReturnBuffer(std::vector<detail::Dep>* buffer) {
 }
 }  // namespace
 
+// On the path the cursor points into the run's own list, whose end names it.
+Derivation* detail::CurrentRun() {
+    const Dep* cursor = g_cursor;
+    if (cursor == nullptr) return nullptr;
+    if (cursor == &g_offPath) return g_currentDerivation;
+    while (cursor->source != nullptr) ++cursor;
+    return reinterpret_cast<Derivation*>(static_cast<uintptr_t>(cursor->version));
+}
+
 void Derivation::Diverge(size_t matched) {
     _collecting = LendBuffer();
     _collecting->assign(_deps.begin(), _deps.begin() + static_cast<std::ptrdiff_t>(matched));
@@ -327,6 +342,7 @@ void Derivation::ReadOffPath(Source* source, uint64_t version) {
             if (_deps[i].source == source) return;
         }
         Diverge(matched);
+        detail::g_currentDerivation = this;
         detail::g_cursor = &g_offPath;
     }
     for (auto& dep : *_collecting) {
@@ -335,7 +351,7 @@ void Derivation::ReadOffPath(Source* source, uint64_t version) {
     _collecting->push_back({source, version});
 }
 
-void detail::ReadOffPathOfCurrent(Source* source, uint64_t version) { g_currentDerivation->ReadOffPath(source, version); }
+void detail::ReadOffPathOfCurrent(Source* source, uint64_t version) { CurrentRun()->ReadOffPath(source, version); }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 namespace {
@@ -446,7 +462,7 @@ void Derivation::Finish(size_t matched, std::vector<Dep>* outerReads) {
 
 template <class F>
 inline void Derivation::TrackInline(F& fn) {
-    Derivation* const saved = detail::g_currentDerivation;
+    Derivation* const saved = detail::CurrentRun();
     if (saved) saved->Suspend();
     // A run nested in this derivation's own run keeps the outer run's reads aside and records
     // its own from scratch.
@@ -494,7 +510,7 @@ BatchScope::~BatchScope() {
     if (--g_batchDepth == 0) RunPending();
 }
 
-UntrackedScope::UntrackedScope() : _saved(detail::g_currentDerivation) {
+UntrackedScope::UntrackedScope() : _saved(detail::CurrentRun()) {
     if (_saved) _saved->Suspend();
     detail::g_currentDerivation = nullptr;
     detail::g_cursor = nullptr;
@@ -542,7 +558,6 @@ namespace {
     // Only a run that matched every recorded read ends where the list ends now; one whose list
     // shrank meanwhile ends elsewhere, and finishing it changes nothing.
     const Dep* const end = begin + _deps.size();
-    detail::g_currentDerivation = this;
     detail::g_cursor = begin;
     try {
         _callBody(this);
@@ -579,9 +594,9 @@ void RunPending() {
     if (g_running || g_batchDepth > 0) return;
     g_running = true;
     // The derivation current when the pass began (a reaction's first run may write) waits with its
-    // cursor kept aside and is put back when the pass ends. In between each run sets its own;
-    // before anything else that may read, nothing is current.
-    Derivation* const outer = detail::g_currentDerivation;
+    // cursor kept aside and is put back when the pass ends. In between each run sets its own
+    // cursor; before anything else that may read, nothing is current.
+    Derivation* const outer = detail::CurrentRun();
     if (outer) outer->Suspend();
     auto& runs = g_pendingRuns;  // kept out of the registers the changed readers' loop uses
     runs = 0;

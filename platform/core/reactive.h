@@ -100,7 +100,11 @@ private:
 };
 
 namespace detail {
+// The running derivation while its run is off its recorded path; a run on the path is known by
+// its cursor instead (see CurrentRun), so the pass starts a run without storing it.
 inline Derivation* g_currentDerivation = nullptr;
+// The derivation whose run is tracking reads; null when nothing is.
+Derivation* CurrentRun();
 // A read off the recorded path, for the current derivation.
 void ReadOffPathOfCurrent(Source* source, uint64_t version);
 
@@ -117,11 +121,11 @@ inline Dep* g_cursor = nullptr;
 
 // The dependencies of one derivation: most read one or two values, which stay inside it. The
 // list ends in an entry without a source, where a cursor that has passed every recorded read
-// stops matching.
+// stops matching; that entry names the derivation the list belongs to.
 class DepList {
 public:
     static constexpr uint32_t INLINE_CAPACITY = 2;
-    DepList() { _data[0].source = nullptr; }
+    explicit DepList(const Derivation* owner) { _data[0] = {nullptr, reinterpret_cast<uintptr_t>(owner)}; }
     DepList(const DepList&) = delete;
     DepList& operator=(const DepList&) = delete;
     ~DepList() {
@@ -136,8 +140,9 @@ public:
     Dep* end() { return _data + _size; }
     void clear() { shrink(0); }
     void shrink(size_t n) {
+        const uint64_t owner = _data[_size].version;
         _size = static_cast<uint32_t>(n);
-        _data[n].source = nullptr;
+        _data[n] = {nullptr, owner};
     }
     void erase(size_t i) {
         for (size_t j = i + 1; j <= _size; ++j) _data[j - 1] = _data[j];
@@ -145,8 +150,10 @@ public:
     }
     void assign(const Dep* from, size_t n) {
         reserve(n);
+        const uint64_t owner = _data[_size].version;
         for (size_t i = 0; i < n; ++i) _data[i] = from[i];
-        shrink(n);
+        _size = static_cast<uint32_t>(n);
+        _data[n] = {nullptr, owner};
     }
 
 private:
@@ -220,8 +227,8 @@ private:
     // The cursor of this derivation's run: in g_cursor while it is the current one, in _cursor
     // while it waits for a run nested in it (or for a pass or an untracked part of it); _cursor
     // is null while it is not running.
-    Dep*& LiveCursor() { return this == detail::g_currentDerivation ? detail::g_cursor : _cursor; }
-    bool Running() const { return (this == detail::g_currentDerivation && detail::g_cursor) || _cursor; }
+    Dep*& LiveCursor() { return this == detail::CurrentRun() ? detail::g_cursor : _cursor; }
+    bool Running() const { return this == detail::CurrentRun() || _cursor; }
     void Suspend() { _cursor = detail::g_cursor; }
     void Resume() {
         detail::g_currentDerivation = this;
@@ -330,7 +337,7 @@ private:
     // certain: a value it read has itself changed since, so there is nothing to check.
     void Wake(bool certain);
     void RunTracked();
-    // A run the pass starts, with the pass's own derivation current (see RunPending).
+    // A run the pass starts; it is known as the current one by its cursor (see detail::CurrentRun).
     void RunInPass();
     // The change wave of its last run: a reader of a changed value runs at most once for it.
     // A disposed reaction is past every wave.
