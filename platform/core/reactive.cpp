@@ -266,7 +266,6 @@ void MarkStale(Source* source) {
 
 Derivation::Derivation() : _order(g_nextOrder++), _deps(this) {}
 
-
 Derivation::~Derivation() {
     ClearDependencies();
     delete _collecting;  // only when destroyed during its own run
@@ -366,7 +365,8 @@ void detail::RethrowOffPathRead() {
 }
 
 // Nothing may unwind through the register-keeping call: a throw waits in g_offPathReadThrown.
-extern "C" [[gnu::visibility("hidden")]] void ao_reactive_read_off_path_body(Source* source, uint64_t version) noexcept {
+extern "C" [[gnu::visibility("hidden")]] void ao_reactive_read_off_path_body(Source* source,
+                                                                            uint64_t version) noexcept {
     try {
         detail::ReadOffPathOfCurrent(source, version);
     } catch (...) {
@@ -377,7 +377,7 @@ extern "C" [[gnu::visibility("hidden")]] void ao_reactive_read_off_path_body(Sou
 
 // Saves the registers a C++ call may change and calls the body with the stack aligned.
 asm(R"(
-    .text
+    .pushsection .text
     .p2align 4
     .globl ao_reactive_read_off_path
     .hidden ao_reactive_read_off_path
@@ -427,6 +427,7 @@ ao_reactive_read_off_path:
     ret
     .cfi_endproc
     .size ao_reactive_read_off_path, .-ao_reactive_read_off_path
+    .popsection
 )");
 #endif
 
