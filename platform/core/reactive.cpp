@@ -115,39 +115,65 @@ ReactionNode* GoneReaction() {
 
 namespace {
 // The readers of the value whose write began the pass, when they are all reactions in creation
-// order (the common case): the pass runs them straight from this copy of the list, merged by
-// order with the pending list, instead of waking each one first. One destroyed before its turn
-// is replaced by GoneReaction(); one that already ran in this wave is passed over.
+// order (the common case): the pass runs them straight from that value's own reader list, merged
+// by order with the pending list, instead of waking each one first. The list is lent as it is; the
+// first change to it during the pass (a reader added, removed or destroyed, the value destroyed)
+// leaves the pass the storage it walks and gives the value a copy to change. One destroyed before
+// its turn is then replaced by GoneReaction(); one that already ran in this wave is passed over.
 struct ChangedReaders {
-    std::vector<ReactionNode*> nodes;  // [0, end) while the pass is under way; the vector keeps its size
+    Derivation* const* nodes = nullptr;  // [nodes, nodes + end) while the pass is under way
     size_t end = 0;
+    Source* lender = nullptr;        // whose reader list that still is
+    std::vector<Derivation*> kept;   // the storage taken over from it
     bool active() const { return end > 0; }
-    void clear() { end = 0; }
+    void clear() {
+        end = 0;
+        lender = nullptr;
+    }
 };
 constinit ChangedReaders g_changed;
 uint64_t g_wave = 0;
-void ForgetChanged(ReactionNode* node) {
-    auto& c = g_changed;
-    auto end = c.nodes.begin() + static_cast<std::ptrdiff_t>(c.end);
-    auto it = std::find(c.nodes.begin(), end, node);
-    if (it != end) *it = GoneReaction();
-}
-constexpr int MAX_REACTION_RUNS_PER_PASS = 100000;
 }  // namespace
 
-Derivation*& CurrentDerivation() { return detail::g_currentDerivation; }
+void Source::KeepChangedReaders() {
+    auto& c = g_changed;
+    c.kept.swap(_observers);  // the pass's pointers stay valid in the storage it now owns
+    _observers = c.kept;
+    c.lender = nullptr;
+}
+
+void ForgetChanged(ReactionNode* node) {
+    auto& c = g_changed;
+    if (c.lender) c.lender->KeepChangedReaders();
+    auto end = c.kept.begin() + static_cast<std::ptrdiff_t>(c.end);
+    auto it = std::find(c.kept.begin(), end, node);
+    if (it != end) *it = GoneReaction();
+}
+
+namespace {
+constexpr int MAX_REACTION_RUNS_PER_PASS = 100000;
+int g_pendingRuns = 0;
+}  // namespace
+
+Derivation*& CurrentDerivation() {
+    detail::g_currentDerivation = detail::CurrentRun();
+    return detail::g_currentDerivation;
+}
 
 Source::~Source() {
+    if (this == g_changed.lender) KeepChangedReaders();
     for (auto* obs : _observers) obs->Forget(this);
 }
 
 void Source::AddReader(Derivation* reader) {
+    if (this == g_changed.lender) [[unlikely]] KeepChangedReaders();
     if (!_observers.empty() && _observers.back()->_order > reader->_order) _readersInOrder = false;
     if (!reader->_isReaction) ++_computedReaders;
     _observers.push_back(reader);
 }
 
 void Source::RemoveReader(Derivation* reader) {
+    if (this == g_changed.lender) [[unlikely]] KeepChangedReaders();
     if (std::erase(_observers, reader) == 0) return;
     if (!reader->_isReaction) --_computedReaders;
     if (!_readersInOrder) {
@@ -181,11 +207,9 @@ void NotifyChanged(Source* source) {
         // The write's own batch is the only one, so the pass follows at once.
         if (observers.empty()) return;
         ++g_wave;
-        auto& changed = g_changed;
-        if (changed.nodes.size() < observers.size()) changed.nodes.resize(observers.size());
-        std::transform(observers.begin(), observers.end(), changed.nodes.begin(),
-                       [](Derivation* d) { return static_cast<ReactionNode*>(d); });
-        changed.end = observers.size();
+        g_changed.nodes = observers.data();
+        g_changed.end = observers.size();
+        g_changed.lender = source;
         return;
     }
     auto& p = g_pending;
@@ -194,6 +218,8 @@ void NotifyChanged(Source* source) {
     // else (a computed reader, an out-of-order or full list) stores it back first.
     size_t size = p.size;
     uint64_t lastOrder = size > 0 ? p.data[size - 1]->Order() : 0;
+    // Waking changes no run's cursor.
+    Derivation* const current = detail::CurrentRun();
     for (size_t i = 0; i < observers.size(); ++i) {
         Derivation* d = observers[i];
         if (!d->_isReaction) [[unlikely]] {
@@ -208,7 +234,7 @@ void NotifyChanged(Source* source) {
         node->_stale = true;
         // A write during the reaction's own run may come before the run reads that value: such
         // a wake is checked against the versions.
-        if (!node->Running()) node->_certainlyChanged = true;
+        if (node != current && node->_cursor == nullptr) node->_certainlyChanged = true;
         if (node->_scheduled) continue;
         node->_scheduled = true;
         const uint64_t order = node->_order;
@@ -238,7 +264,7 @@ void MarkStale(Source* source) {
     }
 }
 
-Derivation::Derivation() : _order(g_nextOrder++) {}
+Derivation::Derivation() : _order(g_nextOrder++), _deps(this) {}
 
 Derivation::~Derivation() {
     ClearDependencies();
@@ -292,6 +318,15 @@ void ReturnBuffer(std::vector<detail::Dep>* buffer) {
 }
 }  // namespace
 
+// On the path the cursor points into the run's own list, whose end names it.
+Derivation* detail::CurrentRun() {
+    const Dep* cursor = g_cursor;
+    if (cursor == nullptr) return nullptr;
+    if (cursor == &g_offPath) return g_currentDerivation;
+    while (cursor->source != nullptr) ++cursor;
+    return reinterpret_cast<Derivation*>(static_cast<uintptr_t>(cursor->version));
+}
+
 void Derivation::Diverge(size_t matched) {
     _collecting = LendBuffer();
     _collecting->assign(_deps.begin(), _deps.begin() + static_cast<std::ptrdiff_t>(matched));
@@ -306,6 +341,7 @@ void Derivation::ReadOffPath(Source* source, uint64_t version) {
             if (_deps[i].source == source) return;
         }
         Diverge(matched);
+        detail::g_currentDerivation = this;
         detail::g_cursor = &g_offPath;
     }
     for (auto& dep : *_collecting) {
@@ -313,6 +349,87 @@ void Derivation::ReadOffPath(Source* source, uint64_t version) {
     }
     _collecting->push_back({source, version});
 }
+
+void detail::ReadOffPathOfCurrent(Source* source, uint64_t version) { CurrentRun()->ReadOffPath(source, version); }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+std::exception_ptr g_offPathReadThrown;
+}  // namespace
+
+void detail::RethrowOffPathRead() {
+    g_offPathReadThrew = false;
+    std::exception_ptr thrown = std::move(g_offPathReadThrown);
+    g_offPathReadThrown = nullptr;
+    std::rethrow_exception(thrown);
+}
+
+// Nothing may unwind through the register-keeping call: a throw waits in g_offPathReadThrown.
+extern "C" [[gnu::visibility("hidden")]] void ao_reactive_read_off_path_body(Source* source,
+                                                                            uint64_t version) noexcept {
+    try {
+        detail::ReadOffPathOfCurrent(source, version);
+    } catch (...) {
+        g_offPathReadThrown = std::current_exception();
+        detail::g_offPathReadThrew = true;
+    }
+}
+
+// Saves the registers a C++ call may change and calls the body with the stack aligned.
+asm(R"(
+    .pushsection .text
+    .p2align 4
+    .globl ao_reactive_read_off_path
+    .hidden ao_reactive_read_off_path
+    .type ao_reactive_read_off_path, @function
+ao_reactive_read_off_path:
+    .cfi_startproc
+    push %rax
+    .cfi_adjust_cfa_offset 8
+    push %rcx
+    .cfi_adjust_cfa_offset 8
+    push %rdx
+    .cfi_adjust_cfa_offset 8
+    push %rsi
+    .cfi_adjust_cfa_offset 8
+    push %rdi
+    .cfi_adjust_cfa_offset 8
+    push %r8
+    .cfi_adjust_cfa_offset 8
+    push %r9
+    .cfi_adjust_cfa_offset 8
+    push %r10
+    .cfi_adjust_cfa_offset 8
+    push %r11
+    .cfi_adjust_cfa_offset 8
+    push %rbp
+    .cfi_adjust_cfa_offset 8
+    .cfi_offset %rbp, -88
+    mov %rsp, %rbp
+    .cfi_def_cfa_register %rbp
+    and $-16, %rsp
+    call ao_reactive_read_off_path_body
+    mov %rbp, %rsp
+    .cfi_def_cfa_register %rsp
+    pop %rbp
+    .cfi_adjust_cfa_offset -8
+    .cfi_restore %rbp
+    pop %r11
+    pop %r10
+    pop %r9
+    pop %r8
+    pop %rdi
+    pop %rsi
+    pop %rdx
+    pop %rcx
+    pop %rax
+    .cfi_adjust_cfa_offset -72
+    ret
+    .cfi_endproc
+    .size ao_reactive_read_off_path, .-ao_reactive_read_off_path
+    .popsection
+)");
+#endif
 
 void Derivation::Finish(size_t matched, std::vector<Dep>* outerReads) {
     if (!_diverged) {
@@ -346,7 +463,7 @@ void Derivation::Finish(size_t matched, std::vector<Dep>* outerReads) {
 
 template <class F>
 inline void Derivation::TrackInline(F& fn) {
-    Derivation* const saved = detail::g_currentDerivation;
+    Derivation* const saved = detail::CurrentRun();
     if (saved) saved->Suspend();
     // A run nested in this derivation's own run keeps the outer run's reads aside and records
     // its own from scratch.
@@ -394,7 +511,7 @@ BatchScope::~BatchScope() {
     if (--g_batchDepth == 0) RunPending();
 }
 
-UntrackedScope::UntrackedScope() : _saved(detail::g_currentDerivation) {
+UntrackedScope::UntrackedScope() : _saved(detail::CurrentRun()) {
     if (_saved) _saved->Suspend();
     detail::g_currentDerivation = nullptr;
     detail::g_cursor = nullptr;
@@ -435,12 +552,14 @@ namespace {
     }
 }
 
-[[gnu::always_inline]] inline void ReactionNode::RunInPass(uint64_t wave) {
+[[gnu::always_inline]] inline void ReactionNode::RunInPass() {
     // The pass never starts inside a run of a reaction it may run (a reaction's first run reads
     // nothing recorded yet, and a pass does not nest), so this run is never nested in its own.
-    _ranInWave = wave;
-    detail::g_currentDerivation = this;
-    detail::g_cursor = _deps.begin();
+    Dep* const begin = _deps.begin();
+    // Only a run that matched every recorded read ends where the list ends now; one whose list
+    // shrank meanwhile ends elsewhere, and finishing it changes nothing.
+    const Dep* const end = begin + _deps.size();
+    detail::g_cursor = begin;
     try {
         _callBody(this);
     } catch (...) {
@@ -448,9 +567,8 @@ namespace {
         ReportThrow(std::current_exception());
         return;
     }
-    // Only a run that matched every recorded read ends on the list's end, which has no source.
     const Dep* const reached = detail::g_cursor;
-    if (reached->source != nullptr) [[unlikely]] Finish(Matched(reached), nullptr);
+    if (reached != end) [[unlikely]] Finish(Matched(reached), nullptr);
 }
 
 void ReactionNode::Run() {
@@ -477,27 +595,29 @@ void RunPending() {
     if (g_running || g_batchDepth > 0) return;
     g_running = true;
     // The derivation current when the pass began (a reaction's first run may write) waits with its
-    // cursor kept aside and is put back when the pass ends. In between each run sets its own;
-    // before anything else that may read, nothing is current.
-    Derivation* const outer = detail::g_currentDerivation;
+    // cursor kept aside and is put back when the pass ends. In between each run sets its own
+    // cursor; before anything else that may read, nothing is current.
+    Derivation* const outer = detail::CurrentRun();
     if (outer) outer->Suspend();
-    int runs = 0;
+    auto& runs = g_pendingRuns;  // kept out of the registers the changed readers' loop uses
+    runs = 0;
     auto& pending = g_pending;
     auto& changed = g_changed;
     const uint64_t wave = g_wave;
     // The changed readers are walked from locals: the list keeps its place while the pass runs,
     // and one destroyed or disposed before its turn is cleared or marked in place.
-    ReactionNode* const* next = changed.nodes.data();
-    ReactionNode* const* const last = next + changed.end;
+    Derivation* const* next = changed.nodes;
+    Derivation* const* const last = next + changed.end;
     for (;;) {
         if (next != last) {
-            ReactionNode* node = *next;
+            auto* node = static_cast<ReactionNode*>(*next);
             if (pending.empty() || node->_order < pending.data[pending.head]->_order) [[likely]] {
                 ++next;
                 if (node->_ranInWave >= wave) [[unlikely]] continue;
                 // A value it read has changed: nothing to check. These runs are bounded by the
-                // list; only the pending ones count towards a runaway.
-                node->RunInPass(wave);
+                // list; only the pending ones count towards a runaway. The list holds it once, so
+                // nothing asks for this wave again.
+                node->RunInPass();
                 continue;
             }
         } else if (pending.empty()) {
@@ -516,7 +636,9 @@ void RunPending() {
         // Writes made by the reaction join this pass: RunPending returns at once while it runs.
         if (certain || node->DependenciesChanged()) {
             node->_stale = false;
-            node->RunInPass(g_wave);
+            // Its place in the changed readers, if it has one, is passed over.
+            node->_ranInWave = g_wave;
+            node->RunInPass();
         } else {
             node->_stale = false;
         }

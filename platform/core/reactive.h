@@ -89,6 +89,9 @@ private:
     friend void NotifyChanged(Source*);
     void AddReader(Derivation* reader);
     void RemoveReader(Derivation* reader);
+    // Hands the reader list lent to the pass over to it before the list changes.
+    void KeepChangedReaders();
+    friend void ForgetChanged(ReactionNode*);
     std::vector<Derivation*> _observers;
     // Whether the readers are all reactions, listed in the order they were created: then a
     // change hands the list to the pass as it is, without waking each reader.
@@ -97,7 +100,13 @@ private:
 };
 
 namespace detail {
+// The running derivation while its run is off its recorded path; a run on the path is known by
+// its cursor instead (see CurrentRun), so the pass starts a run without storing it.
 inline Derivation* g_currentDerivation = nullptr;
+// The derivation whose run is tracking reads; null when nothing is.
+Derivation* CurrentRun();
+// A read off the recorded path, for the current derivation.
+void ReadOffPathOfCurrent(Source* source, uint64_t version);
 
 struct Dep {
     Source* source;
@@ -112,11 +121,11 @@ inline Dep* g_cursor = nullptr;
 
 // The dependencies of one derivation: most read one or two values, which stay inside it. The
 // list ends in an entry without a source, where a cursor that has passed every recorded read
-// stops matching.
+// stops matching; that entry names the derivation the list belongs to.
 class DepList {
 public:
     static constexpr uint32_t INLINE_CAPACITY = 2;
-    DepList() { _data[0].source = nullptr; }
+    explicit DepList(const Derivation* owner) { _data[0] = {nullptr, reinterpret_cast<uintptr_t>(owner)}; }
     DepList(const DepList&) = delete;
     DepList& operator=(const DepList&) = delete;
     ~DepList() {
@@ -131,8 +140,9 @@ public:
     Dep* end() { return _data + _size; }
     void clear() { shrink(0); }
     void shrink(size_t n) {
+        const uint64_t owner = _data[_size].version;
         _size = static_cast<uint32_t>(n);
-        _data[n].source = nullptr;
+        _data[n] = {nullptr, owner};
     }
     void erase(size_t i) {
         for (size_t j = i + 1; j <= _size; ++j) _data[j - 1] = _data[j];
@@ -140,8 +150,10 @@ public:
     }
     void assign(const Dep* from, size_t n) {
         reserve(n);
+        const uint64_t owner = _data[_size].version;
         for (size_t i = 0; i < n; ++i) _data[i] = from[i];
-        shrink(n);
+        _size = static_cast<uint32_t>(n);
+        _data[n] = {nullptr, owner};
     }
 
 private:
@@ -210,12 +222,13 @@ private:
     // The first read off that path copies the matched part into a collecting buffer and goes on
     // there (_diverged).
     void ReadOffPath(Source* source, uint64_t version);
+    friend void detail::ReadOffPathOfCurrent(Source*, uint64_t);
     void Diverge(size_t matched);
     // The cursor of this derivation's run: in g_cursor while it is the current one, in _cursor
     // while it waits for a run nested in it (or for a pass or an untracked part of it); _cursor
     // is null while it is not running.
-    Dep*& LiveCursor() { return this == detail::g_currentDerivation ? detail::g_cursor : _cursor; }
-    bool Running() const { return (this == detail::g_currentDerivation && detail::g_cursor) || _cursor; }
+    Dep*& LiveCursor() { return this == detail::CurrentRun() ? detail::g_cursor : _cursor; }
+    bool Running() const { return this == detail::CurrentRun() || _cursor; }
     void Suspend() { _cursor = detail::g_cursor; }
     void Resume() {
         detail::g_currentDerivation = this;
@@ -232,6 +245,34 @@ private:
     std::vector<Dep>* _collecting = nullptr;
 };
 
+namespace detail {
+#if defined(__x86_64__) && defined(__GNUC__)
+// What a read off the path threw, kept until the read has returned to the body.
+inline bool g_offPathReadThrew = false;
+[[noreturn]] void RethrowOffPathRead();
+extern "C" void ao_reactive_read_off_path();
+// Called so that every general register survives: a body then keeps its values in any register
+// across its reads, and the fast path needs no saved registers at all. The call goes below the
+// red zone; the vector registers count as clobbered.
+[[gnu::always_inline]] inline void ReadOffPathKeepingRegisters(Source* source, uint64_t version) {
+    asm volatile("lea -128(%%rsp), %%rsp\n\tcall ao_reactive_read_off_path\n\tlea 128(%%rsp), %%rsp"
+                 :
+                 : "D"(source), "S"(version)
+                 : "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
+                   "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15",
+#if defined(__AVX512F__)
+                   "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24", "xmm25",
+                   "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31", "k0", "k1", "k2", "k3", "k4", "k5", "k6",
+                   "k7",
+#endif
+                   "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    if (g_offPathReadThrew) [[unlikely]] RethrowOffPathRead();
+}
+#else
+inline void ReadOffPathKeepingRegisters(Source* source, uint64_t version) { ReadOffPathOfCurrent(source, version); }
+#endif
+}  // namespace detail
+
 inline void Source::ReportRead() {
     detail::Dep* const cursor = detail::g_cursor;
     if (cursor == nullptr) return;
@@ -240,7 +281,7 @@ inline void Source::ReportRead() {
         detail::g_cursor = cursor + 1;
         return;
     }
-    detail::g_currentDerivation->ReadOffPath(this, _version);
+    detail::ReadOffPathKeepingRegisters(this, _version);
 }
 
 // Wakes the readers of a computed value that may have changed.
@@ -296,8 +337,8 @@ private:
     // certain: a value it read has itself changed since, so there is nothing to check.
     void Wake(bool certain);
     void RunTracked();
-    // A run the pass starts, with the pass's own derivation current (see RunPending).
-    void RunInPass(uint64_t wave);
+    // A run the pass starts; it is known as the current one by its cursor (see detail::CurrentRun).
+    void RunInPass();
     // The change wave of its last run: a reader of a changed value runs at most once for it.
     // A disposed reaction is past every wave.
     uint64_t _ranInWave = 0;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +13,23 @@
 #include "platform/core/reactive.h"
 
 using namespace platform;
+
+namespace {
+// While set, every allocation through operator new in this binary fails.
+bool g_failAllocations = false;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (g_failAllocations) throw std::bad_alloc();
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+// The pair is malloc and free, which the compiler cannot see through the replacement.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -519,6 +540,159 @@ TEST(ReactiveTest, ReaderDestroyedBeforeItsTurnKeepsTheOrder) {
     trace.clear();
     a.Set(2);
     EXPECT_EQ(trace, (std::vector<std::string>{"first2", "third2"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The readers a write found run once each, in order, whatever an earlier one does meanwhile to
+// the value's list of readers: readers added until the list has to grow, a reader that stops
+// reading the value, the value itself destroyed. The next write finds the list as it is then.
+TEST(ReactiveTest, ReadersOfTheWriteRunOnceWhileTheirListChanges) {
+    enum class Change { AddReaders, StopReading, DestroyValue };
+    struct Case {
+        const char* name;
+        Change change;
+        std::vector<std::string> expected;
+        std::vector<std::string> next;
+    };
+    const std::vector<std::string> added(40, "added1");
+    std::vector<std::string> withAdded = {"first1"};
+    withAdded.insert(withAdded.end(), added.begin(), added.end());
+    withAdded.insert(withAdded.end(), {"second1", "third1", "fourth1"});
+    // Then in creation order.
+    std::vector<std::string> nextWithAdded = {"first2", "second2", "third2", "fourth2"};
+    nextWithAdded.insert(nextWithAdded.end(), 40, "added2");
+    const std::vector<Case> cases = {
+        {"readers added", Change::AddReaders, withAdded, nextWithAdded},
+        {"the second stops reading", Change::StopReading, {"first1", "second1", "third1", "fourth1"},
+         {"first2", "third2", "fourth2"}},
+        {"the value destroyed", Change::DestroyValue, {"first1", "second-", "third-", "fourth-"}, {}},
+    };
+    for (const auto& test : cases) {
+        auto a = std::make_unique<Observable<int>>(0);
+        std::vector<std::string> trace;
+        bool secondStops = false;
+        Lifetime lt, addedLifetime;
+        auto read = [&](const char* name) {
+            trace.push_back(name + (a ? std::to_string(a->Get()) : std::string("-")));
+        };
+        Autorun(lt, [&] {
+            read("first");
+            if (!a || a->Peek() != 1) return;
+            switch (test.change) {
+                case Change::AddReaders:
+                    for (int i = 0; i < 40; ++i) Autorun(addedLifetime, [&] { read("added"); });
+                    break;
+                case Change::StopReading:
+                    secondStops = true;
+                    break;
+                case Change::DestroyValue:
+                    a.reset();
+                    break;
+            }
+        });
+        Autorun(lt, [&] {
+            if (secondStops) {
+                trace.push_back("second" + std::to_string(a->Peek()));
+                return;
+            }
+            read("second");
+        });
+        Autorun(lt, [&] { read("third"); });
+        Autorun(lt, [&] { read("fourth"); });
+        trace.clear();
+        a->Set(1);
+        EXPECT_EQ(trace, test.expected) << test.name;
+        if (!a) continue;
+        trace.clear();
+        a->Set(2);
+        EXPECT_EQ(trace, test.next) << test.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Values a body holds across reads that leave its recorded path (values it has not read before,
+// or in another order) are intact afterwards, integers and floating-point alike.
+TEST(ReactiveTest, BodyValuesSurviveReadsOffThePath) {
+    Lifetime lt;
+    Observable<int> trigger(1);
+    std::vector<std::unique_ptr<Observable<int>>> values;
+    for (int i = 0; i < 24; ++i) values.push_back(std::make_unique<Observable<int>>(i * 7 + 3));
+    // The same sums, worked out without a reaction.
+    auto expected = [&](int t, bool inBody) {
+        uint64_t k0 = t * 3u + 1, k1 = t * 5u + 2, k2 = t * 7u + 3, k3 = t * 11u + 4, k4 = t * 13u + 5,
+                 k5 = t * 17u + 6, k6 = t * 19u + 7, k7 = t * 23u + 8, k8 = t * 29u + 9, k9 = t * 31u + 10,
+                 k10 = t * 37u + 11, k11 = t * 41u + 12;
+        double d0 = t * 0.5, d1 = t * 0.25 + 1, d2 = t * 0.125 + 2;
+        uint64_t sum = 0;
+        double fsum = 0;
+        // A different set and order of values each time: every run leaves its last path.
+        for (int n = 0; n < 12; ++n) {
+            const auto& value = *values[static_cast<size_t>((t * 5 + n * (t % 2 == 0 ? 1 : 23)) % 24)];
+            const int v = inBody ? value.Get() : value.Peek();
+            sum = sum * 31 + static_cast<uint64_t>(v) + (k0 ^ k1) + (k2 ^ k3) + (k4 ^ k5) + (k6 ^ k7) + (k8 ^ k9) +
+                  (k10 ^ k11);
+            k0 += k11, k1 += k0, k2 += k1, k3 += k2, k4 += k3, k5 += k4, k6 += k5, k7 += k6, k8 += k7, k9 += k8,
+                k10 += k9, k11 += k10;
+            fsum = fsum * 0.5 + v * d0 + d1 * d2;
+            d0 += 1.5, d1 += d0, d2 += d1;
+        }
+        return std::pair{sum, fsum};
+    };
+    std::pair<uint64_t, double> seen;
+    Autorun(lt, [&] { seen = expected(trigger.Get(), true); });
+    for (int t = 1; t <= 6; ++t) {
+        if (t > 1) trigger.Set(t);
+        const auto want = expected(t, false);
+        EXPECT_EQ(seen.first, want.first) << "run " << t;
+        EXPECT_EQ(seen.second, want.second) << "run " << t;
+    }
+}
+
+// A read whose recording fails (no memory) throws out of the body like any throw in it: the run
+// is logged and ends, the pass goes on, and the reaction follows its reads afterwards.
+TEST(ReactiveTest, ReadThatCannotBeRecordedThrowsFromTheBody) {
+    Log::ScopedCapture log;
+    Lifetime lt;
+    Observable<int> trigger(0);
+    std::vector<std::unique_ptr<Observable<int>>> values;
+    for (int i = 0; i < 300; ++i) values.push_back(std::make_unique<Observable<int>>(i));
+    struct FailingAllocations {
+        FailingAllocations() { g_failAllocations = true; }
+        ~FailingAllocations() { g_failAllocations = false; }
+    };
+    int runs = 0, finished = 0, after = 0;
+    Autorun(lt, [&] {
+        const int t = trigger.Get();
+        ++runs;
+        if (t == 1) {
+            FailingAllocations failing;
+            for (auto& value : values) value->Get();
+        } else if (t == 2) {
+            for (auto& value : values) value->Get();
+        }
+        ++finished;
+    });
+    Autorun(lt, [&] {
+        trigger.Get();
+        ++after;
+    });
+    trigger.Set(1);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(finished, 1) << "the failed read ends the run";
+    EXPECT_EQ(after, 2) << "the pass goes on";
+    EXPECT_EQ(log.Count("reaction threw: std::bad_alloc"), 1u);
+    trigger.Set(2);
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(finished, 2);
+    values[150]->Set(-1);
+    EXPECT_EQ(runs, 4) << "the reads of a run that could record them wake it";
+    EXPECT_EQ(log.Count("reaction threw"), 1u);
 }
 
 }  // namespace
