@@ -245,33 +245,6 @@ private:
     std::vector<Dep>* _collecting = nullptr;
 };
 
-namespace detail {
-#if defined(__x86_64__) && defined(__GNUC__)
-// What a read off the path threw, kept until the read has returned to the body.
-inline bool g_offPathReadThrew = false;
-[[noreturn]] void RethrowOffPathRead();
-extern "C" void ao_reactive_read_off_path();
-// Called so that every general register survives: a body then keeps its values in any register
-// across its reads, and the fast path needs no saved registers at all. The call goes below the
-// red zone; the vector registers count as clobbered.
-[[gnu::always_inline]] inline void ReadOffPathKeepingRegisters(Source* source, uint64_t version) {
-    asm volatile("lea -128(%%rsp), %%rsp\n\tcall ao_reactive_read_off_path\n\tlea 128(%%rsp), %%rsp"
-                 :
-                 : "D"(source), "S"(version)
-                 : "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
-                   "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15",
-#if defined(__AVX512F__)
-                   "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24", "xmm25",
-                   "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31", "k0", "k1", "k2", "k3", "k4", "k5", "k6",
-                   "k7",
-#endif
-                   "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
-    if (g_offPathReadThrew) [[unlikely]] RethrowOffPathRead();
-}
-#else
-inline void ReadOffPathKeepingRegisters(Source* source, uint64_t version) { ReadOffPathOfCurrent(source, version); }
-#endif
-}  // namespace detail
 
 inline void Source::ReportRead() {
     detail::Dep* const cursor = detail::g_cursor;
@@ -281,7 +254,7 @@ inline void Source::ReportRead() {
         detail::g_cursor = cursor + 1;
         return;
     }
-    detail::ReadOffPathKeepingRegisters(this, _version);
+    detail::ReadOffPathOfCurrent(this, _version);
 }
 
 // Wakes the readers of a computed value that may have changed.
