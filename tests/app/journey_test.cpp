@@ -44,6 +44,11 @@
 #include "screens/results/result_field.h"
 #include "screens/results/correction_field.h"
 #include "screens/results/results_ui.h"
+#include "screens/results/result_values.h"
+#include "screens/measure/measurement_ui.h"
+#include "screens/measure/select_methods.h"
+#include "alignment/models/result_measurement.h"
+#include <algorithm>
 #include <QRegularExpression>
 #include <filesystem>
 #include "platform/qt/app_host.h"
@@ -716,6 +721,129 @@ TEST(Journey, ExpressRecordingOfAQuickFullTurnGivesTheResult) {
     expectSineOf(vectors.second, mocks->Aos());
     job.Shoot("finished");
 }
+
+// The point methods besides the clock, each taken to its result through the window: the clock's
+// three points first give the reference, then the method is picked in the measurement screen's
+// row, the units are turned to the method's points, Measure is pressed at each, and the result
+// screen opens. The same train measured two ways gives the same offsets and angularities.
+struct MethodJourney {
+    const char* Name;
+    MeasurementMethodType Method;
+    Journey::Radio Units;
+    // Where Measure is pressed, in turn (AOM degrees).
+    std::vector<double> Points;
+    // Whether the last point makes the result final (else it is the preliminary one).
+    bool Final;
+    // The largest difference from the clock's result: mm for an offset, mm per 100 mm for an
+    // angularity. Both results are rounded to hundredths; the demo units add noise, the emulated
+    // ones none.
+    double Tolerance;
+};
+
+void PrintTo(const MethodJourney& j, std::ostream* os) { *os << j.Name; }
+
+class MethodJourneys : public ::testing::TestWithParam<MethodJourney> {};
+
+TEST_P(MethodJourneys, MeasureToTheResultAgreeingWithTheClock) {
+    const auto& param = GetParam();
+    Journey::AppOptions options;
+    options.Units = param.Units;
+    AppDriver app(options);
+    if (app.Central()) {
+        for (const char* address : {Journey::AOM_ADDRESS, Journey::AOS_ADDRESS}) app.Central()->Unit(address).State.LevelPerAccumulationTime = 170.0;
+    }
+    JobSteps job(app, QString("method-") + param.Name);
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AcceptAgreement());
+    if (app.Central()) {
+        ASSERT_NO_FATAL_FAILURE(job.StartWithUnits());
+    } else {
+        ASSERT_NO_FATAL_FAILURE(job.StartDemo());
+    }
+    ASSERT_NO_FATAL_FAILURE(job.Dimensions({"250", "400"}));
+    ASSERT_NO_FATAL_FAILURE(job.MeasureOclock());
+    auto* measurement = Models::Measurement::Instance();
+    const ResultMeasurement clock = measurement->ResultPreview();
+    ASSERT_TRUE(clock.HasValue());
+
+    auto* screen = app.Screen<BasicAlignment::MeasurementScreen>();
+    ASSERT_NE(screen, nullptr);
+    auto* ui = screen->MeasurementUIScreen();
+    auto* pick = ui->MethodRow()->MethodButton(param.Method);
+    ASSERT_NE(pick, nullptr);
+    ASSERT_TRUE(app.Press(pick));
+    ASSERT_TRUE(app.WaitUntil([&] { return measurement->CurrentMethod() == param.Method; }, 2000, "the method picked"));
+    app.Advance(500);
+    EXPECT_TRUE(pick->ClassListContains(SelectMethods::StyleMethodActive));
+    EXPECT_TRUE(measurement->CompletedMeasurementSteps()->empty()) << "a new method starts without points";
+    EXPECT_NE(measurement->Stage(), MeasurementStage::Finished);
+    job.Shoot("picked");
+
+    auto* measure = ui->MeasureButton();
+    for (size_t i = 0; i < param.Points.size(); ++i) {
+        const double angle = param.Points[i];
+        ASSERT_NO_FATAL_FAILURE(job.Turn(angle));
+        ASSERT_TRUE(app.WaitUntil([&] { return measure->InnerButton()->isEnabled() && measurement->IsRotationValid(); }, 3000,
+                                  "Measure at " + std::to_string(angle)));
+        ASSERT_TRUE(app.Press(measure)) << angle;
+        ASSERT_NO_FATAL_FAILURE(job.SettleMeasurement("the point at " + std::to_string(angle)));
+        ASSERT_EQ(measurement->CompletedMeasurementSteps()->size(), i + 1) << "the point at " << angle;
+        // The units' own angle is the step's: the point lies where the user turned them.
+        EXPECT_LT(std::abs(std::remainder(measurement->CompletedMeasurementSteps()->back().Rotations.second - angle, 360.0)), 2.0);
+    }
+    EXPECT_EQ(measurement->Stage() == MeasurementStage::Finished, param.Final);
+    ASSERT_TRUE(app.WaitUntil([&] { return screen->ResultsButton()->InnerButton()->isEnabled(); }, 5000, "Result to open"));
+    const ResultMeasurement result = measurement->ResultPreview();
+    ASSERT_TRUE(result.HasValue());
+    ASSERT_TRUE(result.Info.has_value());
+    EXPECT_EQ(result.Info->Type, param.Method);
+    job.Shoot("finished");
+
+    const std::pair<const char*, float ResultMeasurement::*> values[] = {
+        {"vertical offset", &ResultMeasurement::VerticalOffset},
+        {"horizontal offset", &ResultMeasurement::HorizontalOffset},
+        {"vertical angularity", &ResultMeasurement::VerticalFissure},
+        {"horizontal angularity", &ResultMeasurement::HorizontalFissure},
+    };
+    for (const auto& [what, member] : values) {
+        EXPECT_NEAR(result.*member, clock.*member, param.Tolerance) << what;
+    }
+
+    ASSERT_TRUE(app.Press(ByText("Result")));
+    ASSERT_TRUE(app.WaitScreen<ResultsScreen>());
+    app.Advance(1000);
+    auto* content = app.Screen<ResultsScreen>()->Content();
+    ASSERT_NE(content, nullptr);
+    const std::pair<ResultField*, float> shown[] = {
+        {content->ValuesVertical()->FieldTop(), result.VerticalOffset},
+        {content->ValuesVertical()->FieldBottom(), result.VerticalFissure},
+        {content->ValuesHorizontal()->FieldTop(), result.HorizontalOffset},
+        {content->ValuesHorizontal()->FieldBottom(), result.HorizontalFissure},
+    };
+    for (const auto& [field, value] : shown) {
+        EXPECT_TRUE(app.IsShown(field));
+        EXPECT_EQ(field->Text(), ResultField::Print(value)) << "the screen shows the method's result";
+    }
+    job.Shoot("results");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journey, MethodJourneys,
+    ::testing::Values(
+        // Five points, each more than the blocked 20 degrees from the others.
+        MethodJourney{"angle", MeasurementMethodType::MirelAngle, Journey::Radio::None, {90, 120, 150, 180, 210}, true, 0.02},
+        // One point in the middle of each of the eight sectors, the whole turn round.
+        MethodJourney{"sector", MeasurementMethodType::MirelSector, Journey::Radio::None,
+                      {135, 180, 225, 270, 315, 0, 45, 90}, true, 0.02},
+        // Six points over a 50 degree arc: past the five points and the 40 degrees a result needs.
+        MethodJourney{"points", MeasurementMethodType::MirelPoints, Journey::Radio::None, {90, 100, 110, 120, 130, 140}, false, 0.03},
+        MethodJourney{"angle-units", MeasurementMethodType::MirelAngle, Journey::Radio::EmulatedUnits, {90, 120, 150, 180, 210}, true,
+                      0.015}),
+    [](const ::testing::TestParamInfo<MethodJourney>& info) {
+        std::string name = info.param.Name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 }  // namespace
 
