@@ -155,11 +155,6 @@ constexpr int MAX_REACTION_RUNS_PER_PASS = 100000;
 int g_pendingRuns = 0;
 }  // namespace
 
-Derivation*& CurrentDerivation() {
-    detail::g_currentDerivation = detail::CurrentRun();
-    return detail::g_currentDerivation;
-}
-
 Source::~Source() {
     if (this == g_changed.lender) KeepChangedReaders();
     for (auto* obs : _observers) obs->Forget(this);

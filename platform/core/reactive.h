@@ -284,8 +284,6 @@ private:
     Derivation* _saved;
 };
 
-Derivation*& CurrentDerivation();
-
 // A reaction; its body is kept by ReactionWith, next to it.
 class ReactionNode : public Derivation {
 public:
