@@ -411,8 +411,13 @@ Task<DeviceCommands::StatusResult> DeviceCommands::StartMeasureContinuous(const 
 Task<DeviceCommands::P<IntermediateMeasureData>> DeviceCommands::GetMeasureState(const IUnitDevice& device) {
     if (!device.IsNewUnit()) co_return UnsupportedFeature();
     auto reply = co_await Send(device, Op::CONTINUOUS, Payload(Sub::STATE), IntermediateMeasureData::BYTES);
-    co_return DecodeRecord<IntermediateMeasureData>(
+    auto decoded = DecodeRecord<IntermediateMeasureData>(
         reply, [](const std::vector<uint8_t>& d) { return IntermediateMeasureData::FromBytes(d); });
+    // A stop reply has the same length; the record's command code tells them apart.
+    if (decoded.IsOk() && decoded.Unwrap().Data.CmdCode != Sub::STATE) {
+        co_return std::make_shared<BluetoothError>("Wrong cmd response!!!", FailureType::Error);
+    }
+    co_return decoded;
 }
 
 Task<DeviceCommands::P<IntermediateMeasureData>> DeviceCommands::StopMeasureContinuous(const IUnitDevice& device) {
@@ -432,23 +437,46 @@ Task<DeviceCommands::P<FinalMeasureDataPackage>> DeviceCommands::GetMeasureData(
     if (!device.IsNewUnit()) co_return UnsupportedFeature();
     // Each attempt gathers into its own buffer and completes its own source: a block re-sent
     // after a failed attempt then fills the new buffer instead of arriving as stray replies.
-    ReplyCollectorFactory collector = [blockDataCount] {
+    // The reply names its block: one of another block (a late answer to an earlier request) is
+    // dropped and the gathering starts again, so that it is never taken for the block asked for.
+    ReplyCollectorFactory collector = [blockDataCount, blockId] {
         auto gatherer = std::make_shared<BlockGatherer>(blockDataCount);
         NotificationSource source;
-        NotificationHandler handler = [gatherer, source](const NotificationResult& notification) mutable {
+        NotificationHandler handler = [gatherer, source, blockDataCount, blockId](
+                                          const NotificationResult& notification) mutable {
             if (source.IsCompleted()) return;
             if (!notification.IsOk()) {
                 source.TrySetResult(notification);
                 return;
             }
-            if (gatherer->Append(notification.Unwrap())) source.TrySetResult(NotificationResult(gatherer->Block()));
+            const std::vector<uint8_t>& bytes = notification.Unwrap();
+            if (gatherer->Count() == 0 && bytes.size() == 2) {
+                // A bare status cannot open a block: the unit's refusal ends the attempt, any
+                // other (a stray or late status) is not part of this reply.
+                if ((bytes[0] & CommandStatus::Error) != 0) source.TrySetResult(notification);
+                return;
+            }
+            if (!gatherer->Append(bytes)) return;
+            const std::vector<uint8_t> block = gatherer->Block();
+            if (block.size() > 1 && block[1] == blockId) {
+                source.TrySetResult(NotificationResult(block));
+                return;
+            }
+            *gatherer = BlockGatherer(blockDataCount);
         };
         return ReplyCollector{std::move(handler), std::move(source)};
     };
     auto reply = co_await SendCommandUntil(device, Command(Op::CONTINUOUS, Payload(Sub::DATA, blockId)),
-                                           IntermediateMeasureData::BYTES, DEFAULT_ATTEMPTS, std::move(collector));
-    co_return DecodeRecord<FinalMeasureDataPackage>(
+                                           blockDataCount - 2, DEFAULT_ATTEMPTS, std::move(collector));
+    auto decoded = DecodeRecord<FinalMeasureDataPackage>(
         reply, [](const std::vector<uint8_t>& d) { return FinalMeasureDataPackage::FromBytes(d); });
+    if (decoded.IsOk() && decoded.Unwrap().Data.PackageId != blockId) {
+        co_return std::make_shared<DeviceServiceError>("Command(" + WireText::Hex(Op::CONTINUOUS) + ") block " +
+                                                           std::to_string(blockId) + " asked, block " +
+                                                           std::to_string(decoded.Unwrap().Data.PackageId) + " received",
+                                                       FailureType::Error);
+    }
+    co_return decoded;
 }
 
 Task<DeviceCommands::P<uint16_t>> DeviceCommands::SetDataFilter(const IUnitDevice& device, uint8_t filterLevel) {

@@ -32,7 +32,10 @@ public:
     //     and link failure of the unit until it completes tcs, whose value is the reply;
     //   - after timeoutMs without a reply, a BluetoothError "Command didn't receive response";
     //   - a unit that is not Subscribed gets nothing written and a BluetoothConnectionError.
-    // responseLength and block are passed through for the transport; it need not use them.
+    // responseLength is the whole reply's length (status, data, sum): without a handler a
+    // notification of another length is not the reply, unless it is the unit's bare refusal.
+    // After a time-out the transport drops the unit's late reply before it writes again. block
+    // is passed through for the transport; it need not use it.
     virtual platform::Task<Libraries::AOResult<std::vector<uint8_t>>> SendCommandWithResponse(
         AoDeviceType deviceType, Command cmd, std::string address, int responseLength, NotificationHandler handler,
         std::optional<NotificationSource> tcs, bool block, int timeoutMs) = 0;

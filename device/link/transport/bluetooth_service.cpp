@@ -270,6 +270,8 @@ void BluetoothService::OnConnected(const std::string& address) {
         DeviceState& target = pending.Type == AoDeviceType::Aom ? _aomDevice : _aosDevice;
         target.Address = address;
         std::erase(_reconnectingDevices, address);
+        // A new link: nothing of the old one is still to come.
+        Line(pending.Type) = ReplyLine{};
         pending.Source.TrySetResult(AOResult<bool, BluetoothError>(true));
     }
 }
@@ -373,7 +375,7 @@ Task<bool> BluetoothService::Subscribe(std::string address, std::string serviceU
 
 Task<AOResult<std::vector<uint8_t>>> BluetoothService::SendCommandWithResponse(
     AoDeviceType deviceType, Command cmd, std::string address, NotificationHandler customHandler,
-    std::optional<NotificationSource> tcs, int timeoutMs) {
+    std::optional<NotificationSource> tcs, int timeoutMs, int replyLength) {
     using Reply = AOResult<std::vector<uint8_t>>;
     std::vector<uint8_t> bytes;
     bytes.push_back(deviceType == AoDeviceType::Aom ? AOM_UNIT_BYTE : AOS_UNIT_BYTE);
@@ -392,11 +394,25 @@ Task<AOResult<std::vector<uint8_t>>> BluetoothService::SendCommandWithResponse(
     } else {
         throw std::out_of_range("deviceType");
     }
+    if (Line(deviceType).Owed) {
+        co_await DrainLateReply(deviceType, address, *event);
+        // The link may have gone while the late reply was awaited.
+        if (RecordByAddress(address).State != BleDeviceState::Subscribed) {
+            co_return Reply(std::make_shared<BluetoothConnectionError>(
+                "Can't send bytes, because bluetooth doesn't subscribed on device service", FailureType::Warning,
+                deviceType));
+        }
+    }
 
     NotificationSource source = tcs ? *tcs : NotificationSource();
     NotificationHandler listener = customHandler;
     if (!listener) {
-        listener = [source](const NotificationResult& value) mutable { source.TrySetResult(value); };
+        listener = [source, replyLength](const NotificationResult& value) mutable {
+            std::vector<uint8_t> notification;
+            std::shared_ptr<BluetoothError> loss;
+            if (value.TryPick(notification, loss) && !IsReplyOfLength(notification, replyLength)) return;
+            source.TrySetResult(value);
+        };
     }
     auto unsubscribe = event->Subscribe(listener);
     if (_central) _central->WriteCharacteristic(address, _serviceUUID, _characteristicUUID, bytes, true);
@@ -409,7 +425,47 @@ Task<AOResult<std::vector<uint8_t>>> BluetoothService::SendCommandWithResponse(
     std::vector<uint8_t> reply;
     std::shared_ptr<BluetoothError> error;
     if (result.TryPick(reply, error)) co_return Reply(std::move(reply));
+    if (!IsConnectionError(error)) {
+        // Timed out: the unit may still answer, and that answer belongs to this request.
+        ReplyLine& line = Line(deviceType);
+        line.Owed = true;
+        line.OwedBytes = replyLength;
+        line.OwedUntilMs = platform::FrameLoop::Current().NowMs() + timeoutMs;
+    }
     co_return Reply(error);
+}
+
+bool BluetoothService::IsReplyOfLength(const std::vector<uint8_t>& notification, int replyLength) {
+    if (replyLength == ANY_REPLY_LENGTH || static_cast<int>(notification.size()) == replyLength) return true;
+    // A bare status with the Error bit is the unit refusing the request, whatever it asked for.
+    return notification.size() == 2 && (notification[0] & CommandStatus::Error) != 0;
+}
+
+Task<void> BluetoothService::DrainLateReply(AoDeviceType deviceType, std::string address, ResponseEvent& event) {
+    ReplyLine& line = Line(deviceType);
+    auto received = std::make_shared<int>(0);
+    auto lost = std::make_shared<bool>(false);
+    auto unsubscribe = event.Subscribe([received, lost](const NotificationResult& value) {
+        if (value.IsOk()) {
+            *received += static_cast<int>(value.Unwrap().size());
+        } else {
+            *lost = true;
+        }
+    });
+    const int owed = line.OwedBytes;
+    const int64_t until = line.OwedUntilMs;
+    auto drained = [&] {
+        if (*lost || platform::FrameLoop::Current().NowMs() >= until) return true;
+        if (RecordByAddress(address).State != BleDeviceState::Subscribed) return true;
+        return owed == ANY_REPLY_LENGTH ? *received > 0 : *received >= owed;
+    };
+    if (!drained()) co_await platform::WaitUntil(drained);
+    unsubscribe();
+    if (*received > 0) {
+        Libraries::Log::Info(LOG_CATEGORY, std::string("Late reply of ") + AoDeviceTypeName(deviceType) + " dropped (" +
+                                               std::to_string(*received) + " bytes)");
+    }
+    line = ReplyLine{};
 }
 
 Task<BluetoothConnectionQulaity> BluetoothService::GetDeviceConnectionQuality(AoDeviceType deviceType) {

@@ -1,9 +1,15 @@
 #pragma once
 // The one Bluetooth LE central of the app: finds the units by their advertised names, connects,
 // subscribes to their characteristic, writes one framed command to one unit and takes that unit's
-// next notification as the reply, and raises every notification and every loss of a unit's link
-// on that unit's event. It neither queues nor retries: the command loop sends one command at a
-// time and the command set retries.
+// reply, and raises every notification and every loss of a unit's link on that unit's event. It
+// neither queues nor retries: the command loop sends one command at a time and the command set
+// retries.
+//
+// A reply carries no opcode or sequence number, so it is matched to its request by what the wire
+// does give: a notification of another length than the reply asked for is not taken as the reply
+// (a unit's bare refusal still is), and after a request has timed out nothing more is written to
+// that unit until its late reply has come and been dropped, or until the time-out has passed once
+// more. Otherwise a late answer would be read as the answer to the next request of the same kind.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,6 +23,7 @@
 #include "device/link/bluetooth_connection_qulaity.h"
 #include "device/link/bluetooth_error.h"
 #include "device/link/command.h"
+#include "device/link/command_status.h"
 #include "device/link/i_connection_service.h"
 #include "device/link/transport/device_state.h"
 #include "device/link/transport/i_ble_central.h"
@@ -46,6 +53,8 @@ public:
     static constexpr int DISCONNECT_ALL_WAIT_MS = 300;
     static constexpr uint8_t AOM_UNIT_BYTE = 0x83;
     static constexpr uint8_t AOS_UNIT_BYTE = 0x84;
+    // A reply length the request does not know (the caller's listener decides).
+    static constexpr int ANY_REPLY_LENGTH = -1;
 
     explicit BluetoothService(std::shared_ptr<IBleCentral> central = nullptr);
     BluetoothService(const BluetoothService&) = delete;
@@ -85,7 +94,10 @@ public:
     platform::Task<bool> SubscribeToCurrentService(AoDeviceType type, std::string address);
     platform::Task<Libraries::AOResult<std::vector<uint8_t>>> SendCommandWithResponse(
         AoDeviceType deviceType, Command cmd, std::string address, NotificationHandler customHandler = {},
-        std::optional<NotificationSource> tcs = std::nullopt, int timeoutMs = 5000);
+        std::optional<NotificationSource> tcs = std::nullopt, int timeoutMs = 5000,
+        int replyLength = ANY_REPLY_LENGTH);
+    // Whether a unit still owes the reply of a request that timed out.
+    bool OwesLateReply(AoDeviceType deviceType) const { return Line(deviceType).Owed; }
     platform::Task<BluetoothConnectionQulaity> GetDeviceConnectionQuality(AoDeviceType deviceType);
     platform::Task<void> DisconnectAll();
     void SetManualDisconnection(unsigned devices) { _manuallyDisconnectedDevicesCount = devices; }
@@ -96,6 +108,8 @@ public:
     const std::vector<std::string>& ReconnectingDevices() const { return _reconnectingDevices; }
 
     static BluetoothConnectionQulaity QualityFromRssi(int rssiDbm);
+    // Whether a notification can be the reply of replyLength bytes that a request waits for.
+    static bool IsReplyOfLength(const std::vector<uint8_t>& notification, int replyLength);
 
     // Waits timeout ms on the frame clock, then tries to complete tcs with result.
     template <class T>
@@ -113,6 +127,22 @@ private:
     platform::Task<Libraries::AOResult<T, BluetoothError>> CheckCancellation(
         platform::Task<Libraries::AOResult<T, BluetoothError>> mainTask, platform::CancellationToken cancelScan,
         std::shared_ptr<BluetoothError> errorToReturn);
+
+    // What a unit's notifications are matched against: the reply it may still send to a request
+    // that timed out.
+    struct ReplyLine {
+        bool Owed = false;
+        // Bytes of the owed reply; ANY_REPLY_LENGTH when the request did not say.
+        int OwedBytes = ANY_REPLY_LENGTH;
+        // After this the owed reply counts as lost.
+        int64_t OwedUntilMs = 0;
+    };
+    ReplyLine& Line(AoDeviceType deviceType) { return deviceType == AoDeviceType::Aom ? _aomLine : _aosLine; }
+    const ReplyLine& Line(AoDeviceType deviceType) const {
+        return deviceType == AoDeviceType::Aom ? _aomLine : _aosLine;
+    }
+    // Waits for a unit's late reply and drops it, so that it is not read as the next request's.
+    platform::Task<void> DrainLateReply(AoDeviceType deviceType, std::string address, ResponseEvent& event);
 
     // The record an address stands for: AOM when it is the AOM unit's address, else AOS.
     DeviceState& RecordByAddress(const std::string& address);
@@ -148,6 +178,8 @@ private:
     bool _initialized = false;
     DeviceState _aomDevice{"", BleDeviceState::None};
     DeviceState _aosDevice{"", BleDeviceState::None};
+    ReplyLine _aomLine;
+    ReplyLine _aosLine;
     std::vector<std::string> _reconnectingDevices;
     unsigned _manuallyDisconnectedDevicesCount = 0;
     std::string _deviceName;

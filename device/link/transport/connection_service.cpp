@@ -110,11 +110,12 @@ void ConnectionService::SetDeviceState(AoDeviceType device, BleDeviceState state
 }
 
 Task<AOResult<std::vector<uint8_t>>> ConnectionService::SendCommandWithResponse(
-    AoDeviceType deviceType, Command cmd, std::string address, int /*responseLength*/, NotificationHandler handler,
+    AoDeviceType deviceType, Command cmd, std::string address, int responseLength, NotificationHandler handler,
     std::optional<NotificationSource> tcs, bool /*block*/, int timeoutMs) {
-    // The caller tests the reply's length when it parses it, and there is no blocking write.
+    // There is no blocking write.
     co_return co_await Transport().SendCommandWithResponse(deviceType, std::move(cmd), std::move(address),
-                                                           std::move(handler), std::move(tcs), timeoutMs);
+                                                           std::move(handler), std::move(tcs), timeoutMs,
+                                                           responseLength);
 }
 
 }  // namespace DeviceLink

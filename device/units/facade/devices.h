@@ -77,6 +77,9 @@ public:
     // Corrections, firmware and identifier, lasers on (direct form only), battery and link
     // quality of both units; never fails as a whole.
     platform::Task<void> RunStartupCommands(bool useExecutionLoop, bool setAdc);
+    // The direct start-up sequence after a connection: false at the first step that a unit of
+    // the connection did not answer itself.
+    platform::Task<bool> RunConnectedStartup();
 
     bool IsManual() const { return _isManual; }
     ::DeviceUnits::MockDevices* MockDevices() const { return _mockDevices; }

@@ -147,6 +147,11 @@ public:
     static platform::Task<Libraries::AOResult<std::string>> ReconnectToDevice(
         std::string cause, AoDeviceType deviceType, platform::CancellationToken cancel = platform::CancellationToken::None());
     static platform::Task<void> Disconnect();
+    // While a connection's start-up runs, a lost link fails the connection instead of being
+    // reconnected: a reconnection in the middle would leave steps of the start-up undone, or
+    // done by the simulated units.
+    static bool StartupUnderWay();
+    static void SetStartupUnderWay(bool value);
     // The link probe through the command loop; null probes both units.
     static platform::Task<bool> CheckSubscription(Models::Device* unitToCheck);
     // The modal of the current connection; null before the first Connect or without a factory.

@@ -207,10 +207,17 @@ Task<void> Home(ContextPtr context) {
     if (context->switchStateToHome) context->switchStateToHome();
 }
 
+bool& StartupSlot() {
+    static bool underWay = false;
+    return underWay;
+}
+
 Task<void> HandleDisconnection(ContextPtr context, DeviceLink::NotificationResult res) {
     if (res.IsOk()) co_return;
     auto lost = std::dynamic_pointer_cast<BluetoothConnectionError>(res.AsError());
     if (!lost) co_return;
+    // The start-up sees the loss in its own step and fails the connection.
+    if (StartupSlot()) co_return;
     Devices& devices = TheDevices();
     const AoDeviceType lostType = lost->DeviceCausedError == AoDeviceType::Aom ? AoDeviceType::Aom : AoDeviceType::Aos;
     Models::Device& unit = devices.GetDevice(lostType);
@@ -234,15 +241,33 @@ Task<void> HandleDisconnection(ContextPtr context, DeviceLink::NotificationResul
         co_return;
     }
     // Another lost link still being reconnected probes once it is back.
-    auto leave = LeaveModal(context, modal);
-    if (!co_await leave) co_return;
+    if (context->modalUsers > 1) {
+        --context->modalUsers;
+        co_return;
+    }
+    // Probed while the modal still covers the screen: a unit that does not answer is a failed
+    // link for the user to retry or leave, never a silent switch to the simulated units.
     auto probe = DevicesService::CheckSubscription(toProbe);
-    if (!co_await probe) co_await DevicesService::Disconnect();
+    const bool answers = co_await probe;
+    if (context->reconnections.IsCancellationRequested()) co_return;
+    if (!answers) {
+        Libraries::Log::Info(CONNECTION_LOG, "The reconnected units do not answer");
+        devices.StartManualMode();
+        auto pause = CommandsExecutionLoop::Instance().PauseExecution();
+        co_await pause;
+        ++context->heldPauses;
+        if (modal) modal->SetStage(IConnectionModal::Stage::Failed, false);
+        co_return;
+    }
+    co_await LeaveModal(context, modal);
 }
 
 }  // namespace
 
 const ConnectionModalPtr& DevicesService::ConnectionModal() { return ModalSlot(); }
+
+bool DevicesService::StartupUnderWay() { return StartupSlot(); }
+void DevicesService::SetStartupUnderWay(bool value) { StartupSlot() = value; }
 
 ConnectionModalFactory DevicesService::SetConnectionModalFactory(ConnectionModalFactory factory) {
     return std::exchange(FactorySlot(), std::move(factory));

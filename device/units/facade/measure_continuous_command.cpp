@@ -7,6 +7,7 @@
 
 #include "alignment/models/measurement_setup.h"
 #include "alignment/models/settings.h"
+#include "device/link/bluetooth_error.h"
 #include "device/link/transport/commands_execution_loop.h"
 #include "device/units/device.h"
 #include "platform/core/awaitables.h"
@@ -48,6 +49,22 @@ IContinuousMethodResults*& MethodResultsSlot() {
 DevLogWriter& DevLogSlot() {
     static DevLogWriter writer;
     return writer;
+}
+
+FailurePtr LinkLost(const FailurePtr& loss) {
+    auto error = std::dynamic_pointer_cast<DeviceLink::BluetoothConnectionError>(loss);
+    const std::string unit = error ? AoDeviceTypeName(error->DeviceCausedError) : "a unit";
+    return MakeFailure("MesureContinuousCommand", "Recording incomplete: the link to " + unit + " was lost",
+                       FailureType::Warning);
+}
+
+// The first lost link among the two answers, or none.
+template <class T>
+FailurePtr LostLinkOf(const std::pair<Libraries::AOResult<T>, Libraries::AOResult<T>>& pair) {
+    for (const auto* answer : {&pair.first, &pair.second}) {
+        if (!answer->IsOk() && DeviceLink::IsConnectionError(answer->AsError())) return answer->AsError();
+    }
+    return nullptr;
 }
 
 template <class T>
@@ -92,6 +109,13 @@ void DevicesService::MeasureContinuousCommand::DataRequestFailed() {
     if (++_failedDataRequests < MAX_FAILED_DATA_REQUESTS) return;
     _failure = RecordingIncomplete("the units did not hand over their data");
     _currentState = MeasureContinuousState::Stopped;
+}
+
+bool DevicesService::MeasureContinuousCommand::EndedByLostLink(const FailurePtr& loss) {
+    if (!loss) return false;
+    _failure = LinkLost(loss);
+    _currentState = MeasureContinuousState::Stopped;
+    return true;
 }
 
 Libraries::AOResult<std::pair<IntermediateMeasureData, IntermediateMeasureData>>
@@ -147,6 +171,7 @@ platform::Task<void> DevicesService::MeasureContinuousCommand::StartStep(Devices
     auto aos = start(devices.AOS(), _accumulationTime.second, POINTS_LIMIT, _useLDM);
     auto pair = co_await WaitForBothUnitsResponse<bool>(aom, aos);
     _device = devices.AOM().ToAODevice();
+    if (EndedByLostLink(LostLinkOf(pair))) co_return;
 
     bool aomStarted = false;
     bool aosStarted = false;
@@ -168,6 +193,7 @@ platform::Task<void> DevicesService::MeasureContinuousCommand::PollStep(Devices&
     auto aom = getState(devices.AOM());
     auto aos = getState(devices.AOS());
     auto pair = co_await WaitForBothUnitsResponse<IntermediateMeasureData>(aom, aos);
+    if (EndedByLostLink(LostLinkOf(pair))) co_return;
     IntermediateMeasureData m;
     IntermediateMeasureData s;
     if (!BothOk(pair, m, s)) {
@@ -188,6 +214,7 @@ platform::Task<void> DevicesService::MeasureContinuousCommand::StopStep(Devices&
     auto aom = stop(devices.AOM());
     auto aos = stop(devices.AOS());
     auto pair = co_await WaitForBothUnitsResponse<IntermediateMeasureData>(aom, aos);
+    if (EndedByLostLink(LostLinkOf(pair))) co_return;
     IntermediateMeasureData m;
     IntermediateMeasureData s;
     if (BothOk(pair, m, s)) {
@@ -208,6 +235,7 @@ platform::Task<void> DevicesService::MeasureContinuousCommand::FilterStep(Device
     auto aom = setFilter(devices.AOM(), level);
     auto aos = setFilter(devices.AOS(), level);
     auto pair = co_await WaitForBothUnitsResponse<uint16_t>(aom, aos);
+    if (EndedByLostLink(LostLinkOf(pair))) co_return;
     uint16_t m = 0;
     uint16_t s = 0;
     if (BothOk(pair, m, s)) {
@@ -252,6 +280,7 @@ platform::Task<void> DevicesService::MeasureContinuousCommand::DownloadStep(Devi
     auto aom = getData(devices.AOM(), mBlock, FinalMeasureDataPackage::SIZE_OF);
     auto aos = getData(devices.AOS(), sBlock, FinalMeasureDataPackage::SIZE_OF);
     auto pair = co_await WaitForBothUnitsResponse<FinalMeasureDataPackage>(aom, aos);
+    if (EndedByLostLink(LostLinkOf(pair))) co_return;
     FinalMeasureDataPackage m;
     FinalMeasureDataPackage s;
     // The same blocks are asked again next time, a bounded number of times.

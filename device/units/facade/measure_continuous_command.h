@@ -95,6 +95,8 @@ private:
     float CalculateArcAngle(double last);
     // Counts a failed filter or block request; the download gives up after too many in a row.
     void DataRequestFailed();
+    // A lost link ends the recording at once, saying so; true when it did.
+    bool EndedByLostLink(const Libraries::FailurePtr& loss);
 
     MeasureContinuousState _currentState = MeasureContinuousState::None;
     std::optional<std::pair<DeviceLink::IntermediateMeasureData, DeviceLink::IntermediateMeasureData>> _intermediateData;

@@ -55,7 +55,8 @@ platform::Task<void> DevicesService::GetBatteryChargeCommand::Execute() {
     Command command = [&devices](Models::Device& device) { return devices.GetBatteryCharge(device); };
     auto aom = command(devices.AOM());
     auto aos = command(devices.AOS());
-    co_await WaitForBothUnitsResponse<float>(aom, aos);
+    auto pair = co_await WaitForBothUnitsResponse<float>(aom, aos);
+    Answered = {pair.first.IsOk(), pair.second.IsOk()};
 }
 
 platform::Task<void> DevicesService::GetUnitCorrectionsCommand::Execute() {
@@ -63,7 +64,8 @@ platform::Task<void> DevicesService::GetUnitCorrectionsCommand::Execute() {
     Command command = [&devices](Models::Device& device) { return devices.GetUnitCorrections(device); };
     auto aom = command(devices.AOM());
     auto aos = command(devices.AOS());
-    co_await WaitForBothUnitsResponse<std::pair<float, float>>(aom, aos);
+    auto pair = co_await WaitForBothUnitsResponse<std::pair<float, float>>(aom, aos);
+    Answered = {pair.first.IsOk(), pair.second.IsOk()};
 }
 
 platform::Task<void> DevicesService::SetAdcScaleCommand::Execute() {
@@ -97,6 +99,7 @@ platform::Task<void> DevicesService::GetUnitsInfoCommand::Execute() {
     auto aom = command(devices.AOM());
     auto aos = command(devices.AOS());
     auto pair = co_await WaitForBothUnitsResponse<std::pair<std::string, std::string>>(aom, aos);
+    Answered = {pair.first.IsOk(), pair.second.IsOk()};
     LogEachFailure(pair, __LINE__);
 }
 
@@ -106,6 +109,7 @@ platform::Task<void> DevicesService::SwitchLaserCommand::Execute() {
     auto aom = command(devices.AOM(), _on);
     auto aos = command(devices.AOS(), _on);
     auto pair = co_await WaitForBothUnitsResponse<bool>(aom, aos);
+    Answered = {pair.first.IsOk(), pair.second.IsOk()};
     LogEachFailure(pair, __LINE__);
 }
 

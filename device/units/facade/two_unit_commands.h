@@ -43,6 +43,8 @@ public:
     using Command = std::function<platform::Task<UnitResult<float>>(Models::Device&)>;
     explicit GetBatteryChargeCommand(int frequency) : RepeatableCommand(frequency) {}
     platform::Task<void> Execute() override;
+    // Whether each unit (AOM, AOS) answered the last execution.
+    std::pair<bool, bool> Answered{false, false};
 };
 
 class DevicesService::GetUnitCorrectionsCommand : public RepeatableCommand {
@@ -50,6 +52,8 @@ public:
     using Command = std::function<platform::Task<UnitResult<std::pair<float, float>>>(Models::Device&)>;
     explicit GetUnitCorrectionsCommand(int frequency) : RepeatableCommand(frequency) {}
     platform::Task<void> Execute() override;
+    // Whether each unit (AOM, AOS) answered the last execution.
+    std::pair<bool, bool> Answered{false, false};
 };
 
 class DevicesService::SetAdcScaleCommand : public DeviceLink::IExecutableCommand {
@@ -87,6 +91,8 @@ class DevicesService::GetUnitsInfoCommand : public DeviceLink::IExecutableComman
 public:
     using Command = std::function<platform::Task<UnitResult<std::pair<std::string, std::string>>>(Models::Device&)>;
     platform::Task<void> Execute() override;
+    // Whether each unit (AOM, AOS) answered the last execution.
+    std::pair<bool, bool> Answered{false, false};
 };
 
 class DevicesService::SwitchLaserCommand : public DeviceLink::IExecutableCommand {
@@ -94,6 +100,8 @@ public:
     using Command = std::function<platform::Task<UnitResult<bool>>(Models::Device&, bool)>;
     explicit SwitchLaserCommand(bool on) : _on(on) {}
     platform::Task<void> Execute() override;
+    // Whether each unit (AOM, AOS) answered the last execution.
+    std::pair<bool, bool> Answered{false, false};
 
 private:
     bool _on;

@@ -92,14 +92,29 @@ TEST_F(MeasureDataBlockTest, ARetriedBlockSucceeds) {
     }
 }
 
-TEST_F(MeasureDataBlockTest, ABlockThatNeverCompletesEndsWithTheTimeOut) {
-    // The unit answers with a bare status: gathered as block data, the rest never comes.
+TEST_F(MeasureDataBlockTest, TheUnitsRefusalEndsEachAttemptAtOnce) {
     aomUnit.SetPersistentFault(UnitFault::ErrorBit);
     auto r = Run(DeviceCommands::GetMeasureData(aom, 0, 604));
     ASSERT_FALSE(r.IsOk());
-    EXPECT_EQ(r.AsError()->Message, "Command didn't receive response");
+    EXPECT_EQ(r.AsError()->Message, "Wrong checksum or command(29). Check command and try again");
     EXPECT_EQ(link.Writes(AoDeviceType::Aom).size(), 3u);
-    EXPECT_GE(completedAtMs, 15000);
+    EXPECT_LT(completedAtMs, 1000);
+}
+
+// A block reply names its block: one of another block (an answer to an earlier request) is never
+// taken for the block asked for, and a bare status sent unasked does not start a block.
+TEST_F(MeasureDataBlockTest, OnlyTheBlockAskedForIsTaken) {
+    link.Tamper = [](AoDeviceType, int writeIndex, std::vector<Bytes>& n) {
+        if (writeIndex == 0) {
+            n.front()[1] = 1;  // the first answer names block 1
+        } else {
+            n.insert(n.begin(), Bytes{0x01, 0x01});  // a stray status ahead of the block
+        }
+    };
+    auto r = Run(DeviceCommands::GetMeasureData(aom, 0, 604));
+    ExpectBlock(r, 0, 50);
+    EXPECT_EQ(link.Writes(AoDeviceType::Aom).size(), 2u) << "the wrong block is no answer: asked again";
+    EXPECT_GE(completedAtMs, 5000);
 }
 
 TEST_F(MeasureDataBlockTest, ALostLinkDuringTheBlockEndsAtOnce) {

@@ -78,9 +78,15 @@ void UnitEmulator::InjectFault(UnitFault fault, int count) {
     for (int i = 0; i < count; ++i) _faults.push_back(fault);
 }
 
+void UnitEmulator::InjectFaultAt(UnitFault fault, uint8_t opcode, std::optional<uint8_t> firstPayloadByte,
+                                 bool persistent) {
+    _armed = ArmedFault{fault, opcode, firstPayloadByte, persistent};
+}
+
 void UnitEmulator::ClearFaults() {
     _faults.clear();
     _persistentFault.reset();
+    _armed.reset();
 }
 
 void UnitEmulator::RestoreLink() {
@@ -218,6 +224,17 @@ std::vector<Bytes> UnitEmulator::Split(const Bytes& reply) const {
 std::vector<Bytes> UnitEmulator::OnWrite(const Bytes& frame) {
     if (_linkLost || frame.empty() || frame[0] != UnitByte()) return {};
     _received.push_back(frame);
+    if (frame.size() > 1 && frame[1] == 36) ++_measureFrames;
+
+    if (_armed && frame.size() > 1 && frame[1] == _armed->Opcode &&
+        (!_armed->FirstPayloadByte || (frame.size() > 3 && frame[3] == *_armed->FirstPayloadByte))) {
+        if (_armed->Persistent) {
+            _persistentFault = _armed->Fault;
+        } else {
+            _faults.push_front(_armed->Fault);
+        }
+        _armed.reset();
+    }
 
     std::optional<UnitFault> fault;
     if (!_faults.empty()) {
@@ -344,12 +361,13 @@ std::optional<Bytes> UnitEmulator::Answer(uint8_t opcode, const Bytes& p) {
             const uint8_t level = NextLevel(ReadLe16(p, 0));
             _lastLevel = level;
             const auto [x, y] = InclinometerPair(s.AngleDeg);
+            const double laser = s.LaserMm + _measureFrames * s.LaserStepPerMeasureMm;
             data.push_back(level);
-            Le16(data, RawSpotPosition(s.LaserMm));
+            Le16(data, RawSpotPosition(laser));
             Le16(data, static_cast<uint16_t>(x));
             Le16(data, static_cast<uint16_t>(y));
             Le16(data, static_cast<uint16_t>(s.InclinometerZ));
-            return Reply(StatusByte(level, s.LaserMm), data);
+            return Reply(StatusByte(level, laser), data);
         }
         case 38: {
             if (!p.empty()) return std::nullopt;

@@ -20,11 +20,11 @@ using Bytes = std::vector<uint8_t>;
 // Named faults, each applied to the answer of one frame.
 enum class UnitFault {
     NoReply,            // the frame is lost: no effect, no answer
-    LateReply,          // the answer is held back (TakeLateNotifications)
+    LateReply,          // the answer is held back (TakeLateNotifications): it comes after the time-out
     WrongChecksum,      // the answer's sum is off by one
     NoDoneBit,          // the answer's status lacks Done (sum still right)
     ErrorBit,           // the unit refuses: bare status with the Error bit
-    StrayNotification,  // an extra bare Done status follows the answer
+    StrayNotification,  // an extra bare Done status, asked for by nothing, follows the answer
     LostLink,           // no answer, and the link drops
 };
 const char* UnitFaultName(UnitFault fault);
@@ -54,6 +54,9 @@ struct EmulatedUnitState {
     double LevelPerAccumulationTime = 0.17;
     // Levels to report before the computed ones, one per measure reply.
     std::deque<uint8_t> QueuedLevels;
+    // Added to the laser spot once per measure frame received: the k-th measure answer reports
+    // LaserMm + k x this, so a reading tells which request it answers.
+    double LaserStepPerMeasureMm = 0.0;
 
     // Calibration as the unit reports it (signed bytes).
     int8_t AxesShift = 0;
@@ -120,6 +123,11 @@ public:
     void InjectFault(UnitFault fault, int count = 1);
     // Applies fault to every answer until cleared (queued faults go first).
     void SetPersistentFault(std::optional<UnitFault> fault) { _persistentFault = fault; }
+    // Arms fault for the first frame of this opcode (and first payload byte, when given): on that
+    // frame only, or from that frame on when persistent.
+    void InjectFaultAt(UnitFault fault, uint8_t opcode, std::optional<uint8_t> firstPayloadByte, bool persistent);
+    // Measure frames received so far (whatever became of their answers).
+    int MeasureFramesReceived() const { return _measureFrames; }
     void ClearFaults();
 
     bool IsLinkLost() const { return _linkLost; }
@@ -165,6 +173,14 @@ private:
     uint8_t _lastLevel = 170;
     std::deque<UnitFault> _faults;
     std::optional<UnitFault> _persistentFault;
+    struct ArmedFault {
+        UnitFault Fault;
+        uint8_t Opcode;
+        std::optional<uint8_t> FirstPayloadByte;
+        bool Persistent;
+    };
+    std::optional<ArmedFault> _armed;
+    int _measureFrames = 0;
     std::vector<Bytes> _late;
     std::vector<Bytes> _received;
 };

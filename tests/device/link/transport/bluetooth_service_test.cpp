@@ -319,13 +319,14 @@ TEST_F(LinkedServiceTest, ReplyTimeOuts) {
     }
 }
 
-TEST(BluetoothServiceLateReply, LateNotificationIsTakenByTheNextCommand) {
-    // Replies are matched by unit and order only: the answer to a command that timed out is the
-    // reply of the next command sent to that unit, and the shift goes on.
+// A reply carries no opcode or sequence number. After a time-out the unit's late answer is
+// awaited and dropped before anything more is written to it, and a notification of another length
+// than the reply asked for is never taken as the reply.
+TEST(BluetoothServiceLateReply, ALateAnswerIsDroppedAndNeverTakenAsTheNextReply) {
     FakeClock clock;
     BleEmulation::CentralOptions options;
     options.ConnectionIntervalMs = 100;
-    options.LateReplyDelayMs = 1000;
+    options.LateReplyDelayMs = 6000;
     auto central = std::make_shared<BleEmulation::EmulatedBleCentral>(options);
     auto& unit = central->AddUnit(AOM_ADDRESS, AOM_NAME, Emulator::EmulatedUnitType::Aom);
     BluetoothService service(central);
@@ -335,28 +336,76 @@ TEST(BluetoothServiceLateReply, LateNotificationIsTakenByTheNextCommand) {
     ASSERT_TRUE(clock.RunUntil(connect, 1000));
     auto subscribe = service.SubscribeToCurrentService(AoDeviceType::Aom, AOM_ADDRESS);
     ASSERT_TRUE(clock.RunUntil(subscribe, 10000));
-    auto send = [&](Command cmd, int timeoutMs) {
-        return service.SendCommandWithResponse(AoDeviceType::Aom, std::move(cmd), AOM_ADDRESS, {}, std::nullopt, timeoutMs);
+    auto send = [&](Command cmd, int replyLength) {
+        return service.SendCommandWithResponse(AoDeviceType::Aom, std::move(cmd), AOM_ADDRESS, {}, std::nullopt, 5000,
+                                               replyLength);
     };
+    std::vector<int64_t> notifiedAt;
+    auto unsubscribe = service.AomResponse.Subscribe([&](const NotificationResult& r) {
+        if (r.IsOk()) notifiedAt.push_back(clock.NowMs());
+    });
 
+    // The battery answer comes 6 s after its write, a second after the query gave up.
+    unit.State.BatteryWord = 1111;
     unit.InjectFault(Emulator::UnitFault::LateReply);
-    int64_t start = clock.NowMs();
-    auto status = send(Command(1), 500);
-    ASSERT_TRUE(clock.RunUntil(status, 1000));
-    EXPECT_FALSE(status.Result().IsOk());
+    auto late = send(Command(13), 4);
+    ASSERT_TRUE(clock.RunUntil(late, 6000));
+    EXPECT_FALSE(late.Result().IsOk());
+    EXPECT_TRUE(service.OwesLateReply(AoDeviceType::Aom));
 
-    // The held-back status reply travels about 1.2 s after the write; the battery query's own
-    // reply would take 300 ms.
-    clock.Advance(1100 - (clock.NowMs() - start));
-    auto battery = send(Command(13), 5000);
+    // The next query of the same kind waits for that answer, drops it, and only then writes.
+    unit.State.BatteryWord = 2222;
+    const size_t writes = central->Writes(AOM_ADDRESS).size();
+    auto next = send(Command(13), 4);
+    clock.Advance(200);
+    EXPECT_EQ(central->Writes(AOM_ADDRESS).size(), writes) << "nothing is written while the late answer is owed";
+    ASSERT_TRUE(clock.RunUntil(next, 10000));
+    ASSERT_TRUE(next.Result().IsOk());
+    const auto& reply = next.Result().Unwrap();
+    ASSERT_EQ(reply.size(), 4u);
+    EXPECT_EQ(reply[1] | reply[2] << 8, 2222) << "its own answer, not the late one";
+    ASSERT_EQ(central->Writes(AOM_ADDRESS).size(), writes + 1);
+    ASSERT_FALSE(notifiedAt.empty());
+    EXPECT_GE(central->Writes(AOM_ADDRESS).back().AtMs, notifiedAt.front()) << "written after the late answer came";
+    EXPECT_FALSE(service.OwesLateReply(AoDeviceType::Aom));
+
+    // A status the unit sends unasked while a battery query waits is not that query's reply.
+    auto battery = send(Command(13), 4);
+    central->Notify(AOM_ADDRESS, {0x01, 0x01});
     ASSERT_TRUE(clock.RunUntil(battery, 5000));
     ASSERT_TRUE(battery.Result().IsOk());
-    EXPECT_EQ(battery.Result().Unwrap().size(), 2u) << "the late two-byte status reply";
+    EXPECT_EQ(battery.Result().Unwrap().size(), 4u);
+    // The unit's bare refusal still is, whatever length the reply was to have.
+    unit.InjectFault(Emulator::UnitFault::ErrorBit);
+    auto refused = send(Command(13), 4);
+    ASSERT_TRUE(clock.RunUntil(refused, 5000));
+    ASSERT_TRUE(refused.Result().IsOk());
+    EXPECT_EQ(refused.Result().Unwrap(), (std::vector<uint8_t>{0x02, 0x02}));
+    unsubscribe();
+}
 
-    auto next = send(Command(1), 5000);
-    ASSERT_TRUE(clock.RunUntil(next, 5000));
+// A unit that never answers: the owed answer is given up when the time-out has passed once more.
+TEST(BluetoothServiceLateReply, AnAnswerThatNeverComesHoldsTheNextWriteForOneTimeOut) {
+    FakeClock clock;
+    auto central = std::make_shared<BleEmulation::EmulatedBleCentral>();
+    auto& unit = central->AddUnit(AOM_ADDRESS, AOM_NAME, Emulator::EmulatedUnitType::Aom);
+    BluetoothService service(central);
+    auto init = service.Initialize("AO", ConnectionService::SERVICE_UUID, ConnectionService::CHARACTERISTIC_UUID);
+    ASSERT_TRUE(clock.RunUntil(init, 1000));
+    auto connect = service.Connect(AoDeviceType::Aom, AOM_ADDRESS);
+    ASSERT_TRUE(clock.RunUntil(connect, 1000));
+    auto subscribe = service.SubscribeToCurrentService(AoDeviceType::Aom, AOM_ADDRESS);
+    ASSERT_TRUE(clock.RunUntil(subscribe, 10000));
+    unit.InjectFault(Emulator::UnitFault::NoReply);
+    auto lost = service.SendCommandWithResponse(AoDeviceType::Aom, Command(1), AOM_ADDRESS, {}, std::nullopt, 5000, 2);
+    ASSERT_TRUE(clock.RunUntil(lost, 6000));
+    const int64_t timedOutAt = clock.NowMs();
+    auto next = service.SendCommandWithResponse(AoDeviceType::Aom, Command(1), AOM_ADDRESS, {}, std::nullopt, 5000, 2);
+    ASSERT_TRUE(clock.RunUntil(next, 12000));
     ASSERT_TRUE(next.Result().IsOk());
-    EXPECT_EQ(next.Result().Unwrap().size(), 4u) << "the battery reply, one command late";
+    const int64_t writtenAt = central->Writes(AOM_ADDRESS).back().AtMs;
+    EXPECT_GE(writtenAt - timedOutAt, 5000 - FakeClock::FRAME_MS);
+    EXPECT_LT(writtenAt - timedOutAt, 5000 + 2 * FakeClock::FRAME_MS);
 }
 
 TEST_F(LinkedServiceTest, NotificationWithoutACommandReachesOnlyTheEventListeners) {

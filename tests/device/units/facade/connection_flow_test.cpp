@@ -331,16 +331,27 @@ TEST_F(ConnectionFlowTest, ALostLinkIsReconnectedUnderTheModalWhileTheLoopPauses
     EXPECT_TRUE(Await(DevicesService::CheckSubscription(nullptr)));
 }
 
-TEST_F(ConnectionFlowTest, AReconnectedUnitThatDoesNotAnswerTheProbeDisconnectsBoth) {
+// Nothing the simulated units say may pass for a unit's reading outside demo mode: a unit that
+// links again but does not answer is a failed link the user is shown, with Retry and Home.
+TEST_F(ConnectionFlowTest, AReconnectedUnitThatDoesNotAnswerTheProbeShowsTheFailedStage) {
     ConnectBoth();
     central->DropLink(AOS_ADDRESS);
     aosUnit.SetPersistentFault(Emulator::UnitFault::NoReply);
     ASSERT_TRUE(AdvanceUntil([&] { return Modal().Showing; }, 1000));
-    ASSERT_TRUE(AdvanceUntil([&] { return !Modal().Showing && !central->IsLinked(AOM_ADDRESS); }, 60000));
+    ASSERT_TRUE(AdvanceUntil([&] { return Modal().CurrentStage == Stage::Failed; }, 60000));
     clock.Advance(1000);
+    EXPECT_TRUE(Modal().Showing) << "the modal stays up";
+    EXPECT_EQ(Modal().CurrentStage, Stage::Failed);
     EXPECT_TRUE(devices.IsManual());
-    EXPECT_FALSE(AOM().IsConnected());
-    EXPECT_FALSE(AOS().IsConnected());
+    EXPECT_TRUE(central->IsLinked(AOM_ADDRESS)) << "nothing is taken off the link before the user decides";
+
+    aosUnit.ClearFaults();
+    Modal().OnRetry();
+    ASSERT_TRUE(AdvanceUntil([&] { return !Modal().Showing; }, 60000));
+    EXPECT_FALSE(devices.IsManual());
+    EXPECT_TRUE(AOM().IsConnected());
+    EXPECT_TRUE(AOS().IsConnected());
+    EXPECT_TRUE(Await(DevicesService::CheckSubscription(nullptr))) << "the loop runs again after Retry";
 }
 
 TEST_F(ConnectionFlowTest, AFailedReconnectionShowsFailedAndRetryBringsTheUnitBack) {
