@@ -254,6 +254,13 @@ public:
         return devices.ConnectToExistingDevices(std::string(AOS_ADDRESS), std::string(AOM_ADDRESS), true);
     }
 
+    // Connected by the whole flow, so that a lost link is reconnected under the modal.
+    bool Connected() {
+        auto connect = ConnectBoth();
+        EXPECT_TRUE(Finish(connect) && connect.Result()) << "the units connect before the run";
+        return connect.IsCompleted() && connect.Result();
+    }
+
     template <class T>
     bool Finish(const platform::Task<T>& task, int64_t maxMs = 600000) {
         return clock.RunUntil(task, maxMs);
@@ -272,7 +279,7 @@ public:
     }
 
     Outcome Filtered() {
-        LinkBoth();
+        if (!Connected()) return Outcome::NoEnd;
         auto aosFilter = std::make_shared<NotingFilter>(&aosUnit);
         auto aomFilter = std::make_shared<NotingFilter>(nullptr);
         Arm();
@@ -287,7 +294,7 @@ public:
     }
 
     Outcome Continuous() {
-        LinkBoth();
+        if (!Connected()) return Outcome::NoEnd;
         std::vector<EmulatedPoint> aomPoints;
         std::vector<EmulatedPoint> aosPoints;
         for (int k = 0; k < 120; ++k) aomPoints.push_back({k * 0.5, k / 100.0, 170, 0});
@@ -333,7 +340,7 @@ public:
     }
 
     Outcome Live() {
-        LinkBoth();
+        if (!Connected()) return Outcome::NoEnd;
         auto live = std::make_shared<RecordingLive>(aosUnit);
         DevicesService::LiveAlignmentCommand::SetSelectedResultPresent([] { return true; });
         auto command = std::make_shared<DevicesService::LiveAlignmentCommand>(
@@ -364,7 +371,7 @@ public:
     }
 
     Outcome SoftFoot() {
-        LinkBoth();
+        if (!Connected()) return Outcome::NoEnd;
         std::shared_ptr<NotingSoftFoot> algorithm;
         DevicesService::MeasureSoftFootCommand::SetAlgorithmFactory([&](const EquipmentParameters&) {
             algorithm = std::make_shared<NotingSoftFoot>(aomUnit);
