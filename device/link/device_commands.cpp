@@ -411,13 +411,8 @@ Task<DeviceCommands::StatusResult> DeviceCommands::StartMeasureContinuous(const 
 Task<DeviceCommands::P<IntermediateMeasureData>> DeviceCommands::GetMeasureState(const IUnitDevice& device) {
     if (!device.IsNewUnit()) co_return UnsupportedFeature();
     auto reply = co_await Send(device, Op::CONTINUOUS, Payload(Sub::STATE), IntermediateMeasureData::BYTES);
-    auto decoded = DecodeRecord<IntermediateMeasureData>(
+    co_return DecodeRecord<IntermediateMeasureData>(
         reply, [](const std::vector<uint8_t>& d) { return IntermediateMeasureData::FromBytes(d); });
-    // A stop reply has the same length; the record's command code tells them apart.
-    if (decoded.IsOk() && decoded.Unwrap().Data.CmdCode != Sub::STATE) {
-        co_return std::make_shared<BluetoothError>("Wrong cmd response!!!", FailureType::Error);
-    }
-    co_return decoded;
 }
 
 Task<DeviceCommands::P<IntermediateMeasureData>> DeviceCommands::StopMeasureContinuous(const IUnitDevice& device) {
@@ -468,15 +463,8 @@ Task<DeviceCommands::P<FinalMeasureDataPackage>> DeviceCommands::GetMeasureData(
     };
     auto reply = co_await SendCommandUntil(device, Command(Op::CONTINUOUS, Payload(Sub::DATA, blockId)),
                                            blockDataCount - 2, DEFAULT_ATTEMPTS, std::move(collector));
-    auto decoded = DecodeRecord<FinalMeasureDataPackage>(
+    co_return DecodeRecord<FinalMeasureDataPackage>(
         reply, [](const std::vector<uint8_t>& d) { return FinalMeasureDataPackage::FromBytes(d); });
-    if (decoded.IsOk() && decoded.Unwrap().Data.PackageId != blockId) {
-        co_return std::make_shared<DeviceServiceError>("Command(" + WireText::Hex(Op::CONTINUOUS) + ") block " +
-                                                           std::to_string(blockId) + " asked, block " +
-                                                           std::to_string(decoded.Unwrap().Data.PackageId) + " received",
-                                                       FailureType::Error);
-    }
-    co_return decoded;
 }
 
 Task<DeviceCommands::P<uint16_t>> DeviceCommands::SetDataFilter(const IUnitDevice& device, uint8_t filterLevel) {

@@ -29,8 +29,6 @@ using Libraries::FailurePtr;
 namespace {
 
 constexpr int NEW_FEATURE_MAJOR = 5;
-// A laser switch answered by a status that does not show the laser in the asked state is asked again.
-constexpr int LASER_STATE_ATTEMPTS = 2;
 constexpr int PRO_FEATURE_MAJOR = 6;
 
 template <class T>
@@ -328,15 +326,9 @@ platform::Task<Devices::Result<bool>> Devices::SwitchLED(Models::Device& device,
 
 platform::Task<Devices::Result<bool>> Devices::SetLaserState(Models::Device& device, bool on) {
     if (_isManual) co_return Answer(device, true);
-    // Every status the unit sends carries its laser: a Done without the laser in the asked state
-    // is not this request's answer (a status the unit sent unasked), so the unit is asked again.
-    for (int attempt = 0; attempt < LASER_STATE_ATTEMPTS; ++attempt) {
-        auto reply = co_await DeviceCommands::SetLaserState(device, on);
-        if (!reply.IsOk()) co_return reply.AsError();
-        if (reply.Unwrap().IsLaserOn == on) co_return Answer(device, true);
-    }
-    co_return Libraries::MakeFailure("SetLaserState", std::string("The unit did not report its laser ") + (on ? "on" : "off"),
-                                     Libraries::FailureType::Error);
+    auto reply = co_await DeviceCommands::SetLaserState(device, on);
+    if (!reply.IsOk()) co_return reply.AsError();
+    co_return Answer(device, true);
 }
 
 platform::Task<Devices::Result<bool>> Devices::TurnOff(Models::Device& device) {
