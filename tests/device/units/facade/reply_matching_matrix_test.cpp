@@ -7,10 +7,13 @@
 // frame that produced it, and the frame it should answer is the last one sent.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -125,7 +128,9 @@ std::string CellName(const ::testing::TestParamInfo<Cell>& info) {
 
 // The measure frame (1-based) whose answer carried this spot position (micrometres from the
 // detector's end).
-int FrameOf(double centerUm) { return static_cast<int>(std::lround((centerUm - (BASE_LASER_MM + 14.0) * 1000.0) / (STEP_MM * 1000.0))); }
+int FrameOf(double centerUm) {
+    return static_cast<int>(std::lround((centerUm - (BASE_LASER_MM + 14.0) * 1000.0) / (STEP_MM * 1000.0)));
+}
 
 // Converges on the third reading and notes, for each reading, which frame the unit was last sent.
 class NotingFilter : public ArvixOpticAlgorithms::ICustomFilter {
@@ -133,7 +138,7 @@ public:
     explicit NotingFilter(const Emulator::UnitEmulator* unit) : _unit(unit) {}
     std::pair<double, Libraries::AOOption<UnitMeasurement>> AddNewPoint(const UnitMeasurement& point) override {
         if (_unit) Seen.emplace_back(FrameOf(point.LaserValue * 1000.0), _unit->MeasureFramesReceived());
-        return {static_cast<double>(++_count) / 3.0 >= 1.0 ? 1.0 : _count / 3.0, point};
+        return {std::min(1.0, ++_count / 3.0), point};
     }
     void Clear() override { _count = 0; }
     // (frame the reading came from, last frame sent)
@@ -171,7 +176,8 @@ public:
         result.VerticalOffset = frame;
         co_return Libraries::AOOption<MeasurementResult>(result);
     }
-    platform::Task<std::pair<std::vector<ShiftPair>, std::vector<AnglePair>>> FillAndGetDataBuffer(LiveAlignmentMode) override {
+    platform::Task<std::pair<std::vector<ShiftPair>, std::vector<AnglePair>>> FillAndGetDataBuffer(
+        LiveAlignmentMode) override {
         co_return std::pair<std::vector<ShiftPair>, std::vector<AnglePair>>{};
     }
     std::array<double, 4> SetShift(LiveAlignmentMode, ShiftPair) override { return {}; }
@@ -215,13 +221,11 @@ struct Methods : IContinuousMethodResults {
 class ReplyMatchingMatrix : public UnitsFixture, public ::testing::WithParamInterface<Cell> {
 public:
     void SetUp() override {
-        _previousFactory = DevicesService::SetConnectionModalFactory([this](std::function<void()> retry,
-                                                                            std::function<void()> home, std::string) {
-            modal = std::make_shared<CountingModal>();
-            _retry = std::move(retry);
-            _home = std::move(home);
-            return modal;
-        });
+        _previousFactory = DevicesService::SetConnectionModalFactory(
+            [this](std::function<void()>, std::function<void()>, std::string) {
+                modal = std::make_shared<CountingModal>();
+                return modal;
+            });
         // The faulted unit is an older one with calibration of its own, so that a wrong pairing
         // of replies shows in what the app keeps of it.
         if (GetParam().Run.What == Kind::Startup) aosUnit.State.FirmwareByte0 = 45;
@@ -425,8 +429,6 @@ public:
 
 private:
     ConnectionModalFactory _previousFactory;
-    std::function<void()> _retry;
-    std::function<void()> _home;
     Methods _methods;
 };
 
