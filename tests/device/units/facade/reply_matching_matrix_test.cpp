@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -120,11 +121,15 @@ std::vector<Cell> AllCells() {
     return cells;
 }
 
-std::string CellName(const ::testing::TestParamInfo<Cell>& info) {
-    if (!info.param.Fault) return std::string(info.param.Run.Name) + "_NoFault";
-    return std::string(info.param.Run.Name) + "_" + Emulator::UnitFaultName(*info.param.Fault) +
-           (info.param.Persistent ? "_Persistent" : "_OneShot");
+std::string NameOf(const Cell& cell) {
+    if (!cell.Fault) return std::string(cell.Run.Name) + "_NoFault";
+    return std::string(cell.Run.Name) + "_" + Emulator::UnitFaultName(*cell.Fault) +
+           (cell.Persistent ? "_Persistent" : "_OneShot");
 }
+
+std::string CellName(const ::testing::TestParamInfo<Cell>& info) { return NameOf(info.param); }
+
+void PrintTo(const Cell& cell, std::ostream* os) { *os << NameOf(cell); }
 
 // The measure frame (1-based) whose answer carried this spot position (micrometres from the
 // detector's end).
