@@ -42,7 +42,9 @@ public:
         static constexpr platform::scene3d::Vec3 FILLED_SCALE{1.1969938f, 1.3039248f, 1};
         static constexpr platform::scene3d::Color BASE_POINT_TEXT_COLOR{82.0f / 255.0f, 85.0f / 255.0f, 238.0f / 255.0f, 1};
         static constexpr platform::scene3d::Color BASE_POINT_BACKGROUND_COLOR = BASE_POINT_TEXT_COLOR;
-        static constexpr platform::scene3d::Color HEIGHT_MAP_COLOR{0, 0, 0, 0.55f};
+        // While the columns stand the label floats over the dark translucent plate without its disk:
+        // light, as the labels of unmeasured points.
+        static constexpr platform::scene3d::Color HEIGHT_MAP_COLOR = UNFILLED_COLOR;
         static constexpr const char* ROW_NAMES = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
         static constexpr int FILL_ANIMATION_MS = 200;
 
