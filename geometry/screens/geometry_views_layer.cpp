@@ -1,5 +1,9 @@
 #include "geometry/screens/geometry_views_layer.h"
 
+#include <cmath>
+#include <numbers>
+#include <vector>
+
 #include "geometry/model/measurement_model.h"
 #include "geometry/model/result_model.h"
 #include "geometry/model/setup_model.h"
@@ -57,6 +61,16 @@ void GeometryViewsLayer::Build(platform::scene::Scene& scene) {
     headCamera.SetLocalEulerAngles({-42, 180, 0});
     s3::VirtualCamera& measurementCamera = headCamera.AddVirtualCamera(0);
     _head = std::make_unique<MeasuringHead3D>(*_gridView, head, &measurementCamera);
+    // The scene's own pose looks at the default platform's top centre from this distance.
+    _measurementCamera = &headCamera;
+    if (s3::MeshRenderer* platform = _view->PlatformRenderer()) {
+        const s3::Bounds b = platform->WorldBounds();
+        const s3::Vec3 target{b.Center.x, b.Center.y + b.Extents.y, b.Center.z};
+        const s3::Vec3 forward = headCamera.WorldRotation() * s3::Vec3{0, 0, -1};
+        _measurementDistance = s3::Vec3::Dot(target - headCamera.WorldPosition(), forward);
+    }
+    _unLayout = _view->LayoutRebuilt().Subscribe([this] { FitMeasurementCamera(); });
+    FitMeasurementCamera();
 
     s3::Node& mainCamera = _scene.CreateNode("MainCamera");
     _scene.SetMainCamera(&mainCamera.AddCamera());
@@ -104,6 +118,14 @@ void GeometryViewsLayer::Attach() {
     _results->SurfaceCamera->AttachToFrameLoop(touches, mouse);
     _rig = std::make_unique<s3::CameraRig>(_scene);
     _rig->AttachToFrameLoop();
+    if (platform::FrameLoop* loop = platform::FrameLoop::TryCurrent()) {
+        // A new window size changes what the panels leave free.
+        _fitPoll = loop->OnFrame([this] {
+            const s3::Vec2 viewport = _scene.ViewportSize();
+            if (viewport.x >= 1 && viewport.y >= 1 && (viewport.x != _fittedViewport.x || viewport.y != _fittedViewport.y))
+                FitMeasurementCamera();
+        });
+    }
 
     if (platform::FrameLoop* loop = platform::FrameLoop::TryCurrent(); loop && _sceneView) {
         _pointerPoll = loop->OnFrame([this] {
@@ -141,11 +163,57 @@ void GeometryViewsLayer::PointerStep(bool pressed, s3::Vec2 position) {
     _wasPressed = pressed;
 }
 
+void GeometryViewsLayer::FitMeasurementCamera() {
+    if (!_measurementCamera || !_view || _measurementDistance <= 0) return;
+    s3::MeshRenderer* platform = _view->PlatformRenderer();
+    if (!platform) return;
+    s3::Vec2 viewport = _scene.ViewportSize();
+    if (viewport.x < 1 || viewport.y < 1) viewport = {1280, 800};
+    _fittedViewport = viewport;
+    const s3::Bounds b = platform->WorldBounds();
+    const s3::Vec3 target{b.Center.x, b.Center.y + b.Extents.y, b.Center.z};
+    const s3::Quat rotation = _measurementCamera->WorldRotation();
+    const s3::Vec3 forward = rotation * s3::Vec3{0, 0, -1};
+    const float tanHalf =
+        std::tan(_measurementCamera->GetVirtualCamera()->GetLens().FieldOfView * 0.5f * std::numbers::pi_v<float> / 180.0f);
+    const float aspect = viewport.x / viewport.y;
+    std::vector<s3::Vec3> marks;
+    for (const auto& row : _view->PointsGrid()) {
+        for (const FlatnessView::Point* p : row) {
+            if (!p) continue;
+            marks.push_back(p->Position);
+            marks.push_back(p->Position + s3::Vec3::Up() * HEAD_TOP);
+        }
+    }
+    auto fits = [&](s3::Vec3 eye) {
+        const s3::Quat inverse = rotation.Inverse();
+        for (const s3::Vec3& m : marks) {
+            const s3::Vec3 local = inverse * (m - eye);
+            const float depth = -local.z;
+            if (depth <= 0.01f) return false;
+            const float x = (local.x / (depth * tanHalf * aspect) + 1) * 0.5f * viewport.x;
+            const float y = (1 - local.y / (depth * tanHalf)) * 0.5f * viewport.y;
+            if (x < MEASUREMENT_FREE_LEFT_PX || x > viewport.x - MEASUREMENT_FREE_RIGHT_PX) return false;
+            if (y < MEASUREMENT_FREE_TOP_PX || y > viewport.y - MEASUREMENT_FREE_BOTTOM_PX) return false;
+        }
+        return true;
+    };
+    // Never nearer than the scene's own distance; a view too small for any distance keeps the
+    // farthest tried.
+    float distance = _measurementDistance;
+    for (int i = 0; i < 60 && !fits(target - forward * distance); ++i) distance *= 1.05f;
+    _measurementCamera->SetWorldPosition(target - forward * distance);
+}
+
 void GeometryViewsLayer::Teardown() {
     if (!_built) return;
     _built = false;
     if (_pointerPoll) _pointerPoll();
     _pointerPoll = nullptr;
+    if (_fitPoll) _fitPoll();
+    _fitPoll = nullptr;
+    if (_unLayout) _unLayout();
+    _unLayout = nullptr;
     if (IGridView::Instance() == _gridView.get()) IGridView::SetInstance(_previousGridView);
     if (_sceneView && _sceneView->Widget()) delete _sceneView->Widget();
     _sceneView = nullptr;

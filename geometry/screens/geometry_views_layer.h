@@ -41,6 +41,18 @@ public:
     // A pointer step of the view: press, drag and release with the ray hit under the pointer.
     void PointerStep(bool pressed, platform::scene3d::Vec2 position);
 
+    // What the measurement screen's panels cover at the edges of the view (the side bar with the
+    // laser spot and the filter level at the left, the point list at the right, the top bar, the
+    // filter level and Measure at the bottom), in pixels: the measuring view keeps the grid and
+    // the head out of these margins.
+    static constexpr float MEASUREMENT_FREE_LEFT_PX = 400;
+    static constexpr float MEASUREMENT_FREE_RIGHT_PX = 300;
+    static constexpr float MEASUREMENT_FREE_TOP_PX = 90;
+    static constexpr float MEASUREMENT_FREE_BOTTOM_PX = 170;
+    // Above a grid point, the height of the head standing on it.
+    static constexpr float HEAD_TOP = 0.13f;
+    platform::scene3d::Node* MeasurementCamera() const { return _measurementCamera; }
+
 protected:
     void Awake() override;
     void OnDestroy() override;
@@ -48,6 +60,9 @@ protected:
 private:
     void Attach();
     void Teardown();
+    // Moves the measuring view back along its line of sight, from its own distance on, until the
+    // grid points and the head over them stand in the part of the view the panels leave free.
+    void FitMeasurementCamera();
 
     bool _showView;
     platform::scene3d::Scene _scene;
@@ -60,6 +75,11 @@ private:
     IGridView* _previousGridView = nullptr;
     platform::view3d::SceneView* _sceneView = nullptr;
     std::function<void()> _pointerPoll;
+    std::function<void()> _fitPoll;
+    std::function<void()> _unLayout;
+    platform::scene3d::Node* _measurementCamera = nullptr;
+    float _measurementDistance = 0;
+    platform::scene3d::Vec2 _fittedViewport;
     bool _wasPressed = false;
     bool _pressOnUi = false;
     bool _built = false;

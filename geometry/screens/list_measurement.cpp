@@ -78,7 +78,10 @@ void ListMeasurement::Dispose() {
 
 QString ListMeasurement::ToCellText(std::optional<float> value) {
     if (!value) return "???";
-    return QString::number(static_cast<double>(*value), 'f', 2);
+    QString text = QString::number(static_cast<double>(*value), 'f', 2);
+    // A deviation that rounds to zero reads 0.00, not -0.00.
+    if (text == "-0.00") text = "0.00";
+    return text;
 }
 
 QString ListMeasurement::GetPointName(GridPoint point) {

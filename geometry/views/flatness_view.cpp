@@ -22,14 +22,6 @@ std::string FormatSpacing(float value) {
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-template <class T>
-T* PopOldest(std::vector<T*>& queue) {
-    if (queue.empty()) return nullptr;
-    T* first = queue.front();
-    queue.erase(queue.begin());
-    return first;
-}
-
 // A point object takes its own column material once, when it joins the pool.
 void GiveOwnColumnMaterial(s3::Node& point) {
     s3::Node* column = point.Child(1);
@@ -157,31 +149,18 @@ void FlatnessView::Initialize() {
     }
 
     // The containers' children fill the pools, in child order.
-    if (_parts.PointsContainer) {
-        for (const auto& child : _parts.PointsContainer->Children()) {
-            if (child.get() == _parts.PointTemplate) continue;
-            GiveOwnColumnMaterial(*child);
-            child->SetActive(false);
-            _freePoints.push_back(child.get());
-            ++_pointCount;
-        }
+    const int capacity = _parts.PoolCapacity;
+    if (_parts.PointsContainer && _parts.PointTemplate) {
+        _pointsPool = std::make_unique<NodePool>(_parts.PointTemplate, _parts.PointsContainer, capacity, "Node",
+                                                 SceneNodes{GiveOwnColumnMaterial});
     }
-    if (_parts.DimensionPointsContainer) {
-        for (const auto& child : _parts.DimensionPointsContainer->Children()) {
-            if (child.get() == _parts.DimensionPointTemplate) continue;
-            child->SetActive(false);
-            _freeDimensionPoints.push_back(child.get());
-            ++_dimensionPointCount;
-        }
+    if (_parts.DimensionPointsContainer && _parts.DimensionPointTemplate) {
+        _dimensionPointPool = std::make_unique<NodePool>(_parts.DimensionPointTemplate, _parts.DimensionPointsContainer,
+                                                         capacity, "Node");
     }
-    if (_parts.DimensionFieldsContainer) {
-        for (const auto& child : _parts.DimensionFieldsContainer->Children()) {
-            if (child.get() == _parts.DimensionFieldTemplate) continue;
-            child->SetActive(false);
-            _allFields.push_back(std::make_unique<DimensionField>(*child));
-            _fieldOfNode[child.get()] = _allFields.back().get();
-            _freeFields.push_back(_allFields.back().get());
-        }
+    if (_parts.DimensionFieldsContainer && _parts.DimensionFieldTemplate) {
+        _dimensionFieldPool = std::make_unique<FieldPool>(_parts.DimensionFieldTemplate, _parts.DimensionFieldsContainer,
+                                                          capacity, "DimensionField");
     }
 
     _unBinds.push_back(_measurement.OnPointMeasured.Subscribe([this](int x, int y, std::optional<float> value) {
@@ -290,9 +269,9 @@ const std::vector<DimensionField*>& FlatnessView::GetDimensionFields(DimensionFi
 }
 
 DimensionField* FlatnessView::FieldOfNode(const s3::Node* node) const {
+    if (!_dimensionFieldPool) return nullptr;
     for (; node; node = node->Parent()) {
-        auto it = _fieldOfNode.find(node);
-        if (it != _fieldOfNode.end()) return it->second;
+        if (DimensionField* field = _dimensionFieldPool->PoolObjects().Find(node)) return field;
     }
     return nullptr;
 }
@@ -316,51 +295,19 @@ bool FlatnessView::CalculateAndScalePlatform() {
     return true;
 }
 
-s3::Node* FlatnessView::TakeNode(std::vector<s3::Node*>& free, s3::Node* container, s3::Node* templ, int& total) {
-    s3::Node* node = PopOldest(free);
-    if (!node) {
-        if (!container || !templ || total >= POOL_CAPACITY) return nullptr;
-        node = &CopyNode(*templ, *container);
-        if (templ == _parts.PointTemplate) GiveOwnColumnMaterial(*node);
-        ++total;
-    }
-    node->SetActive(true);
-    return node;
-}
-
-DimensionField* FlatnessView::TakeField() {
-    DimensionField* field = PopOldest(_freeFields);
-    if (!field) {
-        if (!_parts.DimensionFieldsContainer || !_parts.DimensionFieldTemplate ||
-            static_cast<int>(_allFields.size()) >= POOL_CAPACITY) {
-            return nullptr;
-        }
-        s3::Node& node = CopyNode(*_parts.DimensionFieldTemplate, *_parts.DimensionFieldsContainer);
-        _allFields.push_back(std::make_unique<DimensionField>(node));
-        _fieldOfNode[&node] = _allFields.back().get();
-        field = _allFields.back().get();
-    }
-    field->GetNode().SetActive(true);
-    return field;
-}
-
-void FlatnessView::ReturnNode(std::vector<s3::Node*>& free, s3::Node* container, s3::Node* node) {
-    if (!node) return;
-    node->SetActive(false);
-    if (container && node->Parent() != container) node->SetParent(container, false);
-    free.push_back(node);
-}
-
 void FlatnessView::Clear() {
     if (_parts.DimensionFieldsLineRenderer) _parts.DimensionFieldsLineRenderer->Clear();
     _spawnedPoints.clear();
-    for (s3::Node* node : _spawnedPointNodes) ReturnNode(_freePoints, _parts.PointsContainer, node);
-    for (s3::Node* node : _spawnedDimensionPoints) ReturnNode(_freeDimensionPoints, _parts.DimensionPointsContainer, node);
+    if (_pointsPool) {
+        for (s3::Node* node : _spawnedPointNodes) _pointsPool->Return(node);
+    }
+    if (_dimensionPointPool) {
+        for (s3::Node* node : _spawnedDimensionPoints) _dimensionPointPool->Return(node);
+    }
     for (DimensionField* field : _spawnedDimensionFields) {
         if (!field) continue;
         if (field->IsActiveField()) field->SetActiveField(false);
-        field->GetNode().SetActive(false);
-        _freeFields.push_back(field);
+        if (_dimensionFieldPool) _dimensionFieldPool->Return(field);
     }
     _spawnedPointNodes.clear();
     _spawnedDimensionPoints.clear();
@@ -396,7 +343,7 @@ void FlatnessView::RebuildLayout() {
     for (int y = 0; y < V; ++y) {
         for (int i = 0; i < H; ++i) {
             const int x = H - 1 - i;
-            s3::Node* node = TakeNode(_freePoints, _parts.PointsContainer, _parts.PointTemplate, _pointCount);
+            s3::Node* node = _pointsPool ? _pointsPool->Get() : nullptr;
             if (!node) continue;
             std::optional<float> value;
             if (y < SetupModel::MAX_LENGTH && x < SetupModel::MAX_LENGTH) value = readings[y][x];
@@ -410,11 +357,9 @@ void FlatnessView::RebuildLayout() {
 
     auto makeField = [&](int k, DimensionField::AxisType axis, Point* a, Point* b, s3::Vec3 offset, s3::Vec3 at,
                          std::vector<DimensionField*>& into) {
-        DimensionField* field = TakeField();
-        s3::Node* start = TakeNode(_freeDimensionPoints, _parts.DimensionPointsContainer, _parts.DimensionPointTemplate,
-                                   _dimensionPointCount);
-        s3::Node* end = TakeNode(_freeDimensionPoints, _parts.DimensionPointsContainer, _parts.DimensionPointTemplate,
-                                 _dimensionPointCount);
+        DimensionField* field = _dimensionFieldPool ? _dimensionFieldPool->Get() : nullptr;
+        s3::Node* start = _dimensionPointPool ? _dimensionPointPool->Get() : nullptr;
+        s3::Node* end = _dimensionPointPool ? _dimensionPointPool->Get() : nullptr;
         if (start) start->SetWorldPosition(a->Position + offset);
         if (end) end->SetWorldPosition(b->Position + offset);
         if (start) _spawnedDimensionPoints.push_back(start);

@@ -21,6 +21,7 @@
 #include "geometry/views/dimension_field.h"
 #include "geometry/views/dimension_field_lines_renderer.h"
 #include "geometry/views/orbit_control.h"
+#include "geometry/views/prefilled_object_pool.h"
 #include "platform/core/event.h"
 #include "platform/qt/tween.h"
 #include "platform/scene3d/scene.h"
@@ -29,6 +30,9 @@ namespace Geometry {
 
 class FlatnessView {
 public:
+    static constexpr int POOL_CAPACITY = 1000;
+    using NodePool = PrefilledObjectPool<platform::scene3d::Node, SceneNodes>;
+    using FieldPool = PrefilledObjectPool<DimensionField, WrappedSceneNodes<DimensionField>>;
     // One grid point's scene object: a background sprite on its root, the label (child 0), the
     // height column of the result (child 1) and the filled marker (child 2).
     class Point {
@@ -38,7 +42,9 @@ public:
         static constexpr platform::scene3d::Vec3 FILLED_SCALE{1.1969938f, 1.3039248f, 1};
         static constexpr platform::scene3d::Color BASE_POINT_TEXT_COLOR{82.0f / 255.0f, 85.0f / 255.0f, 238.0f / 255.0f, 1};
         static constexpr platform::scene3d::Color BASE_POINT_BACKGROUND_COLOR = BASE_POINT_TEXT_COLOR;
-        static constexpr platform::scene3d::Color HEIGHT_MAP_COLOR{0, 0, 0, 0.55f};
+        // While the columns stand the label floats over the dark translucent plate without its disk:
+        // light, as the labels of unmeasured points.
+        static constexpr platform::scene3d::Color HEIGHT_MAP_COLOR = UNFILLED_COLOR;
         static constexpr const char* ROW_NAMES = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
         static constexpr int FILL_ANIMATION_MS = 200;
 
@@ -101,9 +107,9 @@ public:
         float Padding = 0.037f;
         float MinMarginPoints = 0.2f;
         float MaxMarginPoints = 0.76f;
+        // Largest number of objects each of the three pools may own.
+        int PoolCapacity = POOL_CAPACITY;
     };
-
-    static constexpr int POOL_CAPACITY = 1000;
     static constexpr float TRANSPARENT_SCALE_Y = 0.0118f;
     static constexpr float TRANSPARENT_POSITION_Y = 0.0518f;
 
@@ -148,6 +154,11 @@ public:
     platform::scene3d::Vec3 GridStartPos() const { return _gridStartPos; }
     platform::scene3d::Vec2 GridStep() const { return _gridStep; }
     platform::scene3d::Node* Root() const { return _root; }
+    // The pools of points, arrow end points and spacing fields (absent before Initialize and
+    // without their container or template in the scene).
+    const NodePool* PointsPool() const { return _pointsPool.get(); }
+    const NodePool* DimensionPointPool() const { return _dimensionPointPool.get(); }
+    const FieldPool* DimensionFieldPool() const { return _dimensionFieldPool.get(); }
     // The root that Show/Hide of the surface chart switches (the platform's top node by default).
     void SetRoot(platform::scene3d::Node* root) { _root = root; }
 
@@ -181,11 +192,6 @@ private:
     bool CalculateAndScalePlatform();
     void RebuildLayout();
     void Clear();
-    platform::scene3d::Node* TakeNode(std::vector<platform::scene3d::Node*>& free, platform::scene3d::Node* container,
-                                      platform::scene3d::Node* templ, int& total);
-    DimensionField* TakeField();
-    void ReturnNode(std::vector<platform::scene3d::Node*>& free, platform::scene3d::Node* container,
-                    platform::scene3d::Node* node);
 
     static inline FlatnessView* _instance = nullptr;
     platform::scene3d::Scene& _scene;
@@ -205,13 +211,9 @@ private:
     std::vector<platform::scene3d::Node*> _spawnedDimensionPoints;
     std::vector<DimensionField*> _spawnedDimensionFields;
 
-    std::vector<platform::scene3d::Node*> _freePoints;
-    std::vector<platform::scene3d::Node*> _freeDimensionPoints;
-    std::vector<DimensionField*> _freeFields;
-    std::vector<std::unique_ptr<DimensionField>> _allFields;
-    std::unordered_map<const platform::scene3d::Node*, DimensionField*> _fieldOfNode;
-    int _pointCount = 0;
-    int _dimensionPointCount = 0;
+    std::unique_ptr<NodePool> _pointsPool;
+    std::unique_ptr<NodePool> _dimensionPointPool;
+    std::unique_ptr<FieldPool> _dimensionFieldPool;
 
     platform::scene3d::Vec3 _originalPlatformScale{1, 1, 1};
     platform::scene3d::Vec3 _originalPlatformPosition;

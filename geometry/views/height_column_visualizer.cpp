@@ -89,7 +89,7 @@ void HeightColumnVisualizer::Apply(FlatnessView::Point& point, std::optional<flo
         point.StoredScaleY = std::max(h, 1e-4f);
         point.StoredPosZ = *dz < 0 ? -h : h - 0.02f;
         setColumn(point.StoredScaleY, point.StoredPosZ);
-        if (_isHeightMapVisible) setLabelZ(point.StoredPosZ - point.StoredScaleY - 0.008f);
+        if (_isHeightMapVisible) setLabelZ(LabelTipZ(point));
         if (_resultVisualizer) {
             point.HeightIndicatorMaterial->SetColor(COLOR_PROP,
                                                     _resultVisualizer->GetStatusColor(_result.GetStatus(*dz), *dz));
@@ -100,6 +100,13 @@ void HeightColumnVisualizer::Apply(FlatnessView::Point& point, std::optional<flo
         point.StoredPosZ = _pointDefaultPosition.z;
         if (_isHeightMapVisible) setLabelZ(0);
     }
+}
+
+float HeightColumnVisualizer::LabelTipZ(const FlatnessView::Point& point) {
+    // The label is drawn centred on its position: half its height more keeps the whole text above
+    // the column's upper end instead of half sunk into the column.
+    const float halfHeight = point.Label ? point.Label->Size() / 2 : 0.0f;
+    return point.StoredPosZ - point.StoredScaleY - LABEL_GAP - halfHeight;
 }
 
 void HeightColumnVisualizer::UpdateSelectedPointMarker() {
@@ -229,7 +236,7 @@ void HeightColumnVisualizer::PlayAnimation(bool visible) {
             d.StartTextZ = p->LabelTransform ? p->LabelTransform->LocalPosition().z : 0.0f;
             d.TargetScaleY = visible ? p->StoredScaleY : 0.0f;
             d.TargetPosZ = visible ? p->StoredPosZ : restZ;
-            d.TargetTextZ = visible ? p->StoredPosZ - p->StoredScaleY - 0.008f : 0.0f;
+            d.TargetTextZ = visible ? LabelTipZ(*p) : 0.0f;
             _animDatas.push_back(d);
         }
     }

@@ -25,6 +25,8 @@ public:
     static constexpr int CAMERA_BLEND_MS = 800;
     static constexpr int ANIMATION_MS = 300;
     static constexpr int HIDE_WAIT_MS = 1000;
+    // Between a column's upper end and the lower edge of its point's label.
+    static constexpr float LABEL_GAP = 0.008f;
 
     struct AnimData {
         FlatnessView::Point* Point;
@@ -57,6 +59,8 @@ public:
     void Apply(FlatnessView::Point& point, std::optional<float> dz, float maxDz);
     void PlayAnimation(bool visible);
     void UpdateSelectedPointMarker();
+    // Where a point's label stands (along the point's local z) while the columns are shown.
+    static float LabelTipZ(const FlatnessView::Point& point);
     void UpdateValueGrid(const Residuals& residuals, float dataMin, float dataMax);
     // The height (visualiser space) at which a value stands on the axis, from the columns as they
     // stand after the last Apply.

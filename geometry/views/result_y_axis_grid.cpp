@@ -62,7 +62,12 @@ std::string ResultYAxisGrid::FormatTickLabel(float value) {
     if (std::abs(value) < 0.005f) value = 0;
     char buffer[48];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 2);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("0.00");
+    if (ec != std::errc()) return "0.00";
+    std::string text(buffer, end);
+    // Zero has no sign, also where the printing rounds to it past the cut-off (-0.005 in single
+    // precision lies a hair above -0.005).
+    if (text == "-0.00") text = "0.00";
+    return text;
 }
 
 std::vector<float> ResultYAxisGrid::GetIntermediateSamples(const std::vector<float>& samples) {

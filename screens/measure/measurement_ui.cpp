@@ -287,9 +287,11 @@ void MeasurementUI::BindToModel() {
     }));
     _binds.push_back(platform::Reaction<float>(
         life, [model] { return model->MeasuringProgress(); }, [this](const float& p) { _measureProgress->SetProgress(p); }));
+    // At once too: the preview may have been cleared while the controls were away (a new visit
+    // or job starts the measurement over), and the cells would keep the result shown before.
     _binds.push_back(platform::Reaction<ResultMeasurement>(
         life, [model] { return model->ResultPreview(); }, [this](const ResultMeasurement& r) { _resultPreview->SetValues(r); },
-        false));
+        true));
 }
 
 void MeasurementUI::ShowMethodSettingsFromButton() {

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -211,6 +212,76 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EngineeringViewInWindow,
                          [](const ::testing::TestParamInfo<WindowCase>& info) {
                              return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height());
                          });
+
+// Until the measurement's action (a point, the final calculation) has ended; the calculation runs
+// on a worker thread and is given real time.
+void SettleMeasurement(AppDriver& app, const std::string& what) {
+    auto* measurement = Models::Measurement::Instance();
+    ASSERT_NE(measurement, nullptr);
+    const auto action = measurement->CurrentAction();
+    ASSERT_TRUE(app.WaitUntil(
+        [&] {
+            if (measurement->IsCalculating()) app.Clock().Loop().WaitForPosted(std::chrono::milliseconds(10000));
+            return action.IsCompleted();
+        },
+        20000, what));
+    app.Advance(300);
+}
+
+// The simulated units turned to the angle, then Measure once it lights up.
+void MeasureAt(AppDriver& app, BasicAlignment::MeasurementUI* ui, float angle) {
+    DeviceUnits::Devices::Instance()->MockDevices()->SetRotations(angle);
+    ASSERT_TRUE(app.WaitUntil([&] { return ui->MeasureButton()->InnerButton()->isEnabled(); }, 3000,
+                              "Measure at " + std::to_string(angle)));
+    ASSERT_TRUE(app.Press(ui->MeasureButton()));
+    ASSERT_NO_FATAL_FAILURE(SettleMeasurement(app, "the point at " + std::to_string(angle)));
+}
+
+// A demo job to its result, then home and a fresh demo job with one point measured: the
+// engineering view's preview shows nothing of the first job.
+TEST(MeasureViews, AFreshJobsEngineeringViewShowsNoPreviewOfTheLastJob) {
+    AppDriver app;
+    ASSERT_NO_FATAL_FAILURE(StartDemo(app));
+    BasicAlignment::MeasurementUI* ui = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EnterMeasurement(app, &ui));
+    for (float angle : {270.0f, 0.0f, 90.0f}) ASSERT_NO_FATAL_FAILURE(MeasureAt(app, ui, angle));
+    ASSERT_TRUE(Models::Measurement::Instance()->ResultPreview().HasValue());
+    ASSERT_NE(ui->Preview()->VerticalLeft()->Text(), "-");
+
+    ASSERT_TRUE(app.Press(SideBar::HomeButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    ASSERT_TRUE(app.Press(SideBar::HomeButton()));
+    ASSERT_TRUE(app.WaitScreen<HomeScreen>(10000));
+    app.Advance(1000);
+    ASSERT_TRUE(app.Press(ByText("Demo")));
+    auto* next = app.Screen<HomeScreen>()->Panel()->SettingsContinueButton();
+    ASSERT_TRUE(app.WaitUntil([&] { return !app.WhyNotPressable(next); }, 3000, "the new job's settings"));
+    ASSERT_TRUE(app.Press(next));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>(30000));
+    ASSERT_TRUE(app.WaitSideBarInPlace());
+    ASSERT_TRUE(app.Press(app.Screen<BasicAlignment::SetupScreen>()->DimensionsButton()));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+    for (int field = 0; field < 8 && !app.Screen<BasicAlignment::SetupScreen>(); ++field) {
+        ASSERT_TRUE(app.Type(QString::number(400 - field * 40)));
+        app.Advance(400);
+    }
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    ASSERT_NO_FATAL_FAILURE(EnterMeasurement(app, &ui));
+    ASSERT_NO_FATAL_FAILURE(MeasureAt(app, ui, 270.0f));
+    ASSERT_EQ(Models::Measurement::Instance()->CurrentStep(), 1);
+
+    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(2)));
+    app.Advance(1000);
+    ASSERT_NE(ui->Engineering(), nullptr);
+    auto* preview = ui->Preview();
+    ASSERT_TRUE(app.IsShown(preview)) << "the engineering view shows the preview at every stage";
+    for (auto* cell : {preview->VerticalLeft(), preview->VerticalRight(), preview->HorizontalLeft(), preview->HorizontalRight()}) {
+        EXPECT_EQ(cell->Text(), "-");
+    }
+    app.Shoot("engineering-view-fresh-job-one-point");
+    ASSERT_TRUE(app.Press(ui->ViewSwitch()->Options().at(0)));
+    app.Advance(600);
+}
 
 // Where the coupling (midway between its halves) is in the window, as the live camera shows it.
 std::optional<QPointF> CouplingInWindow(AppDriver& app) {

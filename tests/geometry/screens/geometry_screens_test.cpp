@@ -64,6 +64,10 @@ TEST(GeometryPointNames, RowLetterThenColumnFromOne) {
     EXPECT_EQ(Geometry::ListMeasurement::ToCellText(std::nullopt), "???");
     EXPECT_EQ(Geometry::ListMeasurement::ToCellText(1.005f), "1.00");
     EXPECT_EQ(Geometry::ListMeasurement::ToCellText(-12.5f), "-12.50");
+    // A deviation that rounds to zero shows no sign.
+    EXPECT_EQ(Geometry::ListMeasurement::ToCellText(-0.001f), "0.00");
+    EXPECT_EQ(Geometry::ListMeasurement::ToCellText(-0.005f), "0.00");
+    EXPECT_EQ(Geometry::ListMeasurement::ToCellText(-0.0051f), "-0.01");
     EXPECT_EQ(Geometry::HeadSelection::MapDeviceName("AOM:12:34:56:78:9A:BC"), "AOM: 3456789ABC");
 }
 
@@ -252,6 +256,63 @@ TEST_F(GeometryScreens, LeavingTheScreenEndsARunAndNoSecondRunStartsBesideIt) {
     clock.Advance(5000);
     EXPECT_EQ(order, (std::vector<GridPoint>{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}));
     undo();
+}
+
+// A second press that comes while a hold is pending (the first finger let go off the button, or
+// a second finger) starts no second run: one beside the first would wait for the same reading,
+// then sweep the current point (where the head stands) across the grid ahead of the reading and
+// end as if the grid were done while the first run still reads.
+TEST_F(GeometryScreens, ASecondPressWithoutAReleaseStartsNoRunBesideTheFirst) {
+    Grid().SetHorizontalLength(3);
+    Grid().SetVerticalLength(2);
+    FillSpacings();
+    Click(SideButton("Measure"));
+    Settle();
+    auto* screen = Screen<MeasurementScreen>(ScreenType::Measurement);
+    auto* button = screen->UI()->MeasureBtn()->InnerButton();
+    // Readings that end when the test lets them, in the order they were started.
+    int started = 0;
+    int allowed = 0;
+    Measurement().SetSingleUnitMeasurement(
+        [&started, &allowed](MeasurementModel::ReportProgress) -> platform::Task<Libraries::AOResult<double>> {
+            const int mine = started++;
+            co_await platform::WaitUntil([&allowed, mine] { return allowed > mine; });
+            co_return Libraries::AOResult<double>(0.1 * mine);
+        });
+    std::vector<GridPoint> order;
+    auto undo = Measurement().OnPointMeasured.Subscribe([&](int x, int y, std::optional<float>) { order.push_back({x, y}); });
+
+    Press(button);
+    clock.Advance(300);
+    Press(button);
+    // A reading of (1, 0) under way when the hold comes due: the run waits for it.
+    Measurement().SetCurrentPoint({1, 0});
+    auto first = Measurement().Measure();
+    clock.Advance(1700);
+    ASSERT_TRUE(screen->IsRunActive());
+    ASSERT_EQ(started, 1);
+
+    std::vector<GridPoint> current;
+    auto untrace = platform::Reaction<GridPoint>(
+        Measurement().Lifetime(), [this] { return Measurement().CurrentMeasurementPoint(); },
+        [&](const GridPoint& p) { current.push_back(p); }, false);
+    allowed = 1;
+    clock.Advance(100);
+    ASSERT_TRUE(first.IsCompleted());
+    ASSERT_EQ(started, 2);
+    EXPECT_EQ(Measurement().CurrentMeasurementPoint(), (GridPoint{0, 0})) << "the head stands over the point being read";
+    EXPECT_TRUE(screen->IsRunActive());
+    EXPECT_TRUE(screen->IsDevMeasuring());
+
+    allowed = 100;
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return !screen->IsRunActive(); }, 30000));
+    clock.Advance(2000);
+    untrace();
+    undo();
+    EXPECT_EQ(order, (std::vector<GridPoint>{{1, 0}, {0, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}));
+    EXPECT_EQ(current, (std::vector<GridPoint>{{0, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}));
+    EXPECT_EQ(started, 6);
+    EXPECT_FALSE(screen->IsDevMeasuring());
 }
 
 TEST_F(GeometryScreens, TheHeadStandsOverTheCurrentPointAndTheLaserFollowsTheUnit) {

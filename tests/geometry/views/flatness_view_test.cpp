@@ -2,6 +2,7 @@
 // spacing fields, readings and base-point marks, pooling, the translucent plate, and taps.
 #include <gtest/gtest.h>
 
+#include "platform/core/log.h"
 #include "tests/geometry/views/flatness_view_fixture.h"
 
 using namespace Geometry;
@@ -170,6 +171,47 @@ TEST(FlatnessViewLayout, PoolsAreReusedAcrossSizeChanges) {
     EXPECT_EQ(ActiveChildren(*rig.content->PointsContainer), 12);
     EXPECT_EQ(ActiveChildren(*rig.content->FieldsContainer), 2 + 3);
     EXPECT_EQ(ActiveChildren(*rig.content->DimensionPointsContainer), 2 * 5);
+}
+
+// The view's objects come from the shared pools: the containers' children first, copies only when
+// none is free, every one back in its pool at the next rebuild, and a pool at its capacity says so
+// and lays out what it has.
+TEST(FlatnessViewLayout, PointsFieldsAndEndPointsComeFromThePoolsUpToTheirCapacity) {
+    platform::Log::ScopedCapture log;
+    FlatnessViewRig rig([](FlatnessScene&, FlatnessView::SceneParts& parts) { parts.PoolCapacity = 8; });
+    const auto* points = rig.view.PointsPool();
+    const auto* fields = rig.view.DimensionFieldPool();
+    const auto* ends = rig.view.DimensionPointPool();
+    ASSERT_NE(points, nullptr);
+    ASSERT_NE(fields, nullptr);
+    ASSERT_NE(ends, nullptr);
+    // The default 2 x 2 grid: four points (the prefilled ones), two fields and four end points.
+    EXPECT_EQ(points->TotalCount(), 4);
+    EXPECT_EQ(points->AvailableCount(), 0);
+    EXPECT_EQ(fields->TotalCount(), 4);
+    EXPECT_EQ(fields->AvailableCount(), 2);
+    EXPECT_EQ(ends->TotalCount(), 4);
+    EXPECT_EQ(log.Count("reached max capacity"), 0u);
+
+    rig.view.SetSize(3, 2);
+    EXPECT_EQ(points->TotalCount(), 6) << "two copies of the template";
+    EXPECT_EQ(points->AvailableCount(), 0);
+    EXPECT_EQ(ends->TotalCount(), 6);
+    EXPECT_EQ(fields->AvailableCount(), 1);
+    rig.view.SetSize(2, 2);
+    EXPECT_EQ(points->AvailableCount(), 2) << "back in the pool";
+    EXPECT_EQ(ends->AvailableCount(), 2);
+    EXPECT_EQ(fields->AvailableCount(), 2);
+
+    // Nine points from a pool of eight: the warning, and the ninth point is missing.
+    rig.view.SetSize(3, 3);
+    EXPECT_TRUE(log.Contains("PrefilledObjectPool<Node> reached max capacity (8)."));
+    int laidOut = 0;
+    for (const auto& row : rig.view.PointsGrid())
+        for (const auto* p : row) laidOut += p != nullptr;
+    EXPECT_EQ(laidOut, 8);
+    EXPECT_EQ(points->TotalCount(), 8);
+    EXPECT_EQ(ActiveChildren(*rig.content->PointsContainer), 8);
 }
 
 TEST(FlatnessViewPoints, AReadingMarksOnlyItsPointAndAnimatesItsMarker) {

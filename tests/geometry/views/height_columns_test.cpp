@@ -113,9 +113,17 @@ TEST(HeightColumns, ShowGrowsTheColumnsThenMarksTheCurrentPoint) {
     EXPECT_FALSE(marker.ActiveSelf());
     rig.clock.Advance(350);
     EXPECT_NEAR(ColumnScale(p), 0.15f, 1e-6f);
-    EXPECT_NEAR(p.LabelTransform->LocalPosition().z, -0.15f - 0.15f - 0.008f, 1e-6f);
+    // The whole label stands over the column's upper end (local z points down), half its height
+    // above the gap since it is drawn centred on its position.
+    const float half = p.Label->Size() / 2;
+    ASSERT_GT(half, 0.0f);
+    EXPECT_NEAR(p.LabelTransform->LocalPosition().z, -0.15f - 0.15f - 0.008f - half, 1e-6f);
     EXPECT_TRUE(p.IsHeightMapMode());
     EXPECT_EQ(p.Label->GetColor(), Point::HEIGHT_MAP_COLOR);
+    // Readable on the dark plate: a light, nearly opaque text.
+    const s3::Color text = p.Label->GetColor();
+    EXPECT_GT(0.2126f * text.r + 0.7152f * text.g + 0.0722f * text.b, 0.6f);
+    EXPECT_GE(text.a, 0.9f);
     ASSERT_TRUE(marker.ActiveSelf());
     EXPECT_EQ(marker.GetTextLabel()->Text(), "A2");
     EXPECT_NEAR(marker.WorldPosition().y, p.LabelTransform->WorldPosition().y + 0.001f, 1e-5f);
@@ -125,7 +133,7 @@ TEST(HeightColumns, ShowGrowsTheColumnsThenMarksTheCurrentPoint) {
     EXPECT_EQ(marker.GetTextLabel()->Text(), "B1");
     rig.columns.Apply(Residuals{{0.1f, -0.2f}, {0.4f, 0.0f}}, 0);
     EXPECT_NEAR(ColumnScale(p), 0.075f, 1e-6f);
-    EXPECT_NEAR(p.LabelTransform->LocalPosition().z, -0.075f - 0.075f - 0.008f, 1e-6f);
+    EXPECT_NEAR(p.LabelTransform->LocalPosition().z, -0.075f - 0.075f - 0.008f - half, 1e-6f);
 
     rig.columns.Hide();
     EXPECT_FALSE(marker.ActiveSelf());

@@ -106,7 +106,9 @@ TEST(ValueAxisGrid, LevelsRunFromTheLargestToTheSmallestWithTwoDecimalLabels) {
         float value;
         const char* text;
     };
-    const Case cases[] = {{-0.004f, "0.00"}, {0.0049f, "0.00"}, {1.2f, "1.20"}, {-0.15f, "-0.15"}, {12.345f, "12.35"}};
+    // A level that rounds to zero has no sign, whichever side of it lies within the rounding.
+    const Case cases[] = {{-0.004f, "0.00"}, {0.0049f, "0.00"}, {-0.005f, "0.00"},
+                          {1.2f, "1.20"},    {-0.15f, "-0.15"}, {12.345f, "12.35"}, {-0.0051f, "-0.01"}};
     for (const Case& c : cases) EXPECT_EQ(ResultYAxisGrid::FormatTickLabel(c.value), c.text) << c.value;
 }
 

@@ -9,6 +9,8 @@
 #include "alignment/measure/mirel_spin_method.h"
 #include "device/units/facade/two_unit_commands.h"
 #include "platform/qt/text_element.h"
+#include "screens/measure/engineering_view.h"
+#include "screens/measure/result_preview.h"
 #include "tests/screens/measure/measurement_fixture.h"
 
 using BasicAlignment::MeasurementUI;
@@ -100,6 +102,41 @@ TEST_F(MeasureFixture, TheScreenPollsBothUnitsAndStartsEveryVisitOver) {
     Enter();
     EXPECT_EQ(measurement.CurrentStep(), 0);
     EXPECT_EQ(measurement.Stage(), MeasurementStage::PreStart);
+}
+
+// A visit starts the measurement over: the preview shows no result of an earlier visit (or job),
+// in the 3D view or in the engineering view, until this visit has one.
+TEST_F(MeasureFixture, APreviewOfAnEarlierVisitIsNotShownAgain) {
+    Enter();
+    auto* ui = Controls();
+    for (double angle : {270.0, 0.0, 90.0}) {
+        TurnTo(angle);
+        ASSERT_TRUE(clock.RunUntilTrue([&] { return ui->MeasureButton()->Enabled(); }, 3000)) << angle;
+        MeasureHere();
+    }
+    ASSERT_TRUE(measurement.ResultPreview().HasValue());
+    ASSERT_NE(ui->Preview()->VerticalLeft()->Text(), "-");
+
+    Press(screen->BackButton());
+    ASSERT_TRUE(clock.RunUntilTrue([this] { return manager->CurrentState() == setupScreen; }, 3000));
+    clock.Advance(1300);
+    Enter();
+    ASSERT_FALSE(measurement.ResultPreview().HasValue());
+    TurnTo(270);
+    ASSERT_TRUE(clock.RunUntilTrue([&] { return ui->MeasureButton()->Enabled(); }, 3000));
+    MeasureHere();
+    ASSERT_EQ(measurement.CurrentStep(), 1);
+    ui->ChangeView(BasicAlignment::MeasurementUI::ViewType::EV);
+    clock.Advance(300);
+    ASSERT_NE(ui->Engineering(), nullptr);
+    auto* preview = ui->Preview();
+    for (auto* cell : {preview->VerticalLeft(), preview->VerticalRight(), preview->HorizontalLeft(), preview->HorizontalRight()}) {
+        EXPECT_EQ(cell->Text(), "-");
+        for (const char* grade : {"Excellent", "Acceptable", "Bad"}) EXPECT_FALSE(cell->ClassListContains(grade)) << grade;
+    }
+    Picture("measure_engineering_view_one_point");
+    ui->ChangeView(BasicAlignment::MeasurementUI::ViewType::ThreeD);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(MeasureFixture, AContinuousRecordingShowsStopAndEndsWithIt) {

@@ -15,6 +15,7 @@
 #include "ui/visuals/device_measurement_data_ui.h"
 #include "screens/measure/engineering_view.h"
 #include <numbers>
+#include <optional>
 
 using measure_test::MeasureFixture;
 using platform::ui::Display;
@@ -386,13 +387,21 @@ TEST_F(Widgets, TheUnitPanelOfADiscardedViewNoLongerFollowsTheUnits) {
     ASSERT_TRUE(unitPanel->IsBound());
     view->RemoveFromHierarchy();
     EXPECT_FALSE(view->IsBound());  // out of the panel: no longer follows the calculation
+    EXPECT_TRUE(unitPanel->IsBound()) << "the panel follows the units as long as the view is there";
+    // What the panel holds at the moment the view is gone and its children are not yet: by then
+    // the view has released the panel's binding.
+    std::optional<bool> boundWhenTheViewWent;
+    QObject::connect(view, &QObject::destroyed, [&] {
+        if (unitPanel) boundWhenTheViewWent = unitPanel->IsBound();
+    });
     delete view;
+    ASSERT_TRUE(boundWhenTheViewWent.has_value());
+    EXPECT_FALSE(*boundWhenTheViewWent);
     EXPECT_TRUE(unitPanel.isNull());
     // The units go on turning; nothing updates the deleted widgets.
     AOM().SetAngle(45);
     AOS().SetAngle(45);
     clock.Advance(300);
-    SUCCEED();
 }
 
 }  // namespace
