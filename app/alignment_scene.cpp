@@ -88,7 +88,14 @@ private:
     std::unique_ptr<T> _value;
 };
 
-ActionButton* ReportButton() {
+// The one Report button of the measurement and results screens; the report host owns it.
+ActionButton* SharedReportButton() {
+    auto* web = WebApp::Instance();
+    return web ? web->GetReportButton() : nullptr;
+}
+
+// Express mode's own Report button; the express run owns it.
+ActionButton* NewReportButton() {
     auto* web = WebApp::Instance();
     return web ? web->CreateReportButton() : nullptr;
 }
@@ -162,7 +169,7 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         auto& measurement = scene.CreateObject("MeasurementScreen").AddComponent<BasicAlignment::MeasurementScreen>(&screens);
         auto& results = scene.CreateObject("ResultsScreen")
                             .AddComponent<ResultsScreen>(&screens, ResultsScreen::References{content, &measurement, nullptr,
-                                                                                              &ReportButton});
+                                                                                              &SharedReportButton});
         auto& live = scene.CreateObject("LiveScreen")
                          .AddComponent<LiveScreen>(&screens, LiveScreen::References{content, &results, &measurement, &ShowReport,
                                                                           true, &guard.Get()});
@@ -179,10 +186,11 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         softFoot.SetSetupScreen(&setup);
         measurement.SetSetupScreen(&setup);
         measurement.SetResultsScreen(&results);
+        measurement.SetReportButton(&SharedReportButton);
         screens.SetInitialState(&home);
         screens.SetSetupScreen(&setup);
         ExpressService::Configure({&screens, &expressSetup, &measurement, &results,
-                                   {&dimensions, &coupling, &rpm, &tolerances}, &ReportButton, {}});
+                                   {&dimensions, &coupling, &rpm, &tolerances}, &NewReportButton, {}});
         AlignStepsContainer::SetStepTargets({[&setup] { setup.SwitchScreen(); },
                                              [&measurement] { measurement.SwitchScreen(); },
                                              [&results] { results.SwitchScreen(); }, [&live] { live.SwitchScreen(); },

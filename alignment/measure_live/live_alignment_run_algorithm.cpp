@@ -31,8 +31,8 @@ platform::Task<LiveAlignmentRunAlgorithm::LiveResult> LiveAlignmentRunAlgorithm:
 }
 
 platform::Task<std::pair<std::vector<LiveAlignmentRunAlgorithm::ShiftPair>, std::vector<LiveAlignmentRunAlgorithm::AnglePair>>>
-LiveAlignmentRunAlgorithm::FillAndGetDataBuffer(LiveAlignmentMode nextPosition) {
-    auto task = _live->FillAndGetDataBuffer(ToCalculator(nextPosition));
+LiveAlignmentRunAlgorithm::FillAndGetDataBuffer(LiveAlignmentMode nextPosition, platform::CancellationToken token) {
+    auto task = _live->FillAndGetDataBuffer(ToCalculator(nextPosition), std::move(token));
     const auto lists = co_await task;
     co_return std::pair<std::vector<ShiftPair>, std::vector<AnglePair>>{*lists.first, *lists.second};
 }

@@ -22,7 +22,7 @@ public:
                                                    std::pair<MeasurementVector, MeasurementVector> vectors,
                                                    LiveAlignmentMode mode) override;
     platform::Task<std::pair<std::vector<ShiftPair>, std::vector<AnglePair>>> FillAndGetDataBuffer(
-        LiveAlignmentMode nextPosition) override;
+        LiveAlignmentMode nextPosition, platform::CancellationToken token) override;
     std::array<double, 4> SetShift(LiveAlignmentMode nextPosition, ShiftPair newShift) override;
     std::array<double, 4> Fix(LiveAlignmentMode nextPosition) override;
 

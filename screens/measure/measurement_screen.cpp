@@ -115,6 +115,9 @@ platform::Task<void> MeasurementScreen::EnterState() {
         results ? results->NumberOfAllResults() : 0);
     _ownedButtons.insert(_ownedButtons.end(), {_backButton, _resultsButton, _tablesButton});
     _sidebarButtons = {_backButton, _resultsButton, _tablesButton};
+    if (results && !results->IsPrimary() && _reportButton) {
+        if (ActionButton* report = _reportButton()) _sidebarButtons.push_back(report);
+    }
 
     DeviceLink::CommandsExecutionLoop::Instance().ContinueMainCommandsExecution();
     SetStateCommands(Commands{std::make_shared<DeviceUnits::DevicesService::MeasureCommand>(MEASURE_QUERY_PERIOD_MS, false)},

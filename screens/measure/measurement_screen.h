@@ -4,6 +4,7 @@
 // with the measurement, the side-bar buttons Back, Result and Tables, and the results history in
 // place of the controls on request. Every entry starts the measurement over.
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     // Scene settings: the targets of Result and Back.
     void SetResultsScreen(Screen* screen) { _resultsScreen = screen; }
     void SetSetupScreen(Screen* screen) { _alignmentSetupState = screen; }
+    // The report page's shared Report button, shown last in the Control phase; its host owns it.
+    void SetReportButton(std::function<ActionButton*()> reportButton) { _reportButton = std::move(reportButton); }
 
     platform::Task<void> EnterState() override;
     void ExitState() override;
@@ -90,6 +93,7 @@ private:
     QPointer<ActionButton> _tablesButton;
     BadgetBase* _tableButton = nullptr;
     std::vector<QPointer<ActionButton>> _ownedButtons;
+    std::function<ActionButton*()> _reportButton;
     QPointer<MeasurementUI> _measurementUIScreen;
     QPointer<MeasurementTable> _resultsTable;
     std::vector<platform::Unsubscribe> _unBinds;

@@ -11,8 +11,11 @@ WebApp::WebApp(Platform platform) : Libraries::WebView(std::move(platform)), _im
 
 WebApp::~WebApp() {
     if (g_instance == this) g_instance = nullptr;
-    // The shared button belongs to whichever side bar holds it; a loose one goes with the host.
-    if (_reportButton && !_reportButton->parent()) delete _reportButton.data();
+    // The shared button is the host's: the side bars only show it.
+    if (_reportButton) {
+        if (_reportButton->Parent()) _reportButton->RemoveFromHierarchy();
+        delete _reportButton.data();
+    }
 }
 
 WebApp* WebApp::Instance() { return g_instance; }

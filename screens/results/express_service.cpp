@@ -62,10 +62,10 @@ std::vector<ActionButton*> ExpressService::CreateSidebar() {
             },
             QString::fromStdString(texts.measurement.sideBarMeasurement.ResultBtn), ActionButton::Color::Blue, false,
             QString(), "Result", "buttons/");
-    if (!_reportButton && Refs().ReportButton) _reportButton = Refs().ReportButton();
+    if (!_reportButton && Refs().ReportButton) _reportButton.reset(Refs().ReportButton());
     if (_reportButton) _reportButton->SetEnabled(false);
     std::vector<ActionButton*> buttons{_backButton.get(), _resultsButton.get()};
-    if (_reportButton) buttons.push_back(_reportButton);
+    if (_reportButton) buttons.push_back(_reportButton.get());
     return buttons;
 }
 

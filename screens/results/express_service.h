@@ -36,7 +36,7 @@ public:
         // The entry screens reached from the express setup screen (dimensions, coupling, speed,
         // tolerances): their Back returns to the setup slot.
         std::vector<BasicAlignment::Screen*> EntryScreens;
-        // The report page's shared button, with its own action.
+        // Makes a Report button of the report page's look; each run owns the one it makes.
         std::function<ActionButton*()> ReportButton;
         // Where the closing panel goes; none: the measurement screen's panel.
         std::function<platform::ui::Element*()> EndPanelHost;
@@ -61,7 +61,7 @@ public:
     bool IsActive() const { return _isActive; }
     ActionButton* BackButton() const { return _backButton.get(); }
     ActionButton* ResultsButton() const { return _resultsButton.get(); }
-    ActionButton* ReportButton() const { return _reportButton; }
+    ActionButton* ReportButton() const { return _reportButton.get(); }
     // The closing panel while the mode is on.
     ControlEndExpress* EndPanel() const { return _controlEndExpress; }
 
@@ -85,7 +85,7 @@ private:
     BasicAlignment::Screen* _rememberedSetupScreen = nullptr;
     std::unique_ptr<ActionButton> _backButton;
     std::unique_ptr<ActionButton> _resultsButton;
-    QPointer<ActionButton> _reportButton;
+    std::unique_ptr<ActionButton> _reportButton;
     QPointer<ControlEndExpress> _controlEndExpress;
     std::optional<platform::scene3d::Vec3> _initialRpmPosition;
     std::optional<platform::scene3d::Vec3> _initialCouplingPosition;

@@ -86,6 +86,7 @@ LiveScreen::LiveScreen(BasicAlignment::ScreenManager* ctx, References references
 
 LiveScreen::~LiveScreen() {
     if (g_instance == this) g_instance = nullptr;
+    CancelPlaneCheck();
     _liveDisplacement.Kill();
     if (_liveUI) delete _liveUI.data();
 }
@@ -142,6 +143,7 @@ platform::Task<void> LiveScreen::EnterState() {
     _isLiveAlignment = true;
     _loopRunning = false;
     _passes = 0;
+    _shownResult.reset();
     // A result of an earlier visit, maybe of another job, is never filed from this one.
     _lastLiveResult.reset();
     const auto* settings = Models::Settings::Instance();
@@ -190,6 +192,7 @@ void LiveScreen::ShowResult(const ResultMeasurement& r, const EvaluationResultMe
     if (!_liveUI || !_liveAlignmentCommand) return;
     const bool vertical = _liveAlignmentCommand->IsVertical();
     const bool spacer = _couplingType == Models::CouplingType::SpacerShaft;
+    _shownResult = r;
     ResultValues* values = _liveUI->Values();
     if (vertical) {
         values->FieldTop()->SetValue(spacer ? g.VerticalFissureSpacerShaft : g.VerticalOffset,
@@ -351,10 +354,8 @@ void LiveScreen::UpdateLiveDisplacement(const MeasurementResult& result) {
 bool LiveScreen::HandlePass(DeviceLink::IExecutableCommand& executed) {
     auto* withResult = dynamic_cast<DeviceLink::ICommandWithResult<MeasurementResult>*>(&executed);
     if (!withResult) return false;
-    if (_liveAlignmentCommand && _liveAlignmentCommand->WarningType() != DeviceUnits::LiveAlignmentCommandWarnings::None) {
-        _liveAlignmentCommand->ClearWarning();
-        return false;
-    }
+    // A warning on the command (a unit that measured with another accumulation time) does not
+    // make its reading wrong: the reading is shown all the same.
     MeasurementResult r;
     Libraries::FailurePtr error;
     if (!withResult->GetCommandResult().TryPick(r, error)) return false;
@@ -377,6 +378,10 @@ platform::Task<void> LiveScreen::ChangePositionMode(Mode mode) {
     if (!_liveAlignmentCommand || !_isLiveAlignment) co_return;
     std::shared_ptr<Command> command = _liveAlignmentCommand;
     command->Fix(mode);
+    // An earlier check still running is given up with its dialog.
+    CancelPlaneCheck();
+    _planeCheck = std::make_unique<platform::CancellationTokenSource>();
+    const platform::CancellationToken checkToken = _planeCheck->Token();
     auto token = std::make_shared<int>(0);
     _planeChange = token;
     std::weak_ptr<int> weak = token;
@@ -414,11 +419,14 @@ platform::Task<void> LiveScreen::ChangePositionMode(Mode mode) {
                                                           {Q(t.common.BackBtn), FlatButton::Color::Green},
                                                           QString("common/Warning")),
                                      "plane check failed");
-            }),
+            },
+            checkToken),
         "plane check");
     const bool confirmed = co_await answer;
     if (alive.expired() || _planeChange != token) co_return;
     _planeChange.reset();  // later answers of this check are dropped
+    // Given up: the check stops and none of its shifts reach the calculator.
+    if (!confirmed) CancelPlaneCheck();
     if (!confirmed || !_isLiveAlignment || _liveAlignmentCommand != command) co_return;
     command->ChangePosition(mode);
     if (_liveUI) _liveUI->SetMode(mode);
@@ -427,8 +435,20 @@ platform::Task<void> LiveScreen::ChangePositionMode(Mode mode) {
     SetLiveCamera();
     if (_liveUI) {
         _liveUI->Values()->ChangeAxis(AxisOf(mode));
+        // The fields name the new plane: until its first reading they show its values of the
+        // last result shown, not the old plane's.
+        if (_shownResult) {
+            const ResultMeasurement shown = *_shownResult;
+            ShowResult(shown, _evaluationResultMeasurement);
+            ShowCorrections(shown.ToMeasurementResult());
+        }
         if (!IsOffTarget()) _liveUI->ShowValues();
     }
+}
+
+void LiveScreen::CancelPlaneCheck() {
+    if (_planeCheck) _planeCheck->Cancel();
+    _planeCheck.reset();
 }
 
 platform::Task<void> LiveScreen::OpenReport() {
@@ -488,6 +508,7 @@ void LiveScreen::ExitState() {
     _isLiveAlignment = false;
     _visit = std::make_shared<int>(0);
     _planeChange.reset();
+    CancelPlaneCheck();
     if (auto* data = DeviceMeasurementDataUI::Instance()) data->Hide();
     if (_refs.Guard) _refs.Guard->Deactivate();
     if (_liveUI) _liveUI->Hide();

@@ -12,6 +12,7 @@
 #include "alignment/math/measurement_result.h"
 #include "alignment/models/result_measurement.h"
 #include "device/units/facade/live_alignment_command.h"
+#include "platform/core/cancellation.h"
 #include "platform/qt/element.h"
 #include "screens/results/live_ui.h"
 #include "screens/setup/screen.h"
@@ -96,6 +97,7 @@ private:
     // Moves the stand to the selected result's misalignment (or only shows its lines).
     void ShowSelectedDisplacement(float delay, bool disableMovementStand);
     void UpdateLiveDisplacement(const MeasurementResult& result);
+    void CancelPlaneCheck();
 
     References _refs;
     QPointer<LiveUI> _liveUI;
@@ -105,6 +107,10 @@ private:
     EvaluationResultMeasurement _evaluationResultMeasurement;
     std::optional<ResultMeasurement> _selectedResult;
     std::optional<MeasurementResult> _lastLiveResult;
+    // The result whose values the fields show (the selected one, then each live one).
+    std::optional<ResultMeasurement> _shownResult;
+    // The position check of the plane change in progress.
+    std::unique_ptr<platform::CancellationTokenSource> _planeCheck;
     std::vector<std::unique_ptr<ActionButton>> _ownedButtons;
     std::shared_ptr<int> _visit;
     // Replaced by every plane change: the answers of a cancelled check are dropped.

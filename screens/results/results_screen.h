@@ -23,7 +23,8 @@ public:
     static constexpr int ShowContentDelayMs = 50;
     static constexpr int HideStandDelayMs = 600;
 
-    // The scene's references; the report button is made anew on each entry when given.
+    // The scene's references; the report button is the report page's shared one, asked for on
+    // each entry (its host owns it).
     struct References {
         platform::ui::Element* ScreenContent = nullptr;
         BasicAlignment::Screen* MeasurementScreen = nullptr;

@@ -20,6 +20,14 @@
 #include "screens/home/user_agreement.h"
 #include "screens/measure/measurement_screen.h"
 #include "screens/results/live_screen.h"
+#include "screens/results/live_ui.h"
+#include "alignment/math/foot_corrections.h"
+#include "alignment/math/live_alignment.h"
+#include "alignment/math/measurement_result_calculation.h"
+#include "alignment/measure_live/live_alignment_factory.h"
+#include "alignment/models/results_measurement.h"
+#include "alignment/models/settings.h"
+#include <QApplication>
 #include "screens/results/results_screen.h"
 #include "screens/setup/stand/heads_view.h"
 #include "screens/setup/stand/measuring_stand_view.h"
@@ -214,7 +222,7 @@ public:
         auto& aos = central->Unit(Journey::AOS_ADDRESS);
         aom.State.AngleDeg = degrees;
         aos.State.AngleDeg = degrees;
-        aom.State.LaserMm = 0.4 * std::cos(rad - 0.3) + 0.1;
+        aom.State.LaserMm = 0.4 * std::cos(rad - 0.3) + 0.1 + _movedMm;
         aos.State.LaserMm = -0.2 * std::cos(rad + 0.5) - 0.05;
         auto near = [degrees](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < 1.0; };
         ASSERT_TRUE(_app.WaitUntil(
@@ -344,17 +352,205 @@ public:
         Shoot("results");
     }
 
-    // Live alignment shows the plane the units look at and its values as they change.
+    // The models' own live result for the movable unit's laser moved by liveMm in the plane being
+    // aligned and by fixedMm in the other plane (the stationary unit's unmoved), rounded as shown.
+    static MeasurementResult ExpectedLive(LiveScreen::Mode plane, double liveMm, double fixedMm) {
+        using Calculator = ArvixOpticAlgorithms::LiveAlignment;
+        const ResultMeasurement selected = *ResultsMeasurement::Instance()->SelectedResult();
+        auto* setup = MeasurementSetup::Instance();
+        const auto units = Models::Settings::Instance()->UnitType();
+        auto calculator = LiveAlignmentFactory::Create(selected.MeasurementVectors, *setup, units);
+        const auto mode = plane == LiveScreen::Mode::Vertical ? Calculator::LiveAlignmentMode::Vertical
+                                                              : Calculator::LiveAlignmentMode::Horizontal;
+        auto projections = calculator->RecalulateProjections({liveMm, 0.0}, {fixedMm, 0.0}, mode);
+        std::stable_sort(projections.begin(), projections.end(), [](const auto& a, const auto& b) {
+            return static_cast<int32_t>(a.Position) < static_cast<int32_t>(b.Position);
+        });
+        MeasurementResult r = ArvixOpticAlgorithms::CalculateMeasurementProjections(projections, setup->ToEquipmentParameters(units), units);
+        r.Round(static_cast<int>(Models::Settings::Instance()->ValuesPrecision()));
+        return r;
+    }
+
+    // The machine moved on its feet: the movable unit's laser reads mm more at every rotation.
+    void MoveMachine(double mm) {
+        _movedMm += mm;
+        if (auto* central = _app.Central()) {
+            central->Unit(Journey::AOM_ADDRESS).State.LaserMm += mm;
+        } else {
+            auto* mocks = DeviceUnits::Devices::Instance()->MockDevices();
+            ASSERT_NE(mocks, nullptr);
+            mocks->Aom().laserValue += static_cast<float>(mm);
+        }
+    }
+
+    // Until the live screen has shown two more readings taken after now (the one on its way may
+    // be older).
+    void LiveReadings(LiveScreen* screen, const std::string& what) {
+        const int target = screen->Passes() + 2;
+        ASSERT_TRUE(_app.WaitUntil([&] { return screen->Passes() >= target; }, 20000, what));
+        _app.Advance(100);
+    }
+
+    // What the panel shows is the plane's offset and angularity and its foot corrections of the
+    // expected result, and nothing of the other plane.
+    void ExpectLiveShows(LiveScreen* screen, LiveScreen::Mode plane, const MeasurementResult& expected) {
+        const bool vertical = plane == LiveScreen::Mode::Vertical;
+        LiveUI* ui = screen->Widget();
+        ASSERT_NE(ui, nullptr);
+        const auto& texts = Internationalization::I18n::Current().result;
+        EXPECT_EQ(ui->Values()->Title()->Text(), QString::fromStdString(vertical ? texts.VerticalLbl : texts.HorizontalLbl));
+        EXPECT_TRUE(_app.IsShown(ui->Values()->FieldTop()));
+        const double offset = vertical ? expected.VerticalOffset : expected.HorizontalOffset;
+        const double angularity = vertical ? expected.VerticalFissure : expected.HorizontalFissure;
+        EXPECT_NEAR(ui->Values()->FieldTop()->Text().toDouble(), offset, 0.011) << ui->Values()->FieldTop()->Text().toStdString();
+        EXPECT_NEAR(ui->Values()->FieldBottom()->Text().toDouble(), angularity, 0.011)
+            << ui->Values()->FieldBottom()->Text().toStdString();
+        // The feet follow the reading shown (rounded as shown: an angularity a hundredth apart moves
+        // a far foot by several).
+        ASSERT_TRUE(screen->LastLiveResult().has_value());
+        const MeasurementResult& shown = *screen->LastLiveResult();
+        EXPECT_NEAR(vertical ? shown.VerticalOffset : shown.HorizontalOffset, offset, 0.011);
+        std::vector<FootCorrections> feet;
+        Libraries::FailurePtr error;
+        ASSERT_TRUE(ArvixOpticAlgorithms::CalculateAllFeetCorrections(
+                        shown, MeasurementSetup::Instance()->ToEquipmentParameters(Models::Settings::Instance()->UnitType()))
+                        .TryPick(feet, error));
+        const auto& fields = ui->CorrectionFields();
+        int checked = 0;
+        for (size_t i = 0; i < fields.size() && i < feet.size(); ++i) {
+            if (!fields[i] || !_app.IsShown(fields[i])) continue;
+            EXPECT_NEAR(fields[i]->Text().toDouble(), vertical ? feet[i].Vertical : feet[i].Horizontal, 0.0051)
+                << "foot " << i << ": " << fields[i]->Text().toStdString();
+            // The other plane's correction of a foot is not what is shown.
+            const double other = vertical ? feet[i].Horizontal : feet[i].Vertical;
+            if (std::abs(other - (vertical ? feet[i].Vertical : feet[i].Horizontal)) > 0.02)
+                EXPECT_GT(std::abs(fields[i]->Text().toDouble() - other), 0.01) << "foot " << i;
+            ++checked;
+        }
+        EXPECT_GE(checked, 2) << "the movable machine's feet";
+    }
+
+    // Live alignment from the heads at 3 o'clock: the horizontal plane follows the machine moved;
+    // after the position check the vertical plane, with the heads turned to 12, shows its own
+    // values and follows the machine in turn; the last reading is filed as a control result
+    // before the report opens.
     void Live() {
         ASSERT_TRUE(_app.Press(ByText("Live alignment")));
         ASSERT_TRUE(_app.WaitScreen<LiveScreen>());
+        auto* screen = _app.Screen<LiveScreen>();
+        ASSERT_NE(screen->LiveCommand(), nullptr);
+        ASSERT_EQ(screen->LiveCommand()->Position(), LiveScreen::Mode::Horizontal) << "the heads stand at 3 o'clock";
         _app.Advance(1000);
-        EXPECT_TRUE(_app.Shows("Horizontal") || _app.Shows("Vertical"));
-        const QRegularExpression number(R"(^[+-]?\d+\.\d\d$)");
-        int values = 0;
-        for (const auto& text : _app.VisibleTexts()) values += number.match(text).hasMatch();
-        EXPECT_GE(values, 4) << "the plane's offset and angularity and the feet's corrections";
+        // At rest the live reading is the measured result.
+        ASSERT_NO_FATAL_FAILURE(LiveReadings(screen, "the first live readings"));
+        ASSERT_NO_FATAL_FAILURE(ExpectLiveShows(screen, LiveScreen::Mode::Horizontal, ExpectedLive(LiveScreen::Mode::Horizontal, 0.0, 0.0)));
         Shoot("live");
+        auto* stand = MeasuringStandView::FindInstance();
+        ASSERT_NE(stand, nullptr);
+
+        const double horizontalMm = 0.2;
+        ASSERT_NO_FATAL_FAILURE(MoveMachine(horizontalMm));
+        ASSERT_NO_FATAL_FAILURE(LiveReadings(screen, "the readings of the moved machine"));
+        const MeasurementResult horizontal = ExpectedLive(LiveScreen::Mode::Horizontal, horizontalMm, 0.0);
+        ASSERT_NO_FATAL_FAILURE(ExpectLiveShows(screen, LiveScreen::Mode::Horizontal, horizontal));
+        _app.Advance(1000);
+        const auto movedM = stand->Content().MPart->LocalPosition();
+        Shoot("live-horizontal-moved");
+
+        // The other plane, once the check has found the units steady.
+        const auto& texts = Internationalization::I18n::Current();
+        ASSERT_TRUE(_app.Press(screen->Widget()->VerticalBtn()));
+        ASSERT_TRUE(_app.WaitUntil([&] { return _app.Shows(QString::fromStdString(texts.live.SuccessfulChecking)); }, 10000,
+                                   "the position check to pass"));
+        Shoot("live-check");
+        ASSERT_TRUE(_app.Press(ByText(QString::fromStdString(texts.common.ContinueBtn))));
+        // The view turns to the vertical plane; the heads are taken there.
+        _app.Advance(300);
+        ASSERT_TRUE(_app.WaitUntil([&] { return !stand->CameraControl().Rig()->IsBlending(); }, 5000, "the vertical live view"));
+        EXPECT_EQ(stand->CameraControl().ActiveCameraType(), MeasuringStandView::Cameras::Type::LiveVertical);
+        _app.Advance(500);
+        Shoot("live-vertical-off");
+        ASSERT_NO_FATAL_FAILURE(Turn(0.0));
+        ASSERT_TRUE(_app.WaitUntil([&] { return _app.IsShown(screen->Widget()->Values()->FieldTop()); }, 5000,
+                                   "the values back at 12 o'clock"));
+        ASSERT_EQ(screen->LiveCommand()->Position(), LiveScreen::Mode::Vertical);
+        ASSERT_NO_FATAL_FAILURE(LiveReadings(screen, "the vertical plane's readings"));
+        // At 12 o'clock the laser moved on the horizontal plane reads as much higher.
+        ASSERT_NO_FATAL_FAILURE(ExpectLiveShows(screen, LiveScreen::Mode::Vertical,
+                                                ExpectedLive(LiveScreen::Mode::Vertical, horizontalMm, horizontalMm)));
+        const double verticalMm = -0.3;
+        ASSERT_NO_FATAL_FAILURE(MoveMachine(verticalMm));
+        ASSERT_NO_FATAL_FAILURE(LiveReadings(screen, "the vertical readings of the moved machine"));
+        ASSERT_NO_FATAL_FAILURE(ExpectLiveShows(screen, LiveScreen::Mode::Vertical,
+                                                ExpectedLive(LiveScreen::Mode::Vertical, horizontalMm + verticalMm, horizontalMm)));
+        _app.Advance(1000);
+        // The machine picture follows the vertical plane's reading (a train far out of line may
+        // already stand at the picture's limit in the horizontal one).
+        const auto verticalM = stand->Content().MPart->LocalPosition();
+        EXPECT_GT(std::sqrt((verticalM - movedM).SquaredLength()), 1e-4f) << "moved on in the vertical plane";
+        Shoot("live-vertical-moved");
+
+        // Report asks to file the last reading; Yes files it as a control result.
+        ASSERT_TRUE(screen->LastLiveResult().has_value());
+        const MeasurementResult filed = *screen->LastLiveResult();
+        // The side bar's Report, not the step bar's.
+        ASSERT_EQ(screen->SidebarButtons().size(), 3u);
+        ASSERT_TRUE(_app.Press(screen->SidebarButtons()[1]));
+        ASSERT_TRUE(_app.WaitUntil([&] { return _app.Shows(QString::fromStdString(texts.live.LiveToControl)); }, 3000,
+                                   "the question to file the live result"));
+        Shoot("live-report-question");
+        ASSERT_TRUE(_app.Press(ByText(QString::fromStdString(texts.common.Yes))));
+        auto* results = ResultsMeasurement::Instance();
+        ASSERT_TRUE(results->SelectedResultControl().has_value());
+        EXPECT_EQ(results->SelectedResultControl()->Info->Type, MeasurementMethodType::LiveAlignment);
+        EXPECT_FLOAT_EQ(results->SelectedResultControl()->VerticalOffset, float(filed.VerticalOffset));
+        auto* web = WebApp::Instance();
+        ASSERT_TRUE(_app.WaitUntil([&] { return web->View() != nullptr; }, 5000, "the report page"));
+        web->Hide();
+        ASSERT_TRUE(_app.WaitUntil([&] { return web->View() == nullptr || !web->View()->Widget()->isVisible(); }, 5000,
+                                   "the report page to close"));
+        _app.Advance(500);
+    }
+
+    // Every Report button in the app, shown or not.
+    static int ReportButtons() {
+        const QString caption = QString::fromStdString(Internationalization::I18n::Current().common.sideBarCommon.ReportBtn);
+        int n = 0;
+        for (QWidget* w : QApplication::allWidgets()) {
+            auto* button = dynamic_cast<ActionButton*>(w);
+            n += button && button->Text() == caption;
+        }
+        return n;
+    }
+
+    // From live alignment to a control measurement: the measurement screen's side bar ends with
+    // the report page's one Report button, the results screen shows the same one, and visits
+    // make no new ones.
+    void ControlPhase() {
+        const auto& texts = Internationalization::I18n::Current();
+        auto* live = _app.Screen<LiveScreen>();
+        ASSERT_NE(live, nullptr);
+        // The side bar's Measure, not the step bar's.
+        ASSERT_EQ(live->SidebarButtons().back()->Text(), QString::fromStdString(texts.setup.sideBarSetup.MeasureBtn));
+        ASSERT_TRUE(_app.Press(live->SidebarButtons().back()));
+        ASSERT_TRUE(_app.WaitScreen<BasicAlignment::MeasurementScreen>());
+        EXPECT_FALSE(ResultsMeasurement::Instance()->IsPrimary());
+        auto* shared = WebApp::Instance()->GetReportButton();
+        auto* measure = _app.Screen<BasicAlignment::MeasurementScreen>();
+        ASSERT_EQ(measure->SidebarButtons().size(), 4u);
+        EXPECT_EQ(measure->SidebarButtons().back(), shared);
+        ASSERT_TRUE(_app.WaitUntil([&] { return _app.IsShown(shared); }, 3000, "the Report button in the side bar"));
+        Shoot("control-measure");
+        const int buttons = ReportButtons();
+        for (int visit = 0; visit < 2; ++visit) {
+            ASSERT_TRUE(_app.Press(measure->ResultsButton()));
+            ASSERT_TRUE(_app.WaitScreen<ResultsScreen>());
+            EXPECT_EQ(_app.Screen<ResultsScreen>()->SidebarButtons().back(), shared);
+            ASSERT_TRUE(_app.WaitUntil([&] { return _app.IsShown(shared); }, 3000, "the results screen's Report button"));
+            ASSERT_TRUE(_app.Press(_app.Screen<ResultsScreen>()->SidebarButtons().front()));
+            ASSERT_TRUE(_app.WaitScreen<BasicAlignment::MeasurementScreen>());
+        }
+        EXPECT_EQ(ReportButtons(), buttons) << "a visit makes no Report button of its own";
     }
 
     // Home leads to the setup slot first, and from there to the home screen.
@@ -371,6 +567,8 @@ public:
 
 private:
     std::function<void()> _betweenPoints;
+    // How far the machine has been moved (the movable unit's laser), mm.
+    double _movedMm = 0.0;
     AppDriver& _app;
     QString _prefix;
     int _shots = 0;
@@ -430,6 +628,7 @@ TEST(Journey, DemoJobFromHomeThroughLiveAlignmentAndBack) {
     ASSERT_NO_FATAL_FAILURE(job.MeasureOclock());
     ASSERT_NO_FATAL_FAILURE(job.Results());
     ASSERT_NO_FATAL_FAILURE(job.Live());
+    ASSERT_NO_FATAL_FAILURE(job.ControlPhase());
     ASSERT_NO_FATAL_FAILURE(job.Home());
     // A demo job gives the job no date: the report stays with the results.
     EXPECT_FALSE(app.Screen<HomeScreen>()->Panel()->ReportButton()->EnabledInHierarchy());

@@ -117,10 +117,18 @@ platform::Task<void> DevicesService::LiveAlignmentCommand::Execute() {
 
 platform::Task<void> DevicesService::LiveAlignmentCommand::ValidatePositionChange(LiveAlignmentMode nextPosition,
                                                                                   std::function<void(Shifts)> onSucess,
-                                                                                  std::function<void(std::string)> onError) {
+                                                                                  std::function<void(std::string)> onError,
+                                                                                  platform::CancellationToken token) {
     auto algorithm = _liveAlignmentAlgorithm;
-    auto filling = algorithm->FillAndGetDataBuffer(nextPosition);
-    auto buffers = co_await filling;
+    std::pair<std::vector<ILiveAlignment::ShiftPair>, std::vector<ILiveAlignment::AnglePair>> buffers;
+    try {
+        auto filling = algorithm->FillAndGetDataBuffer(nextPosition, token);
+        buffers = co_await filling;
+    } catch (const platform::OperationCanceledException&) {
+        co_return;
+    }
+    // A change the user has given up must not leave its shifts in the calculator.
+    if (token.IsCancellationRequested()) co_return;
     const auto& shifts = buffers.first;
     const auto& angles = buffers.second;
     const auto& texts = Internationalization::I18n::Current().live.ValidationErrors;
@@ -164,7 +172,11 @@ platform::Task<void> DevicesService::LiveAlignmentCommand::ValidatePositionChang
         if (onSucess) onSucess(fixed);
         co_return;
     }
-    co_await platform::Delay(FIX_DELAY_MS);
+    try {
+        co_await platform::Delay(FIX_DELAY_MS, token);
+    } catch (const platform::OperationCanceledException&) {
+        co_return;
+    }
     auto fixed = algorithm->Fix(nextPosition);
     if (onSucess) onSucess(fixed);
 }

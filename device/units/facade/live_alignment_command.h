@@ -21,6 +21,7 @@
 #include "device/link/transport/i_executable_command.h"
 #include "device/units/facade/devices.h"
 #include "device/units/facade/devices_service.h"
+#include "platform/core/cancellation.h"
 
 namespace DeviceUnits {
 
@@ -43,9 +44,10 @@ public:
                                                            std::pair<MeasurementVector, MeasurementVector> vectors,
                                                            LiveAlignmentMode mode) = 0;
     // The shifts (the fixed pair of nextPosition first) and angles of the live calculations of
-    // the next 3 s, at least one.
+    // the next 3 s, at least one. Throws platform::OperationCanceledException once token is
+    // cancelled.
     virtual platform::Task<std::pair<std::vector<ShiftPair>, std::vector<AnglePair>>> FillAndGetDataBuffer(
-        LiveAlignmentMode nextPosition) = 0;
+        LiveAlignmentMode nextPosition, platform::CancellationToken token) = 0;
     // Fixes the pair for that plane; the four fixed shifts.
     virtual std::array<double, 4> SetShift(LiveAlignmentMode nextPosition, ShiftPair newShift) = 0;
     virtual std::array<double, 4> Fix(LiveAlignmentMode nextPosition) = 0;
@@ -81,9 +83,11 @@ public:
     // The first execution after it still calculates in the plane being left.
     void ChangePosition(LiveAlignmentMode position);
     Shifts Fix(LiveAlignmentMode nextPosition) { return _liveAlignmentAlgorithm->Fix(nextPosition); }
-    // Calls exactly one of the two.
+    // Calls exactly one of the two, unless token is cancelled first: then it stops, fixes no
+    // shift and calls neither.
     platform::Task<void> ValidatePositionChange(LiveAlignmentMode nextPosition, std::function<void(Shifts)> onSucess,
-                                                std::function<void(std::string)> onError);
+                                                std::function<void(std::string)> onError,
+                                                platform::CancellationToken token = {});
 
     static void SetSelectedResultPresent(SelectedResultPresent present);
 

@@ -66,7 +66,7 @@ TEST(LiveAlignmentRunAlgorithm, ReadsTheUnitRepliesAsTheCalculatorsReadings) {
 TEST(LiveAlignmentRunAlgorithm, HandsBackCopiesOfTheCollectedLists) {
     platform::FakeClock clock;
     LiveAlignmentRunAlgorithm algorithm(Calculator());
-    auto fill = algorithm.FillAndGetDataBuffer(Mode::Horizontal);
+    auto fill = algorithm.FillAndGetDataBuffer(Mode::Horizontal, {});
     const std::pair devices{UnitAt(AoDeviceType::Aom, 90.0), UnitAt(AoDeviceType::Aos, 90.0)};
     const std::pair replies{DeviceLink::MeasureData(1000, 0, 0, 170, 50), DeviceLink::MeasureData(1000, 0, 0, 170, 0)};
     auto live = algorithm.CalculateLiveResult(devices, replies, FLAT, Mode::Horizontal);

@@ -139,6 +139,39 @@ TEST_F(MeasureFixture, APreviewOfAnEarlierVisitIsNotShownAgain) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// In the Control phase the side bar ends with the report page's one Report button, the same
+// element on every visit.
+TEST_F(MeasureFixture, TheControlPhaseAddsTheSharedReportButtonLast) {
+    ActionButton shared([] {}, "Report");
+    int asked = 0;
+    screen->SetReportButton([&] {
+        ++asked;
+        return &shared;
+    });
+    Enter();
+    EXPECT_EQ(screen->SidebarButtons().size(), 3u) << "no report in the as-found phase";
+    Press(screen->BackButton());
+    ASSERT_TRUE(clock.RunUntilTrue([this] { return manager->CurrentState() == setupScreen; }, 3000));
+    clock.Advance(1300);
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        screen->SwitchScreenWithControl();
+        ASSERT_TRUE(clock.RunUntilTrue([this] { return manager->CurrentState() == screen && screen->IsBound(); }, 5000));
+        clock.Advance(1300);
+        const auto& buttons = screen->SidebarButtons();
+        ASSERT_EQ(buttons.size(), 4u);
+        EXPECT_EQ(buttons[0], screen->BackButton());
+        EXPECT_EQ(buttons[1], screen->ResultsButton());
+        EXPECT_EQ(buttons[2], screen->TablesButton());
+        EXPECT_EQ(buttons[3], &shared);
+        EXPECT_NE(shared.Parent(), nullptr) << "in the side bar";
+        Press(screen->BackButton());
+        ASSERT_TRUE(clock.RunUntilTrue([this] { return manager->CurrentState() == setupScreen; }, 3000));
+        clock.Advance(1300);
+    }
+    EXPECT_EQ(asked, 2);
+}
+
 TEST_F(MeasureFixture, AContinuousRecordingShowsStopAndEndsWithIt) {
     Enter();
     auto* ui = Controls();

@@ -1,4 +1,5 @@
 #include <QTest>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include "alignment/measure/devices_rotation_validator.h"
@@ -68,7 +69,11 @@ public:
         host = new platform::ui::Element();
         panel.Add(host);
         ExpressService::Configure(
-            {manager, express, measure, resultsScreen, {dims}, [this] { return &report; }, [this] { return host; }});
+            {manager, express, measure, resultsScreen, {dims}, [this] {
+                 report = new ActionButton([] {}, "report");
+                 return report.data();
+             },
+             [this] { return host; }});
         manager->SideBarChanged().Subscribe([this](const std::vector<ActionButton*>& b) { sideBar = b; });
         manager->EnterInitialState();
         StartLoopIfNeeded();
@@ -113,7 +118,8 @@ public:
     PlainScreen* measure = nullptr;
     PlainScreen* resultsScreen = nullptr;
     ExpressSetupScreen* express = nullptr;
-    ActionButton report{[] {}, "report"};
+    // The Report button the service made last.
+    QPointer<ActionButton> report;
     std::vector<ActionButton*> sideBar;
 };
 
@@ -126,7 +132,7 @@ TEST_F(ExpressTest, EnablingTakesTheSetupSlotPinsTheSideBarAndShortensTheJob) {
     ASSERT_EQ(sideBar.size(), 3u);
     EXPECT_EQ(sideBar[0], service.BackButton());
     EXPECT_EQ(sideBar[1], service.ResultsButton());
-    EXPECT_EQ(sideBar[2], &report);
+    EXPECT_EQ(sideBar[2], report.data());
     EXPECT_EQ(setup.Dimensions().GetAvailableFields(),
               (std::vector<DimensionsFields>{DimensionsFields::BetweenUnits, DimensionsFields::CouplingToAOM}));
     EXPECT_EQ(measurement.CurrentMethod(), MeasurementMethodType::MirelSpin);
@@ -170,6 +176,24 @@ TEST_F(ExpressTest, GoingHomeEndsTheModeAndRestoresTheJob) {
     EXPECT_EQ(sideBar.size(), 3u);
 }
 
+// Each run makes one Report button and lets it go with the run: none is left behind.
+TEST_F(ExpressTest, EachRunsReportButtonGoesWithTheRun) {
+    ExpressService::Instance().Enable();
+    clock.Advance(20);
+    QPointer<ActionButton> first = report;
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(ExpressService::Instance().ReportButton(), first.data());
+    manager->SwitchInitialScreen();
+    clock.Advance(1300);
+    ASSERT_FALSE(ExpressService::IsEnabled());
+    EXPECT_TRUE(first.isNull()) << "the ended run's button is gone";
+    ExpressService::Instance().Enable();
+    clock.Advance(20);
+    ASSERT_FALSE(report.isNull());
+    EXPECT_NE(report.data(), first.data());
+    EXPECT_EQ(sideBar.back(), report.data());
+}
+
 TEST_F(ExpressTest, EnteringAlignmentKeepsTheSideBarAndOpensTheNormalSetupScreen) {
     ExpressService::Instance().Enable();
     Switch(measure);
@@ -190,15 +214,15 @@ TEST_F(ExpressTest, TheButtonsFollowTheResults) {
     service.Enable();
     EXPECT_TRUE(service.BackButton()->Enabled());
     EXPECT_FALSE(service.ResultsButton()->Enabled());
-    EXPECT_FALSE(report.Enabled());
+    EXPECT_FALSE(report->Enabled());
     AddResult();
     clock.Advance(20);
     EXPECT_TRUE(service.ResultsButton()->Enabled());
-    EXPECT_TRUE(report.Enabled());
+    EXPECT_TRUE(report->Enabled());
     results.RemoveResult("x", false);
     clock.Advance(20);
     EXPECT_FALSE(service.ResultsButton()->Enabled());
-    EXPECT_FALSE(report.Enabled());
+    EXPECT_FALSE(report->Enabled());
 }
 
 TEST_F(ExpressTest, BackWalksTheExpressPathTowardsHome) {

@@ -255,13 +255,50 @@ TEST_F(LiveScreenTest, ACancelledPlaneChangeKeepsThePlaneAndDropsItsCheck) {
     EXPECT_TRUE(ValuesShown());
 }
 
+// A cancelled check ends with the dialog: the machine moved afterwards reaches neither the
+// calculator's shifts nor those stored on exit.
+TEST_F(LiveScreenTest, ACancelledPlaneChangeLeavesNoShiftsOfItsCheck) {
+    Switch(screen);
+    ASSERT_TRUE(Passes(2));
+    screen->Widget()->VerticalBtn()->Clicked().Invoke();
+    ASSERT_NE(Dialog(), nullptr);
+    Answer(false);
+    aomUnit.State.LaserMm = 2.4;  // moved while the check would still collect
+    ASSERT_TRUE(Passes(3));
+    clock.Advance(5000);
+    EXPECT_EQ(shiftSaves, 0);
+    aomUnit.State.LaserMm = 2.0;  // back where it stood at the change
+    ASSERT_TRUE(Passes(3));
+    Switch(resultScreen);
+    // Exit fixes the horizontal pair from the machine as it stands; the vertical pair is the one
+    // fixed when the change was asked, at the same place.
+    ASSERT_EQ(results.LiveAlignmentShift.size(), 4u);
+    EXPECT_NEAR(results.LiveAlignmentShift[0], results.LiveAlignmentShift[2], 0.005);
+    EXPECT_NEAR(results.LiveAlignmentShift[1], results.LiveAlignmentShift[3], 0.005);
+}
+
+// A unit that answers with another accumulation time still gives a reading the screen shows.
+TEST_F(LiveScreenTest, AReadingWithAnotherAccumulationTimeIsShown) {
+    aosUnit.State.LevelPerAccumulationTime = 60.0;  // the unit retunes its time
+    Switch(screen);
+    ASSERT_TRUE(Passes(2));
+    EXPECT_EQ(screen->Widget()->Values()->FieldTop()->Text(),
+              ResultField::Print(float(screen->LastLiveResult()->HorizontalOffset)));
+}
+
 TEST_F(LiveScreenTest, AConfirmedPlaneChangeSwitchesThePlane) {
     Switch(screen);
-    ASSERT_TRUE(Passes(1));
+    aomUnit.State.LaserMm = 2.3;  // the horizontal plane out of line
+    ASSERT_TRUE(Passes(2));
     EXPECT_EQ(view->CameraControl().ActiveCameraType(), Cameras::LiveHorizontal);
     screen->Widget()->VerticalBtn()->Clicked().Invoke();
     clock.Advance(5000);  // the check runs its 3 s
+    const MeasurementResult last = *screen->LastLiveResult();
+    ASSERT_NE(ResultField::Print(float(last.VerticalOffset)), ResultField::Print(float(last.HorizontalOffset)));
     Answer(true);
+    // The values are the new plane's from the change on, before its first reading.
+    EXPECT_EQ(screen->Widget()->Values()->FieldTop()->Text(), ResultField::Print(float(last.VerticalOffset)));
+    EXPECT_EQ(screen->Widget()->Values()->FieldBottom()->Text(), ResultField::Print(float(last.VerticalFissure)));
     EXPECT_EQ(view->CameraControl().ActiveCameraType(), Cameras::LiveVertical);
     EXPECT_FLOAT_EQ(validator.TargetRotation(), 0.0f);
     // The units still stand in the horizontal plane: off the new plane's rotation.

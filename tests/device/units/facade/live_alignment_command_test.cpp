@@ -44,9 +44,9 @@ public:
         co_return Next;
     }
     platform::Task<std::pair<std::vector<ShiftPair>, std::vector<AnglePair>>> FillAndGetDataBuffer(
-        LiveAlignmentMode nextPosition) override {
+        LiveAlignmentMode nextPosition, platform::CancellationToken token) override {
         FilledFor = nextPosition;
-        co_await platform::Delay(3000);
+        co_await platform::Delay(3000, token);
         co_return Buffers;
     }
     std::array<double, 4> SetShift(LiveAlignmentMode nextPosition, ShiftPair newShift) override {
@@ -265,5 +265,37 @@ TEST_F(LiveAlignmentCommandTest, APlaneChangeIsCheckedOverTheBufferedAnglesAndSh
         if (c.Fix) {
             EXPECT_EQ(succeeded, (Command::Shifts{9.0, 9.0, 9.0, 9.0}));
         }
+    }
+}
+
+// A check cancelled while it collects, or while it waits to fix, fixes nothing and answers nobody.
+TEST_F(LiveAlignmentCommandTest, ACancelledPlaneCheckFixesNothingAndAnswersNobody) {
+    struct Case {
+        const char* Name;
+        std::vector<ILiveAlignment::ShiftPair> Shifts;
+        int CancelAfterMs;
+    };
+    const std::vector<Case> cases = {
+        {"while collecting", {{0.0, 0.0}, {0.0, 0.0}}, 1000},
+        {"while waiting to fix a moving machine", {{0.0, 0.0}, {0.1, 0.1}, {0.2, 0.2}}, 3050},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        live->Buffers = {c.Shifts, {{90.0, 90.0}, {90.0, 90.0}}};
+        live->SetShifts.clear();
+        live->Fixes = 0;
+        int answers = 0;
+        platform::CancellationTokenSource source;
+        auto check = command->ValidatePositionChange(
+            Mode::Vertical, [&](Command::Shifts) { ++answers; }, [&](std::string) { ++answers; }, source.Token());
+        clock.Advance(c.CancelAfterMs);
+        ASSERT_FALSE(check.IsCompleted());
+        source.Cancel();
+        clock.Advance(1000);
+        EXPECT_TRUE(check.IsCompleted());
+        EXPECT_FALSE(check.IsFaulted());
+        EXPECT_TRUE(live->SetShifts.empty());
+        EXPECT_EQ(live->Fixes, 0);
+        EXPECT_EQ(answers, 0);
     }
 }
