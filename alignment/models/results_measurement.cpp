@@ -80,10 +80,9 @@ ResultMeasurement FromDto(const ResultMeasurementDto& d) {
 // records does not write a million lines.
 ResultsMeasurement::ResultMapPtr SetFromDto(const std::vector<ResultMeasurementDto>& records, const char* setName) {
     constexpr int WARNINGS_SHOWN = 5;
+    // Nothing is reserved by the number of records: in a damaged file most of them may be dropped.
     auto set = std::make_shared<ResultsMeasurement::ResultMap>();
-    set->reserve(records.size());
     std::unordered_set<std::string_view> ids;
-    ids.reserve(records.size());
     size_t repeated = 0, notFinite = 0;
     for (const auto& record : records) {
         // The views point into the records, which outlive the set of ids.

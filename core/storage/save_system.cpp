@@ -264,13 +264,17 @@ std::optional<std::string> SaveSystem::ReadFile(const fs::path& path, const std:
         SetAside(path, name, "cannot be opened");
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read into one buffer of the file's size: a stream buffer that grows and is then copied out
+    // would hold a large file three times over.
+    std::string text(static_cast<size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) {
         SetAside(path, name, "read error");
         return std::nullopt;
     }
-    return text.str();
+    // A file that shrank since its size was taken.
+    text.resize(static_cast<size_t>(in.gcount()));
+    return text;
 }
 
 fs::path SaveSystem::SetAside(const fs::path& path, const std::string& name, const std::string& reason) {
