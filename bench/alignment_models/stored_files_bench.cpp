@@ -100,6 +100,24 @@ void LoadResults(benchmark::State& state, const std::string& text, int64_t entri
 void BM_LoadResults(benchmark::State& state) { LoadResults(state, ResultsFile(state.range(0)), state.range(0)); }
 BENCHMARK(BM_LoadResults)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The record alone, without the store's own set of results.
+void BM_ReadResultsRecord(benchmark::State& state) {
+    platform::Log::ScopedCapture quiet;
+    Libraries::ScopedDataFolder folder;
+    const std::string text = ResultsFile(state.range(0));
+    WriteFile(folder.Data() / "results.txt", text);
+    size_t peak = 0;
+    for (auto _ : state) {
+        const size_t before = g_live.load();
+        g_peak = before;
+        auto loaded = Libraries::SaveSystem::Load<ResultMeasurementsDto>("results");
+        benchmark::DoNotOptimize(loaded);
+        peak = std::max(peak, g_peak.load() - before);
+    }
+    Report(state, state.range(0), text.size(), peak);
+}
+BENCHMARK(BM_ReadResultsRecord)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // A damaged file of a million empty records: all of one id, so all but one are dropped.
 void BM_LoadEmptyResults(benchmark::State& state) { LoadResults(state, EmptyResultsFile(state.range(0)), state.range(0)); }
 BENCHMARK(BM_LoadEmptyResults)->Arg(10000)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
