@@ -9,7 +9,10 @@ XVFB := xvfb-run -a -s "-screen 0 1280x1024x24"
 # The web engine refuses its sandbox as root.
 ROOT_ENV := $(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1,)
 
-.PHONY: deps configure build run test bench fuzz clean
+# Seconds each fuzz target runs in `make fuzz-smoke`.
+FUZZ_SECONDS ?= 5
+
+.PHONY: deps configure build run test bench fuzz fuzz-smoke clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -35,6 +38,14 @@ bench: build
 fuzz: deps
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DAO_FUZZ=ON > /dev/null
 	@cmake --build build-fuzz -j $(JOBS)
+
+# Builds every fuzz target and runs each for a few seconds from an empty corpus (CI does this).
+fuzz-smoke: fuzz
+	@for f in $$(find build-fuzz/fuzz -type f -executable -not -path "*/CMakeFiles/*" | sort); do \
+	  echo "== $$f ($(FUZZ_SECONDS) s)"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) > $$f.log 2>&1 || { tail -n 60 $$f.log; exit 1; }; \
+	  grep -E '^Done [0-9]+ runs' $$f.log || true; \
+	done
 
 clean:
 	@rm -rf $(BUILD) build-fuzz

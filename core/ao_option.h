@@ -20,9 +20,18 @@ public:
     static AOOption Some(T value) { return AOOption(std::move(value)); }
     static AOOption None() { return AOOption(); }
 
-    bool TryPick(T& some) const {
+    bool TryPick(T& some) const& {
         if (_value) {
             some = *_value;
+            return true;
+        }
+        some = T{};
+        return false;
+    }
+    // From a temporary the value is moved out, not copied (a large record is not held twice).
+    bool TryPick(T& some) && {
+        if (_value) {
+            some = std::move(*_value);
             return true;
         }
         some = T{};

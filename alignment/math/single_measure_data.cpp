@@ -1,5 +1,7 @@
 #include "alignment/math/single_measure_data.h"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "alignment/math/arvix_optic_algorithms.h"
@@ -11,13 +13,18 @@ int16_t S16(const uint8_t* p) { return static_cast<int16_t>(U16(p)); }
 
 }  // namespace
 
+int16_t SingleMeasureData::SaturatedCenter(int32_t center) {
+    return static_cast<int16_t>(
+        std::clamp<int32_t>(center, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+}
+
 SingleMeasureData SingleMeasureData::FromBytes(const uint8_t* data, size_t length) {
     if (data == nullptr || length < static_cast<size_t>(BYTES))
         throw std::invalid_argument("SingleMeasureData needs 12 bytes, got " + std::to_string(length));
     SingleMeasureData d;
     d.Status = MeasureStatus(data[0]);
     // Position and level stand in another order than in the measure reply.
-    d.Center = static_cast<int16_t>(LASER_MAX_VALUE - static_cast<int32_t>(U16(data + 1)));
+    d.Center = SaturatedCenter(LASER_MAX_VALUE - static_cast<int32_t>(U16(data + 1)));
     d.MLevel = data[3];
     d.X = S16(data + 4);
     d.Y = S16(data + 6);

@@ -17,6 +17,8 @@ struct SingleMeasureData {
     int16_t Y = 0;
     int16_t Z = 0;
     // Laser spot position, micrometres: LASER_MAX_VALUE minus the raw position the unit sends.
+    // A raw value far beyond the detector stops at -32768 rather than wrapping round to a
+    // positive Center, a spot on the other side.
     int16_t Center = 0;
     uint8_t MLevel = 0;
     uint16_t Distance = 0;
@@ -24,6 +26,8 @@ struct SingleMeasureData {
     // Decodes the little-endian wire layout from the first BYTES bytes.
     // Throws std::invalid_argument when fewer than BYTES bytes are given.
     static SingleMeasureData FromBytes(const uint8_t* data, size_t length);
+    // A spot position worked out in 32 bits, held in 16 without wrapping round.
+    static int16_t SaturatedCenter(int32_t center);
 
     std::pair<int16_t, int16_t> CosSin() const { return {X, Y}; }
     double Angle(const ArvixOpticDevice& device) const;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
+#include <unordered_set>
 
 #include "alignment/models/measurement_setup.h"
 #include "alignment/models/settings.h"
@@ -73,22 +75,41 @@ ResultMeasurement FromDto(const ResultMeasurementDto& d) {
 
 // A damaged file may repeat an id or hold values that are not numbers (written as null): the first
 // record of an id is kept, and a record that could not be graded or shown is dropped.
+// The ids seen so far are kept in a hash set, so that a large file loads in linear time; past a
+// few warnings of each kind the rest are counted in one line, so that a damaged file of a million
+// records does not write a million lines.
 ResultsMeasurement::ResultMapPtr SetFromDto(const std::vector<ResultMeasurementDto>& records, const char* setName) {
+    constexpr int WARNINGS_SHOWN = 5;
+    // Nothing is reserved by the number of records: in a damaged file most of them may be dropped.
     auto set = std::make_shared<ResultsMeasurement::ResultMap>();
+    std::unordered_set<std::string_view> ids;
+    size_t repeated = 0, notFinite = 0;
     for (const auto& record : records) {
+        // The views point into the records, which outlive the set of ids.
+        if (ids.contains(record.Id)) {
+            if (++repeated <= WARNINGS_SHOWN) {
+                Libraries::Log::Warning(LOG_CATEGORY, std::string("Stored ") + setName + " result " + record.Id +
+                                                          " is listed twice; the first one is kept.");
+            }
+            continue;
+        }
         ResultMeasurement r = FromDto(record);
-        if (Find(*set, r.Id)) {
-            Libraries::Log::Warning(LOG_CATEGORY, std::string("Stored ") + setName + " result " + r.Id +
-                                                      " is listed twice; the first one is kept.");
-            continue;
-        }
         if (!r.IsFinite()) {
-            Libraries::Log::Warning(LOG_CATEGORY, std::string("Stored ") + setName + " result " + r.Id +
-                                                      " holds a value that is not a number; it is dropped.");
+            if (++notFinite <= WARNINGS_SHOWN) {
+                Libraries::Log::Warning(LOG_CATEGORY, std::string("Stored ") + setName + " result " + r.Id +
+                                                          " holds a value that is not a number; it is dropped.");
+            }
             continue;
         }
+        ids.insert(record.Id);
         set->push_back(std::move(r));
     }
+    if (repeated > WARNINGS_SHOWN || notFinite > WARNINGS_SHOWN) {
+        Libraries::Log::Warning(LOG_CATEGORY, std::string("Stored ") + setName + " results: " + std::to_string(repeated) +
+                                                  " listed twice and " + std::to_string(notFinite) +
+                                                  " not numbers were dropped in all.");
+    }
+    set->shrink_to_fit();
     return set;
 }
 

@@ -1,5 +1,7 @@
 #include "alignment/report/page_message.h"
 
+#include <algorithm>
+
 #include "core/storage/json_fields.h"
 
 namespace Libraries {
@@ -16,7 +18,12 @@ std::optional<PageMessage> ParsePageMessage(std::string_view text, std::string* 
     if (text.size() > MAX_PAGE_MESSAGE_BYTES) return Refuse(why, "message too long");
     Json::Value document;
     Json::ReadContext ctx;
-    if (!Json::Parse(std::string(text), document, ctx)) return Refuse(why, "message is not JSON");
+    // A message with more arguments than it may have is refused while it is read, not once built.
+    Json::ParseLimits limits;
+    limits.MaxObjectKeys = std::max<size_t>(MAX_PAGE_MESSAGE_ARGS, 2);
+    if (!Json::Parse(std::string(text), document, ctx, limits)) {
+        return Refuse(why, "message refused: " + (ctx.Problems.empty() ? std::string("not JSON") : ctx.Problems.front()));
+    }
     if (!document.is_object()) return Refuse(why, "message is not an object");
     auto path = document.find("path");
     if (path == document.end() || !path->is_string()) return Refuse(why, "message without a name");

@@ -134,6 +134,10 @@ std::string I18n::LanguageName(Languages language) {
 }
 
 void I18n::ChangeLanguage(Languages language) {
+    if (!IsDefinedValue(language)) {
+        Libraries::Log::Warning(LOG_CATEGORY, "no language " + std::to_string(static_cast<int32_t>(language)) + "; the choice stays");
+        return;
+    }
     if (language == Language().Get()) return;
     platform::Forget(RunLanguageChange(language), "language change");
 }

@@ -24,6 +24,10 @@ namespace Internationalization {
 class I18n {
 public:
     enum class Languages : int32_t { English = 0, Russian = 1, Chinese = 2, Korean = 3, Spanish = 4, Turkish = 5, Portuguese = 6 };
+    // A stored choice outside these is a bad file, set aside like any other.
+    friend constexpr bool IsDefinedValue(Languages language) {
+        return static_cast<int32_t>(language) >= 0 && static_cast<int32_t>(language) <= 6;
+    }
 
     static constexpr const char* DEFAULT_FILE_NAME = "aob_en";
     static constexpr int CHANGE_LANGUAGE_DELAY_MS = 500;

@@ -13,7 +13,8 @@ struct Errors {
     std::string WrongUnitsDataMsg;
     std::string NotEnoughUnitsDistance;
     std::string StorageUnavailableMsg;
-    AO_FIELDS(ConnectionLostMsg, WrongUnitsDataMsg, NotEnoughUnitsDistance, StorageUnavailableMsg)
+    std::string SaveFailedMsg;
+    AO_FIELDS(ConnectionLostMsg, WrongUnitsDataMsg, NotEnoughUnitsDistance, StorageUnavailableMsg, SaveFailedMsg)
 };
 
 struct SideBarCommon {

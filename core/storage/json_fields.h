@@ -9,6 +9,7 @@
 // a lenient read keeps that field's default and goes on.
 #include <charconv>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -35,6 +36,13 @@ struct ReadContext {
     std::string Path;
 
     void Problem(const std::string& what) { Problems.push_back((Path.empty() ? std::string("(root)") : Path) + ": " + what); }
+};
+
+// An enumeration may tell which values it has with a function `bool IsDefinedValue(E)` found by
+// argument-dependent lookup; a stored value outside them is a problem like a number out of range.
+template <class E>
+concept HasDefinedValues = std::is_enum_v<E> && requires(E e) {
+    { IsDefinedValue(e) } -> std::convertible_to<bool>;
 };
 
 template <class T>
@@ -176,19 +184,29 @@ private:
 
 }  // namespace detail
 
-template <class T>
-bool FromJson(const Value& j, T& out, ReadContext& ctx) {
+// Given a document it may change (not const), the reader releases each element of a list once it
+// has been read, so that a large file is not held twice, as a document and as records.
+template <class T, class J>
+    requires std::same_as<std::remove_cvref_t<J>, Value>
+bool FromJson(J&& j, T& out, ReadContext& ctx) {
     using U = std::remove_cvref_t<T>;
+    constexpr bool releases = !std::is_const_v<std::remove_reference_t<J>>;
     if constexpr (std::is_same_v<U, bool>) {
         if (!j.is_boolean()) {
             ctx.Problem(std::string("expected a boolean, found ") + detail::TypeName(j));
             return false;
         }
-        out = j.get<bool>();
+        out = j.template get<bool>();
         return true;
     } else if constexpr (std::is_enum_v<U>) {
         std::underlying_type_t<U> raw{};
         if (!detail::ReadInteger(j, raw, ctx)) return false;
+        if constexpr (HasDefinedValues<U>) {
+            if (!IsDefinedValue(static_cast<U>(raw))) {
+                ctx.Problem("no such value: " + std::to_string(raw));
+                return false;
+            }
+        }
         out = static_cast<U>(raw);
         return true;
     } else if constexpr (std::is_integral_v<U>) {
@@ -200,7 +218,7 @@ bool FromJson(const Value& j, T& out, ReadContext& ctx) {
             ctx.Problem(std::string("expected a text, found ") + detail::TypeName(j));
             return false;
         }
-        out = j.get<std::string>();
+        out = j.template get<std::string>();
         return true;
     } else if constexpr (IsVector<U>::value) {
         if (!j.is_array()) {
@@ -218,6 +236,7 @@ bool FromJson(const Value& j, T& out, ReadContext& ctx) {
                 ctx.Problems.insert(ctx.Problems.end(), inner.Problems.begin(), inner.Problems.end());
                 return false;
             }
+            if constexpr (releases) j[i] = nullptr;
             items.push_back(std::move(item));
         }
         out = std::move(items);
@@ -246,9 +265,14 @@ bool FromJson(const Value& j, T& out, ReadContext& ctx) {
     }
 }
 
-// Parses text into a document: false (with the reason in the context) when it is not JSON or
-// nests deeper than MAX_DEPTH.
-bool Parse(const std::string& text, Value& document, ReadContext& ctx);
+// What a caller takes of a document; more is refused while parsing, before it is built.
+struct ParseLimits {
+    size_t MaxObjectKeys = std::numeric_limits<size_t>::max();
+};
+
+// Parses text into a document in time linear in its length: false (with the reason in the
+// context) when it is not JSON, nests deeper than MAX_DEPTH or goes beyond the limits.
+bool Parse(const std::string& text, Value& document, ReadContext& ctx, const ParseLimits& limits = {});
 
 // Compact (indent < 0) or indented text; invalid UTF-8 in texts is replaced, never thrown on.
 std::string Dump(const Value& document, int indent = -1);
@@ -260,6 +284,7 @@ bool ReadText(const std::string& text, T& out, ReadContext& ctx) {
     if (!Parse(text, document, ctx)) return false;
     T value = out;
     if (!FromJson(document, value, ctx)) return false;
+    document = Value();
     out = std::move(value);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <mutex>
 #include <sstream>
+#include <vector>
 #include <stdexcept>
 #include <system_error>
 
@@ -38,6 +39,11 @@ struct State {
     std::mutex writeMutex;
     std::map<fs::path, uint64_t> newestTicket;
     std::atomic<uint64_t> tempCounter{0};
+    bool savingFailed = false;
+    bool userTold = false;
+    std::vector<std::pair<uint64_t, std::function<void()>>> saveFailedListeners;
+    uint64_t nextListener = 0;
+    SaveSystem::WriteFault writeFault;
 };
 
 State& S() {
@@ -75,6 +81,15 @@ void SyncFolder(const fs::path& folder) {
 }
 
 void WriteAndFlush(const fs::path& path, const std::string& text) {
+    if (S().writeFault) {
+        if (int error = S().writeFault(path)) {
+            std::FILE* file = std::fopen(path.string().c_str(), "wb");
+            if (!file) ThrowIo("cannot create the temporary file", path, errno);
+            std::fwrite(text.data(), 1, text.size() / 2, file);
+            std::fclose(file);
+            ThrowIo("cannot write the temporary file", path, error);
+        }
+    }
 #ifdef _WIN32
     std::FILE* file = _wfopen(path.c_str(), L"wb");
     if (!file) ThrowIo("cannot create the temporary file", path, errno);
@@ -114,7 +129,7 @@ void RemoveStaleTemporaries(const fs::path& folder) {
     if (!fs::is_directory(folder, ec)) return;
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         auto file = it->path().filename().string();
-        if (file.find(std::string(".txt") + TEMP_MARK) == std::string::npos) continue;
+        if (file.find(TEMP_MARK) == std::string::npos) continue;
         std::error_code removeError;
         fs::remove(it->path(), removeError);
         Log::Info(LOG_CATEGORY, "removed an unfinished save: " + it->path().string());
@@ -137,6 +152,8 @@ void SaveSystem::SetDataFolder(const fs::path& dataFolder) {
     s.isInitialized = false;
     s.storageProblem.clear();
     s.failingFiles.clear();
+    s.savingFailed = false;
+    s.userTold = false;
 }
 
 std::string SaveSystem::SAVE_FOLDER() { return DataFolder().string() + "/Data/"; }
@@ -149,7 +166,6 @@ void SaveSystem::Initialize() {
     s.isInitialized = true;
     try {
         PrepareFolder(SAVE_FOLDER());
-        PrepareFolder(I18N_FOLDER());
     } catch (const std::exception& e) {
         s.storageProblem = e.what();
         Log::Error(LOG_CATEGORY, "the data folder " + DataFolder().string() + " cannot be used (" + s.storageProblem +
@@ -157,7 +173,17 @@ void SaveSystem::Initialize() {
         return;
     }
     RemoveStaleTemporaries(SAVE_FOLDER());
-    RemoveStaleTemporaries(I18N_FOLDER());
+    // The report's page and pictures are written beside the Data folder in the same way.
+    RemoveStaleTemporaries(DataFolder());
+    // Only the language-template export writes there, and nothing reads it: a folder that cannot be
+    // made costs that export, never the job's files.
+    std::error_code ec;
+    fs::create_directories(I18N_FOLDER(), ec);
+    if (ec) {
+        Log::Warning(LOG_CATEGORY, "the language-template folder " + I18N_FOLDER() + " cannot be made: " + ec.message());
+    } else {
+        RemoveStaleTemporaries(I18N_FOLDER());
+    }
 }
 
 bool SaveSystem::IsInitialized() { return S().isInitialized; }
@@ -166,18 +192,48 @@ bool SaveSystem::IsWritable() { return S().isInitialized && S().storageProblem.e
 
 std::string SaveSystem::StorageProblem() { return S().storageProblem; }
 
-void SaveSystem::NoteWriteFailed(const std::string& name, const std::string& reason) {
+void SaveSystem::NoteWriteFailed(const std::string& name, const std::string& reason) { ReportSaveFailed(name, reason); }
+
+void SaveSystem::NoteWriteSucceeded(const std::string& name) { ReportSaveSucceeded(name); }
+
+void SaveSystem::ReportSaveFailed(const std::string& what, const std::string& reason) {
     auto& s = S();
-    std::lock_guard lock(s.writeMutex);
-    if (!s.failingFiles.insert(name).second) return;
-    Log::Error(LOG_CATEGORY, "could not save " + name + ": " + reason);
+    {
+        std::lock_guard lock(s.writeMutex);
+        s.savingFailed = true;
+        if (s.failingFiles.insert(what).second) Log::Error(LOG_CATEGORY, "could not save " + what + ": " + reason);
+    }
+    // A copy: a listener may unsubscribe while it runs.
+    auto listeners = s.saveFailedListeners;
+    for (auto& [id, listener] : listeners) listener();
 }
 
-void SaveSystem::NoteWriteSucceeded(const std::string& name) {
+void SaveSystem::ReportSaveSucceeded(const std::string& what) {
     auto& s = S();
     std::lock_guard lock(s.writeMutex);
-    s.failingFiles.erase(name);
+    s.failingFiles.erase(what);
 }
+
+bool SaveSystem::SavingFailed() { return S().savingFailed || (S().isInitialized && !S().storageProblem.empty()); }
+
+bool SaveSystem::TakeUserNotice() {
+    auto& s = S();
+    if (!SavingFailed() || s.userTold) return false;
+    s.userTold = true;
+    return true;
+}
+
+std::function<void()> SaveSystem::SubscribeSaveFailed(std::function<void()> listener) {
+    auto& s = S();
+    const uint64_t id = ++s.nextListener;
+    s.saveFailedListeners.emplace_back(id, std::move(listener));
+    return [id] {
+        auto& listeners = S().saveFailedListeners;
+        std::erase_if(listeners, [id](const auto& entry) { return entry.first == id; });
+    };
+}
+
+void SaveSystem::InjectWriteFault(WriteFault fault) { S().writeFault = std::move(fault); }
 
 void SaveSystem::ClearAllData() {
     fs::path folder = SAVE_FOLDER();
@@ -208,13 +264,17 @@ std::optional<std::string> SaveSystem::ReadFile(const fs::path& path, const std:
         SetAside(path, name, "cannot be opened");
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read into one buffer of the file's size: a stream buffer that grows and is then copied out
+    // would hold a large file three times over.
+    std::string text(static_cast<size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) {
         SetAside(path, name, "read error");
         return std::nullopt;
     }
-    return text.str();
+    // A file that shrank since its size was taken.
+    text.resize(static_cast<size_t>(in.gcount()));
+    return text;
 }
 
 fs::path SaveSystem::SetAside(const fs::path& path, const std::string& name, const std::string& reason) {

@@ -20,6 +20,7 @@
 // throwing into the reaction that saved.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -43,7 +44,8 @@ public:
     static std::string I18N_FOLDER();
 
     // The first call after the data folder is given makes both folders where missing and removes
-    // temporary files that a crash in the middle of a save left behind.
+    // temporary files that a crash in the middle of a save left behind. Only the Data folder
+    // decides whether anything can be saved; the I18N folder is made when it can be.
     static void Initialize();
     static bool IsInitialized();
     // False once Initialize found that the data folder cannot be made or written; nothing is
@@ -52,6 +54,24 @@ public:
     static std::string StorageProblem();
 
     static std::filesystem::path PathOf(const std::string& name) { return SAVE_FOLDER() + name + ".txt"; }
+
+    // Saving failed in this session: the folder is unusable, or a write failed (a full disk, a
+    // folder gone read-only). The user is told once: TakeUserNotice is true the first time it
+    // is asked after a failure, and never again in the session.
+    static bool SavingFailed();
+    static bool TakeUserNotice();
+    // Called on the main loop after each failed write has been logged; returns the unsubscribe.
+    static std::function<void()> SubscribeSaveFailed(std::function<void()> listener);
+    // A failed write of another file of the app (a report picture, a page): logged once until that
+    // file is written again, and counted like a model's failed save.
+    static void ReportSaveFailed(const std::string& what, const std::string& reason);
+    static void ReportSaveSucceeded(const std::string& what);
+
+    // Makes a write fail for the tests: given the temporary file's path, the fault answers an
+    // errno (0 writes normally); the first half of the text is written before the failure, as a
+    // disk that fills up does. Nothing clears it but another call (with an empty function).
+    using WriteFault = std::function<int(const std::filesystem::path&)>;
+    static void InjectWriteFault(WriteFault fault);
 
     // The stored value, or nothing when there is no file (or it was bad and has been set aside).
     // Creates no folder.
@@ -116,9 +136,10 @@ public:
         }
     }
 
-    // The general serializer's compact text of the object, to the I18N folder.
+    // The general serializer's compact text of the object, to the I18N folder (made when missing).
     template <class T>
     static void SaveLanguageFileTemplate(const T& localization, const std::string& name) {
+        std::filesystem::create_directories(I18N_FOLDER());
         std::filesystem::path path = I18N_FOLDER() + name + ".txt";
         WriteFileAtomic(path, Json::Dump(Json::ToJson(localization)), NextWriteTicket(path));
     }
@@ -137,6 +158,11 @@ public:
     // newest one handed out for that path.
     static uint64_t NextWriteTicket(const std::filesystem::path& path);
     static void WriteFileAtomic(const std::filesystem::path& path, const std::string& text, uint64_t ticket);
+    // An atomic write of any file of the app, in the same way; throws when it cannot be written,
+    // leaving the previous file whole and no temporary file behind.
+    static void WriteFileAtomic(const std::filesystem::path& path, const std::string& text) {
+        WriteFileAtomic(path, text, NextWriteTicket(path));
+    }
 
 private:
     static void NoteWriteFailed(const std::string& name, const std::string& reason);

@@ -44,4 +44,16 @@ private:
     std::filesystem::path _root;
 };
 
+// Test helper: every write fails with the given errno (ENOSPC: a full disk) for the life of the
+// guard, after half of its text has gone to the temporary file.
+class ScopedWriteFault {
+public:
+    explicit ScopedWriteFault(int error) {
+        SaveSystem::InjectWriteFault([error](const std::filesystem::path&) { return error; });
+    }
+    ~ScopedWriteFault() { SaveSystem::InjectWriteFault({}); }
+    ScopedWriteFault(const ScopedWriteFault&) = delete;
+    ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
+};
+
 }  // namespace Libraries

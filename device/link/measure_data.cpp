@@ -4,10 +4,13 @@
 #include <string>
 
 #include "alignment/math/arvix_optic_algorithms.h"
+#include "alignment/math/single_measure_data.h"
 #include "alignment/math/truncation.h"
 #include "device/link/byte_order.h"
 
 namespace DeviceLink {
+
+int16_t MeasureData::SaturatedCenter(int32_t center) { return SingleMeasureData::SaturatedCenter(center); }
 
 Libraries::AOResult<MeasureData, BluetoothError> MeasureData::FromBytes(const std::vector<uint8_t>& bytes) {
     if (bytes.size() != static_cast<size_t>(CMD_RESPONSE_LENGTH)) {
@@ -17,7 +20,7 @@ Libraries::AOResult<MeasureData, BluetoothError> MeasureData::FromBytes(const st
             Libraries::FailureType::Error);
     }
     const uint8_t* p = bytes.data();
-    const auto center = static_cast<int16_t>(LASER_MAX_VALUE - ByteOrder::U16LE(p + 1));
+    const auto center = SaturatedCenter(LASER_MAX_VALUE - static_cast<int32_t>(ByteOrder::U16LE(p + 1)));
     return MeasureData(ByteOrder::I16LE(p + 3), ByteOrder::I16LE(p + 5), ByteOrder::I16LE(p + 7), p[0], center);
 }
 
@@ -25,7 +28,7 @@ MeasureData MeasureData::FromMock(const ArvixOpticDevice& device, double laserVa
     const auto [cos, sin] = ArvixOpticAlgorithms::ConvertDegreesToCosSin(device, angle);
     const double scaled = std::floor((laserValue + 14.0) * 1000.0);
     const int32_t center = std::isfinite(scaled) ? ArvixOpticAlgorithms::TruncateToInt32(scaled) : 0;
-    return MeasureData(cos, sin, 0, 170, static_cast<int16_t>(center));
+    return MeasureData(cos, sin, 0, 170, SaturatedCenter(center));
 }
 
 double MeasureData::Angle(const ArvixOpticDevice& device) const {

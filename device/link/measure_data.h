@@ -37,6 +37,8 @@ struct MeasureData {
         : _x(x), _y(y), _z(z), MLevel(mLevel), Center(center) {}
 
     // Layout: level, raw position (u16), x, y, z (i16), little-endian; Center = 28672 - raw.
+    // A raw value far beyond the detector (up to 65535) would wrap to a positive Center in 16
+    // bits, a spot on the other side; it saturates at -32768 instead.
     static Libraries::AOResult<MeasureData, BluetoothError> FromBytes(const std::vector<uint8_t>& bytes);
     // A reading of a simulated unit at the given rotation and laser value (mm).
     static MeasureData FromMock(const ArvixOpticDevice& device, double laserValue, double angle);
@@ -52,6 +54,9 @@ struct MeasureData {
                      std::optional<uint8_t> mLevel = {}, std::optional<int16_t> center = {}) const;
 
     bool operator==(const MeasureData&) const = default;
+
+    // A spot position worked out in 32 bits, held in the record's 16 without wrapping round.
+    static int16_t SaturatedCenter(int32_t center);
 
 private:
     int16_t _x = 0;

@@ -1,5 +1,10 @@
 #include "device/units/device.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "device/link/measure_data.h"
+
 #include "alignment/math/arvix_optic_algorithms.h"
 #include "device/units/devices.h"
 
@@ -73,8 +78,13 @@ MeasurementQuality Device::LaserQualityFromStatus(const DeviceLink::CommandStatu
     return MeasurementQuality::Caution;
 }
 
+MeasurementQuality Device::LaserQualityOf(const DeviceLink::CommandStatus& status, int16_t center) {
+    if (center < 0 || center > DeviceLink::MeasureData::LASER_MAX_VALUE) return MeasurementQuality::Unreliable;
+    return LaserQualityFromStatus(status);
+}
+
 float Device::BatteryLevel(float reply, int32_t firmwareMajor) {
-    if (firmwareMajor >= 5) return reply / 100.0f;
+    if (firmwareMajor >= 5) return std::isnan(reply) ? -1.0f : std::clamp(reply / 100.0f, 0.0f, 1.0f);
     const float v = reply * Devices::BATTERY_CHARGE_CONVERTION_FACTOR;
     if (v > 380.0f) return 1.0f;
     if (v > 365.0f) return 0.75f;

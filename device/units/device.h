@@ -85,7 +85,11 @@ public:
     // Spot position in mm from the detector's Center word (micrometres from one end).
     static double LaserValueFromCenter(int16_t center) { return center / 1000.0 - 14.0; }
     static MeasurementQuality LaserQualityFromStatus(const DeviceLink::CommandStatus& status);
-    // Level from a battery reply: the battery word of units below major 5, else a percentage.
+    // The status's quality, but Unreliable for a Center beyond either end of the detector, which
+    // no reading can have, whatever the unit said of it.
+    static MeasurementQuality LaserQualityOf(const DeviceLink::CommandStatus& status, int16_t center);
+    // Level from a battery reply: the battery word of units below major 5, else a percentage
+    // (kept within 0 to 1: a unit may report more than 100).
     static float BatteryLevel(float reply, int32_t firmwareMajor);
     // Identifier bytes to text: 10 to 15 become A to F, the first two characters are dropped,
     // ten are kept, upper case.

@@ -1,10 +1,12 @@
 #include "screens/report/report_images.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <stdexcept>
 
 #include "alignment/models/measurement_setup.h"
 #include "alignment/models/settings.h"
+#include "core/storage/save_system.h"
 #include "platform/core/awaitables.h"
 #include "platform/core/log.h"
 
@@ -12,14 +14,36 @@ namespace Report {
 
 void SaveJpeg(const QImage& image, const std::filesystem::path& file, int quality) {
     if (image.isNull()) throw std::runtime_error("no picture for " + file.string());
-    const auto temp = std::filesystem::path(file.string() + ".tmp");
-    if (!image.save(QString::fromStdString(temp.string()), "JPG", quality)) {
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
-        throw std::runtime_error("could not write " + file.string());
+    // Encoded in memory first: the image writer does not see a write error of its file (a full
+    // disk gave an empty picture), the storage's own writer does and keeps the old picture.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPG", quality)) throw std::runtime_error("could not encode " + file.string());
+    try {
+        std::filesystem::create_directories(file.parent_path());
+        Libraries::SaveSystem::WriteFileAtomic(file, std::string(encoded.constData(), static_cast<size_t>(encoded.size())));
+    } catch (const std::exception& e) {
+        throw SavePictureError("could not write " + file.string() + ": " + e.what());
     }
-    std::filesystem::rename(temp, file);
 }
+
+namespace {
+
+// A picture that cannot be written is an expected failure (a full disk, a folder that cannot be
+// made): it is counted as a failed save, which tells the user, and the job goes on without it.
+bool SavedOrReported(const char* what, const std::function<void()>& save) {
+    try {
+        save();
+    } catch (const SavePictureError& e) {
+        Libraries::SaveSystem::ReportSaveFailed(what, e.what());
+        return false;
+    }
+    Libraries::SaveSystem::ReportSaveSucceeded(what);
+    return true;
+}
+
+}  // namespace
 
 void ReportImages::SetSource(std::shared_ptr<ReportPictureSource> source, std::function<bool()> isOnSetupScreen) {
     _source = std::move(source);
@@ -89,9 +113,10 @@ platform::Task<void> ReportImages::CreateSetupImage() {
     const SetupShot shot = SetupShotFor(source->ScreenSize());
     const QImage picture = co_await source->TakeScreenshot(shot.Render);
     if (picture.isNull()) throw std::runtime_error("the setup picture came back empty");
-    SaveJpeg(picture.copy(shot.Crop), _dataFolder / SETUP_IMAGE, SETUP_QUALITY);
     // Only a written picture counts; a failed one is taken again on the next entry.
-    _setupImageHash = fingerprint;
+    if (SavedOrReported(SETUP_IMAGE, [&] { SaveJpeg(picture.copy(shot.Crop), _dataFolder / SETUP_IMAGE, SETUP_QUALITY); })) {
+        _setupImageHash = fingerprint;
+    }
     source->RotateToPresentationView(false);
     co_await platform::Delay(AFTER_SHOT_MS);
 }
@@ -109,9 +134,11 @@ platform::Task<void> ReportImages::CreateResultImage() {
     }
     horizontal.push_back(source->Sprite(StandSprite::HorizontalM));
     vertical.push_back(source->Sprite(StandSprite::VerticalM));
-    MergeAndSave(horizontal, _dataFolder / HORIZONTAL_IMAGE, SPRITE_SCALE);
+    if (!SavedOrReported(HORIZONTAL_IMAGE, [&] { MergeAndSave(horizontal, _dataFolder / HORIZONTAL_IMAGE, SPRITE_SCALE); })) {
+        co_return;
+    }
     co_await platform::NextFrame();
-    MergeAndSave(vertical, _dataFolder / VERTICAL_IMAGE, SPRITE_SCALE);
+    SavedOrReported(VERTICAL_IMAGE, [&] { MergeAndSave(vertical, _dataFolder / VERTICAL_IMAGE, SPRITE_SCALE); });
 }
 
 }  // namespace Report

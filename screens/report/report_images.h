@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,12 @@ public:
     // 90 % (the crop in the picture's own coordinates, y from the top).
     static SetupShot SetupShotFor(QSize screen);
     // The images side by side, each scaled to the integer part of scale times its size,
-    // bottom-aligned on white; throws when an image is missing or the file cannot be written.
+    // bottom-aligned on white; throws when an image is missing, SavePictureError when the file
+    // cannot be written.
     static void MergeAndSave(const std::vector<QImage>& images, const std::filesystem::path& file, float scale);
 
+    // A picture that cannot be written is counted as a failed save (SaveSystem::ReportSaveFailed)
+    // and the task ends without an error.
     platform::Task<void> CreateSetupImage();
     platform::Task<void> CreateResultImage();
 
@@ -79,7 +83,13 @@ private:
     bool _takingSetupImage = false;
 };
 
-// Writes a JPEG through a temporary file; throws on failure.
+// A picture that was made but could not be written to its file.
+struct SavePictureError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Writes a JPEG atomically (the previous picture stays whole until the new one is complete);
+// throws SavePictureError when it cannot be written.
 void SaveJpeg(const QImage& image, const std::filesystem::path& file, int quality);
 
 }  // namespace Report

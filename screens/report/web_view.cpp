@@ -1,9 +1,9 @@
 #include "screens/report/web_view.h"
 
 #include <QWidget>
-#include <fstream>
 
 #include "alignment/report/script_text.h"
+#include "core/storage/save_system.h"
 #include "platform/core/awaitables.h"
 #include "platform/core/frame_loop.h"
 #include "platform/core/log.h"
@@ -13,15 +13,18 @@ namespace {
 
 double EaseOut(double t) { return 1.0 - (1.0 - t) * (1.0 - t) * (1.0 - t); }
 
+// The previous page stays whole and no temporary file is left when the write fails; the failure
+// counts as a failed save, which tells the user.
 void WriteAtomically(const std::filesystem::path& file, const std::string& text) {
-    const auto temp = std::filesystem::path(file.string() + ".tmp");
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) throw std::runtime_error("could not write " + temp.string());
+    const std::string what = file.filename().string();
+    try {
+        std::filesystem::create_directories(file.parent_path());
+        Libraries::SaveSystem::WriteFileAtomic(file, text);
+    } catch (const std::exception& e) {
+        Libraries::SaveSystem::ReportSaveFailed(what, e.what());
+        throw;
     }
-    std::filesystem::rename(temp, file);
+    Libraries::SaveSystem::ReportSaveSucceeded(what);
 }
 
 }  // namespace
@@ -53,7 +56,6 @@ void WebView::WriteWebAppToPersistentDataPath(const std::optional<std::string>& 
     if (initialData) {
         *text += "<script>var INITIAL_DATA = " + ScriptText::Literal(*initialData) + ";</script>";
     }
-    std::filesystem::create_directories(_platform.DataFolder);
     WriteAtomically(_platform.DataFolder / (name + ".html"), *text);
 }
 

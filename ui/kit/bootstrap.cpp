@@ -8,6 +8,7 @@
 #include "device/link/transport/commands_execution_loop.h"
 #include "device/units/facade/two_unit_commands.h"
 #include "platform/core/awaitables.h"
+#include "platform/core/frame_loop.h"
 #include "platform/qt/model_component.h"
 
 namespace {
@@ -73,14 +74,32 @@ void Bootstrap::Start() {
     if (services.SetTargetFrameRate) services.SetTargetFrameRate(TARGET_FRAME_RATE);
     if (services.SetVSyncCount) services.SetVSyncCount(VSYNC_COUNT);
     if (services.WarmupMeasurementUi) platform::Forget(services.WarmupMeasurementUi(), "measurement UI warm-up");
-    // The models work from memory when the data folder is unusable; the user is told once.
-    if (Libraries::SaveSystem::IsInitialized() && !Libraries::SaveSystem::IsWritable() && _uiRoot) {
-        const auto& texts = Internationalization::I18n::Current();
-        platform::Forget(ModalConfirm::Show(_uiRoot, QString::fromStdString(texts.errors.StorageUnavailableMsg),
-                                            {QString::fromStdString(texts.common.ContinueBtn), FlatButton::Color::Blue},
-                                            {QString()}, QString("common/warning-icon")),
-                         "storage notice");
-    }
+    // The models work from memory when the data folder is unusable or a save fails (a full disk);
+    // the user is told once in the session, by whichever scene is up at the time.
+    ShowStorageNoticeOnce();
+    // One subscription for the process; the notice goes to the bootstrap of the scene that is up.
+    static const bool subscribed = [] {
+        Libraries::SaveSystem::SubscribeSaveFailed([] {
+            // Out of the saving reaction first: the notice is built on the next turn of the loop.
+            if (auto* loop = platform::FrameLoop::TryCurrent()) {
+                loop->Post([] {
+                    if (auto* current = Bootstrap::Instance()) current->ShowStorageNoticeOnce();
+                });
+            }
+        });
+        return true;
+    }();
+    (void)subscribed;
+}
+
+void Bootstrap::ShowStorageNoticeOnce() {
+    if (!_uiRoot || !Libraries::SaveSystem::TakeUserNotice()) return;
+    const auto& texts = Internationalization::I18n::Current();
+    const auto& message = Libraries::SaveSystem::IsWritable() ? texts.errors.SaveFailedMsg : texts.errors.StorageUnavailableMsg;
+    platform::Forget(ModalConfirm::Show(_uiRoot, QString::fromStdString(message),
+                                        {QString::fromStdString(texts.common.ContinueBtn), FlatButton::Color::Blue},
+                                        {QString()}, QString("common/warning-icon")),
+                     "storage notice");
 }
 
 void Bootstrap::OnDestroy() {

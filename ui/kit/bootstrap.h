@@ -80,4 +80,7 @@ private:
     platform::ui::Element* _uiRoot = nullptr;
     bool _isShuttingDown = false;
     platform::Unsubscribe _quitSubscription;
+
+    // Tells the user, once in the session, that saving fails.
+    void ShowStorageNoticeOnce();
 };

@@ -90,7 +90,7 @@ uint32_t Devices::VibrationFilterLevelFor(const Models::Device& device, int16_t 
 
 void Devices::BindMeasurement(Models::Device& device, const CommandStatus& status, int16_t& cos, int16_t& sin, int16_t center,
                               bool useStandradAngleFilter) {
-    const MeasurementQuality quality = Models::Device::LaserQualityFromStatus(status);
+    const MeasurementQuality quality = Models::Device::LaserQualityOf(status, center);
     if (useStandradAngleFilter) {
         const uint32_t level = VibrationFilterLevelFor(device, cos, sin);
         // Refilled from the unit's previous pair: the new one goes in through the average below.
@@ -114,7 +114,7 @@ void Devices::BindContinuous(Models::Device& device, const ParsedResponse<Device
     device.SetCos(cos);
     device.SetSin(sin);
     device.SetLaserValue(Models::Device::LaserValueFromCenter(record.LastMeasure.Center));
-    device.SetLaserQuality(Models::Device::LaserQualityFromStatus(reply.Status));
+    device.SetLaserQuality(Models::Device::LaserQualityOf(reply.Status, record.LastMeasure.Center));
     // Filtered readings after the run start from where it ended.
     if (stopped) device.SinCosFilter.ClearWith(cos, sin);
 }

@@ -274,6 +274,12 @@ TEST(ContinuousRecords, DecodeTheWireLayout) {
     zero[1] = 28672 & 0xFF;
     zero[2] = 28672 >> 8;
     EXPECT_EQ(SingleMeasureData::FromBytes(zero.data(), 12).Center, 0);
+    // Far beyond the detector the position stays negative instead of wrapping to the other side.
+    for (auto [raw, center] : {std::pair<uint16_t, int16_t>{28673, -1}, {61440, -32768}, {65535, -32768}}) {
+        zero[1] = raw & 0xFF;
+        zero[2] = raw >> 8;
+        EXPECT_EQ(SingleMeasureData::FromBytes(zero.data(), 12).Center, center) << raw;
+    }
 }
 
 TEST(ContinuousRecords, BlockYieldsEveryWholeRecord) {

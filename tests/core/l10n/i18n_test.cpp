@@ -122,6 +122,27 @@ TEST_F(Languages_, AStoredChoiceWinsOverTheSystemLanguage) {
     EXPECT_EQ(I18n::PrintCurrentLanguage(), "한국어");
 }
 
+TEST_F(Languages_, AStoredChoiceOutsideTheLanguagesIsSetAsideForTheSystemLanguage) {
+    for (const char* stored : {"99", "-1", "7"}) {
+        fs::create_directories(_folder.Data());
+        std::ofstream(LanguageFile()) << stored;
+        Libraries::Log::ScopedCapture log;
+        Install("Russian");
+        EXPECT_EQ(I18n::Language().Get(), Languages::Russian) << stored;
+        EXPECT_EQ(I18n::Current().common.Yes, Document("ru").common.Yes) << stored;
+        EXPECT_FALSE(fs::exists(LanguageFile())) << stored;
+        EXPECT_EQ(ReadAll(_folder.Data() / "selectedLanguage.corrupt.txt"), stored);
+        EXPECT_TRUE(log.Contains("selectedLanguage")) << stored;
+        fs::remove(_folder.Data() / "selectedLanguage.corrupt.txt");
+    }
+    // Nor is such a choice taken from the code.
+    I18n::ChangeLanguage(static_cast<Languages>(99));
+    _clock.Advance(2000);
+    EXPECT_EQ(I18n::Language().Get(), Languages::Russian);
+    EXPECT_FALSE(fs::exists(LanguageFile()));
+    EXPECT_EQ(_reloads, 0);
+}
+
 TEST_F(Languages_, ChangingToTheChosenLanguageDoesNothing) {
     Install("Spanish");
     I18n::Initialize();

@@ -223,3 +223,39 @@ TEST(FieldPath, FindsFieldsByExactNames) {
     });
     EXPECT_EQ(text, "sel");
 }
+
+TEST(JsonParse, BuildsTheSameDocumentAsTheLibrarysParser) {
+    const std::vector<std::string> texts = {
+        "null", "true", "-12", "18446744073709551615", "1.5e-3", R"("a\u00e9\n")", "[]", "{}",
+        R"({"b":1,"a":[1,{"c":null,"d":[[],{}]}],"e":"x"})",
+        // A repeated key keeps its first place and its last value.
+        R"({"a":1,"b":2,"a":3})",
+        R"({"k0":0,"k1":1,"k2":2,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k8":8,"k9":9,"k1":"again","k0":[0]})",
+        R"([{"x":1,"x":2},{"x":3}])",
+    };
+    for (const auto& text : texts) {
+        Json::Value built;
+        Json::ReadContext ctx;
+        ASSERT_TRUE(Json::Parse(text, built, ctx)) << text;
+        const auto expected = Json::Value::parse(text);
+        EXPECT_EQ(built, expected) << text;
+        EXPECT_EQ(built.dump(), expected.dump()) << text << ": key order";
+    }
+}
+
+TEST(JsonParse, AnObjectWithMoreKeysThanTakenIsRefusedWhileReading) {
+    std::string text = "{";
+    for (int i = 0; i < 20; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    text += "}";
+    Json::ParseLimits limits;
+    limits.MaxObjectKeys = 20;
+    Json::Value document;
+    Json::ReadContext ok;
+    EXPECT_TRUE(Json::Parse(text, document, ok, limits));
+    EXPECT_EQ(document.size(), 20u);
+    limits.MaxObjectKeys = 19;
+    Json::ReadContext refused;
+    EXPECT_FALSE(Json::Parse(text, document, refused, limits));
+    ASSERT_EQ(refused.Problems.size(), 1u);
+    EXPECT_NE(refused.Problems[0].find("more than 19 keys"), std::string::npos) << refused.Problems[0];
+}

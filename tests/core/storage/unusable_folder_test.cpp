@@ -2,7 +2,9 @@
 // with one log line, instead of ending on a filesystem error.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #ifndef _WIN32
@@ -153,4 +155,93 @@ TEST(UnusableDataFolder, AWriteThatFailsLaterIsLoggedOnceUntilOneSucceeds) {
     fs::create_directories(folder.Data() / "settings.txt" / "inner");
     slot.Save(Changed());
     EXPECT_EQ(failures(), 2);
+}
+
+namespace {
+
+// Every file of a folder, by name, with its text.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadAll(entry.path());
+    }
+    return files;
+}
+
+}  // namespace
+
+TEST(FullDisk, AFailedSaveKeepsThePreviousFileWholeLeavesNoTemporaryAndIsToldOnce) {
+    ScopedDataFolder folder;
+    PersistentMemoryRepository<SettingsDto> slot(SettingsDto{}, ModelMode::Normal);
+    slot.Load(SettingsDto{});
+    ASSERT_TRUE(SaveSystem::IsWritable());
+    const auto before = Contents(folder.Data());
+    ASSERT_EQ(before.count("settings.txt"), 1u);
+    EXPECT_FALSE(SaveSystem::SavingFailed());
+    EXPECT_FALSE(SaveSystem::TakeUserNotice());
+
+    int heard = 0;
+    auto unsubscribe = SaveSystem::SubscribeSaveFailed([&] { ++heard; });
+    Log::ScopedCapture log;
+    {
+        ScopedWriteFault full(ENOSPC);
+        EXPECT_FALSE(SaveSystem::TrySave(Changed(), "settings"));
+        slot.Save(Changed());
+        platform::FakeClock clock;
+        auto task = slot.SaveAsync(Changed());
+        // The write runs on a worker thread: wait for its completion to be posted back.
+        for (int i = 0; i < 1000 && !task.IsCompleted(); ++i) {
+            clock.Loop().WaitForPosted(std::chrono::milliseconds(100));
+            clock.Tick();
+        }
+        ASSERT_TRUE(task.IsCompleted());
+        EXPECT_FALSE(task.IsFaulted());
+        SaveValue<TestUnits> language("selectedLanguage", TestUnits::Mm);
+        language.Set(TestUnits::Inch);
+    }
+    // The previous settings are whole; nothing half-written, empty or temporary is left.
+    EXPECT_EQ(Contents(folder.Data()), before);
+    EXPECT_EQ(heard, 4);
+    EXPECT_TRUE(SaveSystem::SavingFailed());
+    EXPECT_TRUE(SaveSystem::TakeUserNotice());
+    EXPECT_FALSE(SaveSystem::TakeUserNotice()) << "told once in the session";
+    int logged = 0;
+    for (const auto& line : log.Lines()) {
+        logged += line.Level == LogLevel::Error && line.Text.find("could not save settings") != std::string::npos &&
+                  line.Text.find(std::generic_category().message(ENOSPC)) != std::string::npos;
+    }
+    EXPECT_EQ(logged, 1);
+
+    // Space again: the next save goes through.
+    slot.Save(Changed());
+    EXPECT_EQ(ReadAll(folder.Data() / "settings.txt"), Json::Dump(Json::ToJson(Changed())));
+    unsubscribe();
+    SaveSystem::ReportSaveFailed("x", "y");
+    EXPECT_EQ(heard, 4);
+}
+
+TEST(UnusableDataFolder, TheLanguageTemplateFolderDoesNotDecideWhetherTheJobIsSaved) {
+    for (bool fileInItsPlace : {true, false}) {
+        ScopedDataFolder folder;
+        if (fileInItsPlace) WriteAll(folder.Root() / "I18N", "x");
+        Log::ScopedCapture log;
+        PersistentMemoryRepository<SettingsDto> slot(SettingsDto{}, ModelMode::Normal);
+        slot.Load(SettingsDto{});
+        EXPECT_TRUE(SaveSystem::IsWritable()) << fileInItsPlace;
+        EXPECT_FALSE(SaveSystem::SavingFailed()) << fileInItsPlace;
+        slot.Save(Changed());
+        EXPECT_EQ(ReadAll(folder.Data() / "settings.txt"), Json::Dump(Json::ToJson(Changed())));
+        for (const auto& line : log.Lines()) {
+            EXPECT_EQ(line.Text.find("nothing will be saved"), std::string::npos) << line.Text;
+        }
+        if (fileInItsPlace) {
+            EXPECT_EQ(ReadAll(folder.Root() / "I18N"), "x");
+            EXPECT_THROW(SaveSystem::SaveLanguageFileTemplate(Changed(), "template"), std::exception);
+        } else {
+            // Made when the template is first exported.
+            fs::remove_all(folder.Root() / "I18N");
+            SaveSystem::SaveLanguageFileTemplate(Changed(), "template");
+            EXPECT_TRUE(fs::exists(folder.Root() / "I18N" / "template.txt"));
+        }
+    }
 }

@@ -34,8 +34,10 @@ TEST(MeasureData, DecodesTheNineByteReply) {
         uint16_t raw;
         int16_t center;
     };
-    // Center = 28672 - raw, kept in 16 signed bits (a raw value above 28672 goes negative).
-    for (const Case c : {Case{0, 28672}, Case{28672, 0}, Case{28673, -1}, Case{65535, -36863 + 65536}}) {
+    // Center = 28672 - raw; a raw value above 28672 goes negative and, far beyond the detector,
+    // stops at the 16-bit minimum instead of wrapping round to the other side.
+    for (const Case c : {Case{0, 28672}, Case{28672, 0}, Case{28673, -1}, Case{61440, -32768}, Case{61441, -32768},
+                         Case{65535, -32768}}) {
         auto d = MeasureData::FromBytes(MeasureBytes(0, c.raw, 0, 0, 0)).Unwrap();
         EXPECT_EQ(d.Center, c.center) << c.raw;
     }
@@ -71,8 +73,10 @@ TEST(MeasureData, MockAndWith) {
     EXPECT_EQ(MeasureData::FromMock(aos, 0.0005, 0).Center, 14000);  // floored
     EXPECT_EQ(MeasureData::FromMock(aos, std::nan(""), 0).Center, 0);
     EXPECT_EQ(MeasureData::FromMock(aos, std::numeric_limits<double>::infinity(), 0).Center, 0);
-    // Far beyond the 32-bit range the integer saturates; its low 16 bits are kept.
-    EXPECT_EQ(MeasureData::FromMock(aos, 1e12, 0).Center, -1);
+    // Beyond the 16-bit range the position saturates rather than wrapping to the other side.
+    EXPECT_EQ(MeasureData::FromMock(aos, 1e12, 0).Center, 32767);
+    EXPECT_EQ(MeasureData::FromMock(aos, -60.0, 0).Center, -32768);
+    EXPECT_EQ(MeasureData::FromMock(aos, 20.0, 0).Center, 32767);
 
     const auto mock = MeasureData::FromMock(aos, 1.0, 90.0);
     const auto pair = ArvixOpticAlgorithms::ConvertDegreesToCosSin(aos, 90.0);

@@ -137,6 +137,29 @@ TEST(Device, LaserValueAndQualityRules) {
     }
 }
 
+TEST(Device, ASpotBeyondTheDetectorIsUnreliableWhateverTheUnitSays) {
+    const uint8_t normal = CommandStatus::MarkerNormal | CommandStatus::CentralPositionInZone;
+    struct Case {
+        int16_t center;
+        uint8_t status;
+        MeasurementQuality quality;
+    };
+    const Case cases[] = {
+        {0, normal, MeasurementQuality::Normal},
+        {28672, normal, MeasurementQuality::Normal},
+        {14000, CommandStatus::MarkerNormal, MeasurementQuality::Caution},
+        {-1, normal, MeasurementQuality::Unreliable},
+        {-32768, normal, MeasurementQuality::Unreliable},
+        {28673, normal, MeasurementQuality::Unreliable},
+        {32767, CommandStatus::MarkerNormal, MeasurementQuality::Unreliable},
+        {-1, CommandStatus::Overflow, MeasurementQuality::Unreliable},
+        {100, CommandStatus::Overflow, MeasurementQuality::Alert},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Device::LaserQualityOf(CommandStatus(c.status, true), c.center), c.quality) << c.center;
+    }
+}
+
 TEST(Device, BatteryLevels) {
     struct Case {
         float reply;
@@ -147,6 +170,8 @@ TEST(Device, BatteryLevels) {
         {51242, 4, 0.75f}, {51243, 4, 1.0f}, {49219, 4, 0.5f}, {49220, 4, 0.75f}, {0, 4, 0.1f},
         {46522, 4, 0.25f}, {46523, 4, 0.5f}, {43151, 4, 0.1f}, {43152, 4, 0.25f},
         {51000, 4, 0.75f},  {80, 5, 0.8f},  {100, 6, 1.0f},  {0, 7, 0.0f},
+        // A percentage beyond 100 is a full battery, not more than full.
+        {101, 5, 1.0f}, {1000, 6, 1.0f}, {65535, 7, 1.0f}, {99, 5, 0.99f},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(Device::BatteryLevel(c.reply, c.major), c.level) << c.reply;
 

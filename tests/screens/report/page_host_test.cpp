@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -151,6 +152,21 @@ TEST_F(PageHost, HostileMessagesChangeNothing) {
     EXPECT_FALSE(host->Stream().IsReceiving());
     EXPECT_FALSE(std::filesystem::exists(folder.Data() / "export"));
     EXPECT_EQ(ReadFile(folder.Data() / "webapp.html"), page);
+}
+
+TEST_F(PageHost, APageThatCannotBeWrittenKeepsThePreviousOneWholeAndLeavesNoTemporary) {
+    host->Initialize();
+    const auto page = folder.Data() / "webapp.html";
+    const std::string before = ReadFile(page);
+    {
+        Libraries::ScopedWriteFault full(ENOSPC);
+        EXPECT_THROW(host->WriteWebAppToPersistentDataPath(std::string("{}")), std::exception);
+    }
+    EXPECT_EQ(ReadFile(page), before);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Data())) {
+        EXPECT_EQ(entry.path().filename().string().find("tmp"), std::string::npos) << entry.path();
+    }
+    EXPECT_TRUE(Libraries::SaveSystem::SavingFailed());
 }
 
 TEST_F(PageHost, WrittenInitialDataIsAnEscapedString) {

@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cerrno>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "alignment/models/measurement_setup.h"
 #include "alignment/models/settings.h"
+#include "core/log.h"
 #include "core/storage/scoped_data_folder.h"
 #include "platform/core/awaitables.h"
 #include "platform/core/fake_clock.h"
@@ -186,6 +191,68 @@ TEST_F(ReportImagesTest, StandPicturesFollowTheCouplingType) {
     ASSERT_TRUE(clock.RunUntil(task, 1000));
     EXPECT_TRUE(task.IsFaulted());
     EXPECT_FALSE(std::filesystem::exists(File("vertical-result.jpg")));
+}
+
+std::map<std::string, std::string> Contents(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        files[entry.path().filename().string()] = text.str();
+    }
+    return files;
+}
+
+TEST_F(ReportImagesTest, PicturesThatCannotBeWrittenKeepTheOldOnesWholeAndAreToldNotThrown) {
+    stand->sprites = {{StandSprite::HorizontalS, Solid(500, 300, Qt::red)},
+                      {StandSprite::HorizontalM, Solid(400, 200, Qt::blue)},
+                      {StandSprite::VerticalS, Solid(500, 300, Qt::red)},
+                      {StandSprite::VerticalM, Solid(450, 250, Qt::blue)}};
+    auto task = images.CreateResultImage();
+    ASSERT_TRUE(clock.RunUntil(task, 1000));
+    ASSERT_FALSE(task.IsFaulted());
+    Fill();
+    Enter();
+    const auto before = Contents(folder.Data());
+    ASSERT_GT(before.at("horizontal-result.jpg").size(), 0u);
+    ASSERT_GT(before.at("setup.jpg").size(), 0u);
+
+    stand->sprites[StandSprite::HorizontalM] = Solid(400, 200, Qt::green);
+    Libraries::Log::ScopedCapture log;
+    {
+        // A full disk.
+        Libraries::ScopedWriteFault full(ENOSPC);
+        task = images.CreateResultImage();
+        platform::Forget(task, "result pictures");
+        ASSERT_TRUE(clock.RunUntil(task, 1000));
+        EXPECT_FALSE(task.IsFaulted());
+        setup.Dimensions().SetFieldValue(setup.Dimensions().GetAvailableFields().front(), 321.0f);
+        ASSERT_NO_THROW(Enter());
+    }
+    // The previous pictures are whole; no empty or temporary file is left.
+    EXPECT_EQ(Contents(folder.Data()), before);
+    EXPECT_TRUE(Libraries::SaveSystem::TakeUserNotice());
+    // The setup picture that was not written is taken again next time.
+    const size_t shots = stand->shots.size();
+    Enter();
+    EXPECT_EQ(stand->shots.size(), shots + 1);
+
+    // A data folder that cannot be made.
+    std::ofstream(folder.Root() / "taken") << "x";
+    ReportImages blocked{folder.Root() / "taken" / "Data"};
+    blocked.SetSource(stand, [] { return true; });
+    task = blocked.CreateResultImage();
+    platform::Forget(task, "result pictures");
+    ASSERT_TRUE(clock.RunUntil(task, 1000));
+    EXPECT_FALSE(task.IsFaulted());
+
+    int told = 0;
+    for (const auto& line : log.Lines()) {
+        EXPECT_EQ(line.Text.find("Unhandled exception"), std::string::npos) << line.Text;
+        told += line.Text.find("could not save horizontal-result.jpg") != std::string::npos;
+    }
+    EXPECT_EQ(told, 1) << "logged once until the picture is written again";
 }
 
 }  // namespace

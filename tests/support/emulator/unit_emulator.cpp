@@ -134,7 +134,7 @@ uint8_t UnitEmulator::StatusByte(uint8_t level, double laserMm) const {
     if (State.Led == 0) s |= RED_LED;
     if (State.Led == 1) s |= GREEN_LED;
     if (level == 255) s |= OVERFLOW;
-    const bool onDetector = std::abs(laserMm) <= DETECTOR_HALF_MM;
+    const bool onDetector = std::abs(laserMm) <= DETECTOR_HALF_MM || State.MarkerFoundOffTheDetector;
     if (State.MarkerFound && onDetector && level >= MARKER_MIN_LEVEL && level < 255) {
         s |= MARKER;
         if (std::abs(laserMm) < State.CentralZoneMm) s |= CENTRAL;

@@ -50,6 +50,8 @@ struct EmulatedUnitState {
     double CentralZoneMm = 1.0;
     // Whether the detector finds a normal marker (the spot's shape).
     bool MarkerFound = true;
+    // A faulty unit calls the marker normal also for a spot off the detector.
+    bool MarkerFoundOffTheDetector = false;
     // Light level reached = accumulation time x this, at most 255 (saturated).
     double LevelPerAccumulationTime = 0.17;
     // Levels to report before the computed ones, one per measure reply.

@@ -11,6 +11,7 @@
 #include "ui/kit/bootstrap.h"
 #include "ui/kit/modal_confirm.h"
 
+#include <cerrno>
 #include <fstream>
 
 using platform::scene::ModelComponent;
@@ -259,6 +260,29 @@ TEST_F(BootstrapFixture, AnUnusableDataFolderIsToldOnceAndTheAppStartsAnyway) {
     auto rows = notices[0]->QueryAll<platform::ui::Element>({}, ModalConfirm::StyleButtonContainer);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]->HierarchyChildren().size(), 1u);
+}
+
+TEST_F(BootstrapFixture, SavesThatFailLaterAreToldOnceInTheSession) {
+    scenes.LoadSceneNow("Alignment");
+    clock.Advance(500);
+    ASSERT_TRUE(Bootstrap::Instance()->UiRoot()->QueryAll<ModalConfirm>().empty());
+    {
+        // The disk fills up while the app runs.
+        Libraries::ScopedWriteFault full(ENOSPC);
+        Libraries::SaveSystem::TrySave(std::string("a"), "settings");
+        Libraries::SaveSystem::TrySave(std::string("b"), "results");
+        clock.Advance(500);
+        ASSERT_EQ(Bootstrap::Instance()->UiRoot()->QueryAll<ModalConfirm>().size(), 1u);
+        Libraries::SaveSystem::TrySave(std::string("c"), "settings");
+        clock.Advance(500);
+        EXPECT_EQ(Bootstrap::Instance()->UiRoot()->QueryAll<ModalConfirm>().size(), 1u);
+
+        // Nor again after a reload of the scene.
+        scenes.LoadSceneNow("Alignment");
+        Libraries::SaveSystem::TrySave(std::string("d"), "tolerance");
+        clock.Advance(500);
+        EXPECT_TRUE(Bootstrap::Instance()->UiRoot()->QueryAll<ModalConfirm>().empty());
+    }
 }
 
 TEST_F(BootstrapFixture, AUsableDataFolderShowsNoNotice) {

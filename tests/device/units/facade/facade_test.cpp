@@ -212,6 +212,16 @@ TEST_F(FacadeTest, MeasureBindsThroughTheUnitsFilterAndRefillsItFromThePreviousP
     aomUnit.State.MarkerFound = false;
     Value(devices.Measure(AOM(), measureSettings, 1, false, false, false));
     EXPECT_EQ(AOM().LaserQuality(), MeasurementQuality::Unreliable);
+
+    // A spot far off the detector that the unit still calls normal: the value keeps its side and
+    // the reading is not trusted.
+    aomUnit.State.MarkerFound = true;
+    aomUnit.State.MarkerFoundOffTheDetector = true;
+    aomUnit.State.CentralZoneMm = 100.0;
+    aomUnit.State.LaserMm = -60.0;
+    Value(devices.Measure(AOM(), measureSettings, 1, false, false, false));
+    EXPECT_LT(AOM().LaserValue(), -14.0);
+    EXPECT_EQ(AOM().LaserQuality(), MeasurementQuality::Unreliable);
 }
 
 TEST_F(FacadeTest, AFailedReplyBindsNothing) {
@@ -249,6 +259,10 @@ TEST_F(FacadeTest, BatteryByFirmwareAndLinkQualityEvenWhenTheBatteryReplyFails) 
         {4, 51243, 0, 51243.0f, 1.0f, Op::BATTERY_WORD},
         {4, 0, 0, 0.0f, 0.1f, Op::BATTERY_WORD},
         {5, 0, 80, 80.0f, 0.8f, Op::BATTERY_PERCENT},
+        // More than 100 % is a full battery.
+        {5, 0, 101, 101.0f, 1.0f, Op::BATTERY_PERCENT},
+        {6, 0, 1000, 1000.0f, 1.0f, Op::BATTERY_PERCENT},
+        {7, 0, 65535, 65535.0f, 1.0f, Op::BATTERY_PERCENT},
         {6, 0, 35, 35.0f, 0.35f, Op::BATTERY_PERCENT},
     };
     for (const auto& c : cases) {
