@@ -30,6 +30,7 @@
 #include "screens/report/report_host.h"
 #include "screens/report/stand_pictures.h"
 #include "screens/report/user_manual.h"
+#include "screens/report/user_manual_btn.h"
 #include "screens/report/web_app.h"
 #include "screens/results/express_service.h"
 #include "screens/results/express_setup_screen.h"
@@ -57,6 +58,7 @@
 #include "ui/kit/bootstrap.h"
 #include "ui/kit/connection_modal.h"
 #include "ui/kit/kit_markup.h"
+#include "ui/kit/settings_modal.h"
 #include "ui/kit/settings_modal_controller.h"
 #include "ui/kit/responsive_breakpoints.h"
 #include "ui/kit/side_bar.h"
@@ -273,6 +275,13 @@ void InstallAppServices(platform::AppHost* host, platform::scene::SceneManager& 
     // scene start.
     Report::InstallReportHost(&host->Window(), host->DataFolder(), platform::AppHost::Version());
     services.InitializeUserManual = [] { UserManual::Initialize(); };
+    // The home panel and the settings modal each place a manual button.
+    const auto manualButton = [](const QString& className, bool loadFlatButtonStyle,
+                                 bool textAlignRight) -> platform::ui::Element* {
+        return new UserManual::Btn(className, loadFlatButtonStyle, textAlignRight);
+    };
+    HomeUI::AppServices().UserManualButton = manualButton;
+    SettingsModal::SetUserManualButtonFactory(manualButton);
     services.KeepScreenAwake = [host] {
         platform::Forget(KeepScreenAwakeAfterFirstFrame(QPointer<platform::AppHost>(host)), "screen keep-awake");
     };

@@ -36,6 +36,17 @@ public:
 
     bool operator==(const Tolerance&) const = default;
 
+    // Limits a user may give: each above 0 and within what the units can measure (the detector
+    // reads 14 mm either side of its centre), the acceptable ones no tighter than the excellent.
+    enum class LimitsCheck { Ok, NotPositive, TooLarge, Unordered };
+    static constexpr float MAX_OFFSET_MM = 14.0f;
+    static constexpr float MAX_OFFSET_MILS = 551.0f;
+    static constexpr float MAX_FISSURE_MM_PER_100MM = 14.0f;
+    static constexpr float MAX_FISSURE_MILS_PER_INCH = 140.0f;
+    // Offsets in mm (mils in inch units), angularities as stored, per 100 mm (per inch).
+    static LimitsCheck CheckLimits(float acceptableOffset, float acceptableFissure, float excellentOffset,
+                                   float excellentFissure, bool inchUnits);
+
 private:
     float _acceptableFissure = 0.0f;
     float _excellentFissure = 0.0f;

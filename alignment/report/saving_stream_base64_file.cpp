@@ -11,8 +11,9 @@
 namespace Libraries {
 
 SavingStreamBase64File::SavingStreamBase64File(std::filesystem::path exportFolder,
-                                               std::function<void(const std::filesystem::path&)> onSaved)
-    : _exportFolder(std::move(exportFolder)), _onSaved(std::move(onSaved)) {}
+                                               std::function<void(const std::filesystem::path&)> onSaved,
+                                               std::function<void(const std::string&)> onRefused)
+    : _exportFolder(std::move(exportFolder)), _onSaved(std::move(onSaved)), _onRefused(std::move(onRefused)) {}
 
 SavingStreamBase64File::Outcome SavingStreamBase64File::Refuse(std::string reason) {
     platform::Log::Warning(LOG_CATEGORY, "stream-file refused: " + reason);
@@ -21,15 +22,21 @@ SavingStreamBase64File::Outcome SavingStreamBase64File::Refuse(std::string reaso
 }
 
 SavingStreamBase64File::Outcome SavingStreamBase64File::Send(const PageMessage& message) {
+    // A refused start or save ends the user's export: the page hears why. A refused chunk shows
+    // at the save.
+    const auto told = [this](Outcome outcome) {
+        if (outcome == Outcome::Refused && _onRefused) _onRefused(_lastRefusal);
+        return outcome;
+    };
     const std::string* start = message.Arg("start");
     if (start && *start == "1") {
         const std::string* size = message.Arg("size");
         const std::string* name = message.Arg("filename");
-        return Start(size ? *size : std::string(), name ? *name : std::string());
+        return told(Start(size ? *size : std::string(), name ? *name : std::string()));
     }
     if (const std::string* data = message.Arg("data")) return AddChunk(*data);
     const std::string* done = message.Arg("done");
-    if (done && *done == "1") return Save();
+    if (done && *done == "1") return told(Save());
     return Outcome::Ignored;
 }
 
@@ -40,7 +47,7 @@ SavingStreamBase64File::Outcome SavingStreamBase64File::Start(const std::string&
     if (size.empty() || ec != std::errc() || ptr != end) return Refuse("chunk count '" + size + "' is not a decimal integer");
     if (count > MAX_CHUNKS) return Refuse("chunk count " + size + " is over the cap");
     auto name = ExportFileName(fileName);
-    if (!name) return Refuse("file name is not a plain file name");
+    if (!name) return Refuse("the file name '" + fileName + "' is not one a report can be saved under");
     _chunks.emplace(count);
     _currentChunkIndex = 0;
     _totalBytes = 0;

@@ -23,9 +23,11 @@ public:
 
     enum class Outcome { Started, Stored, Saved, Ignored, Refused };
 
-    // exportFolder is created on the first save; onSaved gets the written file (the export dialog).
+    // exportFolder is created on the first save; onSaved gets the written file (the export dialog),
+    // onRefused why a transfer's start or its save was refused (the page is told).
     SavingStreamBase64File(std::filesystem::path exportFolder,
-                           std::function<void(const std::filesystem::path&)> onSaved = {});
+                           std::function<void(const std::filesystem::path&)> onSaved = {},
+                           std::function<void(const std::string& reason)> onRefused = {});
 
     // One "stream-file" message: "start" = "1" first, else "data", else "done" = "1", else ignored.
     Outcome Send(const PageMessage& message);
@@ -44,6 +46,7 @@ private:
 
     std::filesystem::path _exportFolder;
     std::function<void(const std::filesystem::path&)> _onSaved;
+    std::function<void(const std::string&)> _onRefused;
     std::optional<std::vector<std::string>> _chunks;
     size_t _currentChunkIndex = 0;
     size_t _totalBytes = 0;

@@ -257,8 +257,10 @@ struct Report {
     std::string FormatFissure;
     std::string FormatUnit;
     std::string ThermalGrowthHeader;
+    std::string SavedMsg;
+    std::string NotSavedMsg;
     AO_FIELDS(header, ControlMeasureHeader, FirstMeasureHeader, firstMeasurePage, paramsPage, NoControlMeasureMsg, ShowBtn,
-              HideBtn, SaveBtn, BackBtn, Sign, FormatFissure, FormatUnit, ThermalGrowthHeader)
+              HideBtn, SaveBtn, BackBtn, Sign, FormatFissure, FormatUnit, ThermalGrowthHeader, SavedMsg, NotSavedMsg)
 };
 
 struct SideBarResult {
@@ -314,7 +316,8 @@ struct SideBarSetup {
 struct Setup {
     SideBarSetup sideBarSetup;
     std::string RpmNotPositiveMsg;
-    AO_FIELDS(sideBarSetup, RpmNotPositiveMsg)
+    std::string DimensionNotPositiveMsg;
+    AO_FIELDS(sideBarSetup, RpmNotPositiveMsg, DimensionNotPositiveMsg)
 };
 
 // Present so that documents may hold these sections; they have no texts.
@@ -335,7 +338,11 @@ struct AddToleranceDialog {
     std::string FissureLbl;
     std::string AcceptableLbl;
     std::string GreatLbl;
-    AO_FIELDS(Label, Placeholder, OffsetLbl, FissureLbl, AcceptableLbl, GreatLbl)
+    std::string LimitNotPositiveMsg;
+    std::string LimitTooLargeMsg;
+    std::string LimitsOrderMsg;
+    AO_FIELDS(Label, Placeholder, OffsetLbl, FissureLbl, AcceptableLbl, GreatLbl, LimitNotPositiveMsg, LimitTooLargeMsg,
+              LimitsOrderMsg)
 };
 
 struct Tolerances {

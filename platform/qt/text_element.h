@@ -16,6 +16,7 @@ public:
     const QString& Text() const { return _text; }
     void SetText(const QString& text);
     void SetEnableRichText(bool enable);
+    bool RichTextEnabled() const { return _richText; }
     // The size the text needs when drawn within the given width (wrapping as the sheets say).
     QSizeF TextSize(float availableWidth) { return MeasureContent(availableWidth, 0); }
 

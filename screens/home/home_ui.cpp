@@ -117,6 +117,8 @@ HomeUI::HomeUI(ConnectionType connectionType, ConnectHandler onConnect, ModeHand
     Add(_language);
     if (auto& manual = AppServices().UserManualButton) {
         if (auto* button = manual(StyleManualButton, false, false)) {
+            // Placed by the panel: the button's own sheet, which wins over the panel's, puts it in a flow.
+            button->Style().SetPosition(platform::ui::Position::Absolute);
             button->Style().SetTop(Length::Px(0));
             Add(button);
         }

@@ -28,7 +28,7 @@ WebApp& InstallReportHost(QWidget* uiRoot, const std::filesystem::path& dataFold
     platform.Root = uiRoot;
     platform.CreateView = [](QWidget* parent) { return platform::web::CreateWebEnginePageView(parent); };
     platform.LoadPage = LoadPageResource;
-    platform.Export = [uiRoot](const std::filesystem::path& file) { ExportWithSaveDialog(uiRoot, file); };
+    platform.Export = [uiRoot](const std::filesystem::path& file) { return ExportWithSaveDialog(uiRoot, file); };
     host = std::make_unique<WebApp>(std::move(platform));
     try {
         host->Initialize();

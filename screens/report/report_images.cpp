@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "alignment/models/measurement_setup.h"
+#include "alignment/models/number_text.h"
 #include "alignment/models/settings.h"
 #include "core/storage/save_system.h"
 #include "platform/core/awaitables.h"
@@ -54,7 +55,13 @@ std::string ReportImages::GetSetupImageHash() {
     const auto* setup = MeasurementSetup::Instance();
     const auto* settings = Models::Settings::Instance();
     const bool spacer = settings && settings->CouplingType() == Models::CouplingType::SpacerShaft;
-    return (setup ? setup->Dimensions().ToString() : std::string()) + "-" + (spacer ? "SpacerShaft" : "Standard");
+    // The picture shows the speed and coupling labels too: a new speed or diameter is a new picture.
+    std::string shown;
+    if (setup) {
+        shown = setup->Dimensions().ToString() + "; " + Models::NumberText::UpToFourDecimals(setup->Rpm()) + " rpm; " +
+                setup->FormatCoupling();
+    }
+    return shown + "-" + (spacer ? "SpacerShaft" : "Standard");
 }
 
 ReportImages::SetupShot ReportImages::SetupShotFor(QSize screen) {

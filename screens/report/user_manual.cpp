@@ -133,31 +133,47 @@ platform::Task<bool> UserManual::BeginManualDownload(const std::string& name) {
 }
 
 platform::Task<bool> UserManual::DownloadManual(std::string name, uint64_t generation, platform::CancellationToken token) {
-    const auto current = [generation] { return S().downloadGeneration == generation; };
     UpdateStatus(StatusType::Downloading);
     UpdateDownloadProgress(0.0f);
+    bool cancelled = false;
+    std::string failure;
+    try {
+        co_return co_await DownloadFromServers(name, generation, token);
+    } catch (const platform::OperationCanceledException&) {
+        cancelled = true;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    CleanTempFile(SaveDirectoryPath() / (name + ".tmp"));
+    // A cancelled download leaves the state to the one that replaced it.
+    if (cancelled) co_return false;
+    // Anything unexpected ends the download as failed, so the state never stays "downloading".
+    platform::Log::Warning(LOG_CATEGORY, "manual download failed: " + failure);
+    if (S().downloadGeneration == generation) {
+        UpdateStatus(StatusType::Failed);
+        UpdateDownloadProgress(0.0f);
+    }
+    co_return false;
+}
+
+platform::Task<bool> UserManual::DownloadFromServers(std::string name, uint64_t generation,
+                                                     platform::CancellationToken token) {
+    const auto current = [generation] { return S().downloadGeneration == generation; };
     EnsureDirectoryExists();
     const auto place = SaveDirectoryPath() / name;
     const auto temp = std::filesystem::path(place.string() + ".tmp");
     const auto urls = S().config.ServerUrls;
+    const auto limits = S().config.Limits;
     auto downloader = S().config.Downloader;
     for (const auto& base : urls) {
         if (!downloader) break;
-        platform::download::DownloadResult result;
-        try {
-            result = co_await downloader->Download(Files::GetLinkCurrentManual(base, name), temp,
-                                                   [current](double p) {
-                                                       if (current()) UpdateDownloadProgress(static_cast<float>(p));
-                                                   },
-                                                   token);
-        } catch (const platform::OperationCanceledException&) {
-            CleanTempFile(temp);
-            co_return false;
-        } catch (const std::exception& e) {
-            // Anything unexpected counts as this address failing, so the state never stays "downloading".
-            platform::Log::Warning(LOG_CATEGORY, std::string("manual download failed: ") + e.what());
-            result = {};
-        }
+        const std::string link = Files::GetLinkCurrentManual(base, name);
+        const platform::download::DownloadResult result = co_await downloader->Download(
+            link, temp,
+            [current](double p) {
+                if (current()) UpdateDownloadProgress(static_cast<float>(p));
+            },
+            token, limits);
         if (result.Ok && std::filesystem::exists(temp)) {
             if (!current()) {
                 CleanTempFile(temp);
@@ -184,6 +200,7 @@ platform::Task<bool> UserManual::DownloadManual(std::string name, uint64_t gener
                 co_return false;
             }
         }
+        if (!result.Ok) platform::Log::Warning(LOG_CATEGORY, "manual download from " + link + " failed: " + result.Error);
         CleanTempFile(temp);
     }
     if (current()) {

@@ -24,12 +24,19 @@ public:
     static constexpr const char* MANUAL_PAGE_RESOURCE = "webapp-manual";
     static constexpr const char* LOG_CATEGORY = "report.manual";
 
+    // A manual is a few megabytes; a server that sends far more, stalls or trickles is given up
+    // on, so the download always ends.
+    static constexpr int64_t MAX_MANUAL_BYTES = 100LL * 1024 * 1024;
+    static constexpr int64_t DOWNLOAD_STALL_TIMEOUT_MS = 30000;
+    static constexpr int64_t DOWNLOAD_TIMEOUT_MS = 300000;
+
     struct Config {
         std::filesystem::path DataFolder;
         // Base addresses of the manual server, tried in order.
         std::vector<std::string> ServerUrls;
         std::string AppVersion;
         std::shared_ptr<platform::download::HttpDownloader> Downloader;
+        platform::download::DownloadLimits Limits{MAX_MANUAL_BYTES, DOWNLOAD_STALL_TIMEOUT_MS, DOWNLOAD_TIMEOUT_MS};
     };
 
     // Sets the service up afresh (state kept for the process; tests install their own).
@@ -55,6 +62,7 @@ private:
     static bool TryUseCachedManual(const std::string& name);
     static platform::Task<bool> BeginManualDownload(const std::string& name);
     static platform::Task<bool> DownloadManual(std::string name, uint64_t generation, platform::CancellationToken token);
+    static platform::Task<bool> DownloadFromServers(std::string name, uint64_t generation, platform::CancellationToken token);
     static void CancelActiveDownload();
     static void EnsureDirectoryExists();
     static void UpdateStatus(StatusType status);

@@ -16,6 +16,7 @@ namespace {
 platform::ui::Label* Caption(bool textAlignRight) {
     const QString caption = QString::fromStdString(Internationalization::I18n::Current().settings.UserManual);
     auto* label = new platform::ui::Label(caption);
+    label->AddToClassList("user-manual-button__text");
     if (textAlignRight) {
         label->SetEnableRichText(true);
         label->SetText(caption + "<br><span style=\"color:#ABABAB; font-size:18px\">v" +

@@ -1,6 +1,8 @@
 #include "screens/report/web_view.h"
 
 #include <QWidget>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "alignment/report/script_text.h"
 #include "core/storage/save_system.h"
@@ -31,18 +33,39 @@ void WriteAtomically(const std::filesystem::path& file, const std::string& text)
 
 WebView::WebView(Platform platform)
     : _platform(std::move(platform)),
-      _savingStreamBase64File(_platform.DataFolder / EXPORT_FOLDER, [this](const std::filesystem::path& file) {
-          if (!_platform.Export) return;
-          // The dialog runs its own event loop; open it from the frame loop, not inside the page's call.
-          auto exportFile = _platform.Export;
-          platform::FrameLoop::Current().Post([exportFile, file] {
-              try {
-                  exportFile(file);
-              } catch (const std::exception& e) {
-                  platform::Log::Warning(LOG_CATEGORY, std::string("export dialog failed: ") + e.what());
-              }
-          });
-      }) {}
+      _savingStreamBase64File(
+          _platform.DataFolder / EXPORT_FOLDER,
+          [this](const std::filesystem::path& file) {
+              // The dialog runs its own event loop; open it from the frame loop, not inside the page's call.
+              std::weak_ptr<const int> alive = _alive;
+              platform::FrameLoop::Current().Post([this, alive, file] {
+                  if (!alive.expired()) ExportSaved(file);
+              });
+          },
+          [this](const std::string& reason) { TellSaveResult(false, reason); }) {}
+
+void WebView::ExportSaved(const std::filesystem::path& file) {
+    std::filesystem::path where = file;
+    if (_platform.Export) {
+        try {
+            if (auto copy = _platform.Export(file)) where = *copy;
+        } catch (const std::exception& e) {
+            platform::Log::Warning(LOG_CATEGORY, std::string("export dialog failed: ") + e.what());
+            TellSaveResult(false, std::string(e.what()) + "; the report stays in " + file.string());
+            return;
+        }
+    }
+    platform::Log::Info(LOG_CATEGORY, "report saved to " + where.string());
+    TellSaveResult(true, where.string());
+}
+
+void WebView::TellSaveResult(bool saved, const std::string& pathOrReason) {
+    nlohmann::ordered_json result;
+    result["saved"] = saved;
+    result[saved ? "path" : "reason"] = pathOrReason;
+    // Not valid UTF-8 (a reason quoting a broken name): replaced rather than dropped.
+    Send(SAVE_RESULT_MESSAGE, result.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
 
 WebView::~WebView() {
     _lifetime.Cancel();

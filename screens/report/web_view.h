@@ -25,6 +25,9 @@ public:
     static constexpr int SLIDE_MS = 550;
     static constexpr const char* EXPORT_FOLDER = "export";
     static constexpr const char* LOG_CATEGORY = "report.page";
+    // The page hears how its export ended: {"saved": true, "path": where} or
+    // {"saved": false, "reason": why}.
+    static constexpr const char* SAVE_RESULT_MESSAGE = "stream-file-result";
 
     struct Platform {
         std::filesystem::path DataFolder;
@@ -33,8 +36,9 @@ public:
         std::function<std::unique_ptr<platform::web::PageView>(QWidget* parent)> CreateView;
         // A page resource's text by its name ("webapp"), none when missing.
         std::function<std::optional<std::string>(const std::string& name)> LoadPage;
-        // Offers a file saved from a page (the system's save dialog).
-        std::function<void(const std::filesystem::path& file)> Export;
+        // Offers a file saved from a page (the system's save dialog): where the user put the copy,
+        // none when the dialog was cancelled; throws when the copy failed.
+        std::function<std::optional<std::filesystem::path>(const std::filesystem::path& file)> Export;
     };
 
     explicit WebView(Platform platform);
@@ -75,6 +79,8 @@ private:
     platform::Task<void> SlideIn(QWidget* widget, platform::CancellationToken token);
     platform::Task<void> SlideOut(QWidget* widget, platform::CancellationToken token);
     void OnPageText(const std::string& text);
+    void ExportSaved(const std::filesystem::path& file);
+    void TellSaveResult(bool saved, const std::string& pathOrReason);
 
     Platform _platform;
     std::unique_ptr<platform::web::PageView> _webView;
@@ -82,6 +88,7 @@ private:
     SavingStreamBase64File _savingStreamBase64File;
     bool _hiding = false;
     platform::CancellationTokenSource _lifetime;
+    std::shared_ptr<const int> _alive = std::make_shared<const int>(0);
 };
 
 }  // namespace Libraries

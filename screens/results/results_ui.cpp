@@ -9,6 +9,7 @@
 #include "alignment/models/tolerances.h"
 #include "platform/core/awaitables.h"
 #include "screens/results/virtual_alignment.h"
+#include "screens/setup_screens/base_bound_switch.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/blurred_overlay.h"
 
@@ -231,7 +232,28 @@ Element* ResultsUI::CreateStandCorrection(bool isVertical, float maxWidth, float
     container->HierarchyAdd(picture);
     picture->HierarchyAdd(movable);
     if (stationary) picture->HierarchyAdd(stationary);
+    // Without the choice of locked feet, the stationary machine offers to turn it on.
+    if (!customisation && bolts && !_unknownCorrections && picture->StandS()) AddBaseBoundActivation(picture, isVertical);
     return container;
+}
+
+void ResultsUI::AddBaseBoundActivation(Element* picture, bool isVertical) {
+    // Under the stationary machine, where its lock fields stand once the choice is on: the
+    // stationary drawing clips what lies outside it, so the foot cannot hang below it.
+    auto* group = new Element();
+    group->AddToClassList("results-corrections__fields");
+    group->AddToClassList("results-corrections__fields--s");
+    group->AddToClassList(StyleBaseBoundActivation);
+    group->SetPickingMode(platform::ui::PickingMode::Ignore);
+    group->Style().SetRight(Length::Percent(55));
+    group->Style().SetLeft(Length::Px(0));
+    group->Style().SetJustifyContent(platform::ui::Justify::Center);
+    auto* button = new BaseBoundSwitch::ActivationButton();
+    // The turned horizontal picture is drawn upside down: so is its foot.
+    if (!isVertical && _isTurnedAround) button->Style().SetScale(platform::ui::Scale{1, -1});
+    group->HierarchyAdd(button);
+    (isVertical ? _activationButtons[0] : _activationButtons[1]) = button;
+    picture->HierarchyAdd(group);
 }
 
 Element* ResultsUI::CreateFieldsStandCorrection(FieldArray& storage, int startIndex, int count, bool locking) {

@@ -44,6 +44,7 @@ public:
     static constexpr int PicturesAddDelayMs = 50;
     static constexpr int FirstUpdateDelayMs = 200;
     static constexpr int VirtualPanelRemoveMs = 500;
+    static constexpr const char* StyleBaseBoundActivation = "results-corrections__base-bound";
 
     // The stand's flat pictures per plane (stationary, movable) and the axis line anchors.
     struct StandPictures {
@@ -87,6 +88,11 @@ public:
     MeasuringStandDisplacementUI* StandHorizontal() const { return _standDisplacementHorizontal; }
     platform::ui::Element* RowVertical() const { return _vertical; }
     platform::ui::Element* RowHorizontal() const { return _horizontal; }
+    // The foot that turns the choice of locked feet on, beside each plane's stationary machine;
+    // none while the choice is on, without foot bolts or with the movable feet undimensioned.
+    platform::ui::Element* BaseBoundActivation(bool isVertical) const {
+        return isVertical ? _activationButtons[0].data() : _activationButtons[1].data();
+    }
 
     static QColor GetEvaluationColor(EvaluationValueResultMeasurement evaluation) {
         return MeasuringStandDisplacementUI::GetEvaluationColor(evaluation);
@@ -99,6 +105,7 @@ private:
     void CreateStandPictures();
     platform::ui::Element* CreateStandCorrection(bool isVertical, float maxWidth, float maxHeight);
     platform::ui::Element* CreateFieldsStandCorrection(FieldArray& storage, int startIndex, int count, bool locking);
+    void AddBaseBoundActivation(platform::ui::Element* picture, bool isVertical);
     void UpdateValuesUI(const ResultMeasurement& result, const Grades& grades);
     void UpdateCorrectionsFields(std::optional<int32_t> first, std::optional<int32_t> second, bool valid,
                                  std::optional<std::vector<FootCorrections>> corrections);
@@ -113,6 +120,7 @@ private:
     bool _unknownCorrections = false;
     StandPictures _pictures;
     std::array<platform::ui::Element*, 2> _standS{};  // vertical, horizontal
+    std::array<QPointer<platform::ui::Element>, 2> _activationButtons{};  // vertical, horizontal
     platform::ui::Element* _vertical = nullptr;
     platform::ui::Element* _horizontal = nullptr;
     platform::ui::Element* _correctionsBlockVertical = nullptr;

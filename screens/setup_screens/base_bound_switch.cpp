@@ -5,6 +5,7 @@
 
 #include "alignment/models/measurement_setup.h"
 #include "platform/core/awaitables.h"
+#include "platform/qt/resources.h"
 #include "platform/qt/style_sheet.h"
 #include "platform/qt/ui_events.h"
 #include "screens/setup_screens/setup_screen.h"
@@ -42,7 +43,12 @@ BaseBoundSwitch::ActivationButton::ActivationButton()
           if (!screen) return;
           screen->ToggleBaseBoundEnabled(true);
           screen->SwitchScreen();
-      }, true, true) {}
+      }, true, true) {
+    // The lock drawn on it says what it is for: the same mark as the setup screen's lock switch.
+    Style().SetBackgroundImage(platform::ui::Resources::LoadTexture("common/lock-icon"));
+    Style().SetPaddingTop(Length::Px(10));
+    Style().SetPaddingBottom(Length::Px(10));
+}
 
 BaseBoundSwitch::BaseBoundSwitch(bool enabled, std::function<void(bool)> onSwitch,
                                  std::function<void(int, bool)> onFootSwitch, bool isTurnedAround)

@@ -1,12 +1,14 @@
 #include "screens/setup_screens/dimensions_screen.h"
 
 #include <QPointer>
+#include <cmath>
 
 #include "alignment/models/measurement_setup.h"
 #include "core/l10n/i18n.h"
 #include "platform/core/awaitables.h"
 #include "screens/setup/screen_manager.h"
 #include "screens/setup/express_flag.h"
+#include "screens/setup_screens/entry_refusal.h"
 #include "screens/setup_screens/setup_stand.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/num_pad_controller.h"
@@ -45,6 +47,7 @@ bool ShowsDistanceButton(DimensionsFields field) {
 
 DimensionsScreen::DimensionsScreen(ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {
     if (!_instance) _instance = this;
+    _notice = [this](const std::string& message) { EntryRefusal::Tell(AlignmentCtx(), message); };
     auto& menu = SharedMenu();
     if (!menu.Own.empty()) return;
     const auto& i18n = Internationalization::I18n::Current();
@@ -74,6 +77,14 @@ DimensionsScreen::~DimensionsScreen() {
     menu.Own.clear();
     menu.Rebuild();
     delete _updateMirelDistanceBtn.data();
+}
+
+bool DimensionsScreen::AcceptFieldValue(float value) {
+    // Every distance of the train is a length along it: 0, an empty entry or a negative one is
+    // no machine the calculations can use.
+    if (std::isfinite(value) && value > 0.0f) return true;
+    if (_notice) _notice(Internationalization::I18n::Current().setup.DimensionNotPositiveMsg);
+    return false;
 }
 
 const std::vector<ActionButton*>& DimensionsScreen::SidebarMenu() {

@@ -4,6 +4,8 @@
 // field is confirmed with every dimension filled the walk returns to the setup slot. Also holds
 // the side-bar menu shared by the dimension, coupling, speed, tolerances and thermal screens.
 #include <QPointer>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "alignment/models/dimensions.h"
@@ -44,6 +46,11 @@ public:
     void NextActiveField();
     void PrevField();
     void SetFirstUnFilledField();
+    // A distance of the machine train is above 0: a refused value is not stored, the user is told
+    // why and the field stays active.
+    bool AcceptFieldValue(float value);
+    // Where the refusal is told; a dialog over the screen unless replaced.
+    void SetRefusalNotice(std::function<void(const std::string&)> notice) { _notice = std::move(notice); }
 
     platform::Event<DimensionsFields> ActiveFieldChanged;
     DimensionsFields ActiveFieldName() const { return _activeFieldName; }
@@ -64,6 +71,7 @@ private:
     Screen* _couplingState = nullptr;
     Screen* _rpmState = nullptr;
     QPointer<UpdateMirelDistanceBtn> _updateMirelDistanceBtn;
+    std::function<void(const std::string&)> _notice;
 };
 
 }  // namespace BasicAlignment

@@ -7,10 +7,9 @@
 #include "platform/core/awaitables.h"
 #include "screens/setup/screen_manager.h"
 #include "screens/setup_screens/dimensions_screen.h"
+#include "screens/setup_screens/entry_refusal.h"
 #include "screens/setup/express_flag.h"
 #include "screens/setup_screens/setup_stand.h"
-#include "ui/kit/keypad_layout.h"
-#include "ui/kit/modal_confirm.h"
 #include "ui/kit/num_pad_controller.h"
 
 using BasicAlignment::DimensionsScreen;
@@ -27,18 +26,7 @@ std::string RpmText(float rpm) {
 
 RpmScreen::RpmScreen(BasicAlignment::ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {
     if (!_instance) _instance = this;
-    _notice = [this](const std::string& message) {
-        auto* pad = NumPadController::Instance();
-        if (pad && pad->Pad()) KeypadLayout::SetTextError(pad->Pad(), true);
-        auto* ctx = AlignmentCtx();
-        auto* root = ctx ? ctx->ScreenContentUI() : nullptr;
-        if (!root) return;
-        const auto& common = Internationalization::I18n::Current().common;
-        platform::Forget(ModalConfirm::Show(root, QString::fromStdString(message),
-                                            {QString::fromStdString(common.ContinueBtn), FlatButton::Color::Blue},
-                                            {QString::fromStdString(common.CancelBtn), FlatButton::Color::Gray}),
-                         "speed refusal");
-    };
+    _notice = [this](const std::string& message) { EntryRefusal::Tell(AlignmentCtx(), message); };
 }
 
 RpmScreen::~RpmScreen() {

@@ -57,6 +57,11 @@ void SetupScreensPort::NextActiveField() {
     if (auto* screen = DimensionsScreen::Instance()) screen->NextActiveField();
 }
 
+bool SetupScreensPort::AcceptDimensionValue(float value) {
+    auto* screen = DimensionsScreen::Instance();
+    return !screen || screen->AcceptFieldValue(value);
+}
+
 void SetupScreensPort::HandleRpmTextValueChanged() {
     if (auto* screen = RpmScreen::Instance()) screen->HandleRpmTextValueChanged();
 }

@@ -20,6 +20,7 @@ public:
     std::optional<QString> DimensionFieldText(DimensionsFields field) const override;
     void SetActiveField(DimensionsFields field) override;
     void NextActiveField() override;
+    bool AcceptDimensionValue(float value) override;
     void HandleRpmTextValueChanged() override;
     void HandleCouplingTextValueChanged() override;
 

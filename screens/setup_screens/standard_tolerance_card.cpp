@@ -1,5 +1,7 @@
 #include "screens/setup_screens/standard_tolerance_card.h"
 
+#include "ui/kit/plain_text.h"
+
 #include <QLocale>
 
 #include "core/l10n/i18n.h"
@@ -94,7 +96,8 @@ QString StandardToleranceCard::FormatValue(double value, MetricType type) {
 void StandardToleranceCard::SetContent(const Models::Tolerance& tolerance, const QString& offsetUnits,
                                        const QString& fissureUnits) {
     Tolerance = tolerance;
-    _titleLabel->SetText(QString::fromStdString(tolerance.Name));
+    // The user's name for it, shown as typed.
+    PlainText::Show(_titleLabel, QString::fromStdString(tolerance.Name));
     _rpmLabel->SetText("<b>" + PrintRpm(tolerance) + "</b> " +
                        QString::fromStdString(Internationalization::I18n::Current().Rpm));
     const double values[4] = {tolerance.ExcellentOffset, tolerance.ExcellentFissure(), tolerance.AcceptableOffset,

@@ -1,5 +1,7 @@
 #include "ui/kit/bluetooth_setting.h"
 
+#include "ui/kit/plain_text.h"
+
 #include "core/l10n/i18n.h"
 #include "core/log.h"
 #include "device/units/device.h"
@@ -27,8 +29,12 @@ void DeviceList::UpdateList(const std::vector<Device>& devices, bool disableConn
     for (const auto& device : devices) {
         auto* row = new Element();
         row->AddToClassList(StyleDevice);
-        row->HierarchyAdd(new Label(device.Name));
-        auto* address = new Label(device.Address);
+        // What a unit reports about itself is shown as plain text.
+        auto* name = new Label();
+        PlainText::Show(name, device.Name);
+        row->HierarchyAdd(name);
+        auto* address = new Label();
+        PlainText::Show(address, device.Address);
         address->AddToClassList(StyleDeviceAddress);
         row->HierarchyAdd(address);
         auto* status = new Label(device.Connected ? device.FirmwareVersion.value_or(QString()) : disconnected);

@@ -1,5 +1,7 @@
 #include "ui/kit/list_item.h"
 
+#include "ui/kit/plain_text.h"
+
 #include <cmath>
 
 #include "platform/core/awaitables.h"
@@ -56,7 +58,9 @@ void ListItem::SetSelectionText(const QString& text) { (_confirmSelection ? _con
 void ListItem::AddItem(const QString& itemName, bool recently, bool disableFormat) {
     const int number = _list->ChildCount() + 1;
     auto* item = new Element();
-    auto* label = new Label(disableFormat ? itemName : QString("%1. %2").arg(number).arg(_formatName(itemName)));
+    // A unit's identifier is the unit's to choose: shown as plain text.
+    auto* label = new Label();
+    PlainText::Show(label, disableFormat ? itemName : QString("%1. %2").arg(number).arg(_formatName(itemName)));
     label->AddToClassList("list-item__item-text");
     label->SetPickingMode(platform::ui::PickingMode::Ignore);
     item->HierarchyAdd(label);

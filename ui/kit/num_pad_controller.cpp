@@ -1,8 +1,7 @@
 #include "ui/kit/num_pad_controller.h"
 
-#include <QLocale>
-
 #include "alignment/models/measurement_setup.h"
+#include "alignment/models/number_text.h"
 #include "core/l10n/i18n.h"
 #include "platform/core/awaitables.h"
 #include "ui/kit/keypad_text.h"
@@ -64,6 +63,10 @@ void NumPadController::OnConfirmedClicked() {
     if (!setup || !_statesCtx) return;
     switch (_statesCtx->CurrentScreen()) {
         case SetupScreenKind::Dimensions:
+            if (!_statesCtx->AcceptDimensionValue(*value)) {
+                KeypadLayout::SetTextError(_numPad, true);
+                return;
+            }
             setup->Dimensions().SetFieldValue(_statesCtx->ActiveFieldName(), *value);
             _statesCtx->NextActiveField();
             break;
@@ -83,8 +86,8 @@ void NumPadController::OnConfirmedClicked() {
 void NumPadController::SetupNumPad() {
     if (!_statesCtx || !_numPad) return;
     auto* setup = MeasurementSetup::Instance();
-    QLocale culture;
-    culture.setNumberOptions(QLocale::OmitGroupSeparator);
+    // The keypad reads and writes the invariant culture whatever the system's: a text in the
+    // user's culture ("1500,5") is one its own confirm would refuse.
     switch (_statesCtx->CurrentScreen()) {
         case SetupScreenKind::Dimensions:
             _numPad->UnitsLabel->SetText(UnitCaptions::Length());
@@ -92,15 +95,11 @@ void NumPadController::SetupNumPad() {
             break;
         case SetupScreenKind::Rpm:
             _numPad->UnitsLabel->SetText(QString::fromStdString(Internationalization::I18n::Current().Rpm));
-            if (setup) _textFieldValue = culture.toString(static_cast<double>(setup->Rpm()), 'g', 7);
+            if (setup) _textFieldValue = QString::fromStdString(Models::NumberText::UpToFourDecimals(setup->Rpm()));
             break;
         case SetupScreenKind::Coupling:
             _numPad->UnitsLabel->SetText(UnitCaptions::Length());
-            if (setup) {
-                // A culture with a decimal comma writes a text the invariant parse refuses.
-                const bool readable = KeypadText::Parse(culture.toString(setup->Coupling(), 'g', 15)).has_value();
-                _textFieldValue = readable ? QString::fromStdString(setup->FormatCoupling()) : QString("0");
-            }
+            if (setup) _textFieldValue = QString::fromStdString(setup->FormatCoupling());
             break;
         default: break;
     }

@@ -28,6 +28,12 @@ public:
     virtual std::optional<QString> DimensionFieldText(DimensionsFields field) const = 0;
     virtual void SetActiveField(DimensionsFields field) = 0;
     virtual void NextActiveField() = 0;
+    // Asked before a confirmed value is stored in the active field; false when the screen refused
+    // it (it has told the user why).
+    virtual bool AcceptDimensionValue(float value) {
+        (void)value;
+        return true;
+    }
 
     // The speed and coupling screens' follow-ups of a confirmed number (each switches on, not awaited).
     virtual void HandleRpmTextValueChanged() = 0;

@@ -78,7 +78,18 @@ ToleranceInputDialog::ToleranceInputDialog(ToleranceInputDialogController* contr
     };
     container->HierarchyAdd(row("AlignedShaftOffsetField", "tolerance-card--green", "Great", "Excellent"));
     container->HierarchyAdd(row("ShaftOffsetField", "tolerance-card--orange", "Acceptable", "Acceptable"));
+    _message = new Label();
+    _message->SetName("ToleranceMessage");
+    _message->AddToClassList(StyleMessage);
+    _message->SetEnableRichText(false);
+    _message->Style().SetDisplay(platform::ui::Display::None);
+    container->HierarchyAdd(_message);
     HierarchyAdd(container);
+}
+
+void ToleranceInputDialog::ShowMessage(const QString& text) {
+    _message->SetText(text);
+    _message->Style().SetDisplay(text.isEmpty() ? platform::ui::Display::None : platform::ui::Display::Flex);
 }
 
 Element* ToleranceInputDialog::InputRow(const QString& name, const QString& iconClass, Element* field) {

@@ -15,6 +15,7 @@ public:
     static constexpr const char* StyleResource = "styles/InputDialogStyle";
     static constexpr const char* StyleSelected = "dialog-text-field-selected";
     static constexpr const char* StyleVisible = "enable-dialog";
+    static constexpr const char* StyleMessage = "tolerance-message";
 
     explicit ToleranceInputDialog(ToleranceInputDialogController* controller = nullptr,
                                   const QString& styleRes = StyleResource);
@@ -24,6 +25,9 @@ public:
     // The value label of a card ("GreatOffsetCard", ...), and its unit caption.
     platform::ui::Label* CardValue(const QString& card) const;
     platform::ui::Label* CardUnits(const QString& card) const;
+    // Why the limits were refused; hidden while there is nothing to say.
+    platform::ui::Label* Message() const { return _message; }
+    void ShowMessage(const QString& text);
 
 private:
     platform::ui::Element* InputRow(const QString& name, const QString& iconClass, platform::ui::Element* field);
@@ -33,4 +37,5 @@ private:
 
     platform::ui::TextField* _name = nullptr;
     platform::ui::TextField* _rpm = nullptr;
+    platform::ui::Label* _message = nullptr;
 };

@@ -101,6 +101,20 @@ void ToleranceInputDialogController::OnAddToleranceButtonPressed() {
         if (!v) return;  // the dialog stays open with what was typed
         values[i] = *v;
     }
+    // The dialog stays open with what was typed and says what is wrong with it.
+    auto* settings = Models::Settings::Instance();
+    const bool inch = settings && settings->UnitType() == ArvixOpticAlgorithms::Units::Inch;
+    const auto& texts = Internationalization::I18n::Current().tolerances.addToleranceDialog;
+    using Check = Models::Tolerance::LimitsCheck;
+    const Check check = Models::Tolerance::CheckLimits(values[0], values[1], values[2], values[3], inch);
+    if (check != Check::Ok) {
+        const std::string& why = check == Check::NotPositive ? texts.LimitNotPositiveMsg
+                                 : check == Check::TooLarge  ? texts.LimitTooLargeMsg
+                                                             : texts.LimitsOrderMsg;
+        _dialog->ShowMessage(QString::fromStdString(why));
+        return;
+    }
+    _dialog->ShowMessage({});
     tolerances->Add(Models::Tolerance(name, setup->Rpm(), values[0], values[1], values[2], values[3], "", 0, 0));
     Hide();
 }
@@ -129,6 +143,7 @@ platform::Task<void> ToleranceInputDialogController::ShowAsync() {
     for (const char* card : {"GreatFissureCard", "AcceptableFissureCard"}) {
         if (auto* l = _dialog->CardUnits(card)) l->SetText(_units.second);
     }
+    _dialog->ShowMessage({});
     QPointer<ToleranceInputDialog> dialog = _dialog;
     QPointer<ToleranceNumPad> pad = _numPad;
     _root->Add(dialog);

@@ -71,10 +71,44 @@ TEST(ExportFileName, KeepsPlainNamesOnly) {
     EXPECT_EQ(ExportFileName("Report 2026-12-27.pdf"), "Report 2026-12-27.pdf");
     EXPECT_EQ(ExportFileName("a/b\\c.pdf"), "c.pdf");
     EXPECT_EQ(ExportFileName("отчёт.pdf"), "отчёт.pdf");
-    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "a/", "a\tb", std::string("a\0b", 3), "a\x7f", "a:b", "a?.pdf",
-                                  "a.pdf.", "setup.JPG", "vertical-result.jpg", "x.tmp", "\xc3(", std::string(201, 'n')}) {
+    // Nothing left of a name, or a name of the app's own files.
+    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "a/", "dir/..", " . ", "setup.JPG",
+                                                           "vertical-result.jpg", "x.tmp", "webapp.html. "}) {
         EXPECT_FALSE(ExportFileName(bad)) << bad;
     }
+}
+
+// Ordinary job names become names every desktop file system takes, the folder part never kept.
+TEST(ExportFileName, MakesOrdinaryNamesSavable) {
+    const std::string long196(196, 'n');
+    struct Case {
+        std::string announced, saved;
+    };
+    const Case cases[] = {
+        {"Pump 3 12:30.html", "Pump 3 12_30.html"},
+        {"Is it aligned?.html", "Is it aligned_.html"},
+        {"Pump \"A\".html", "Pump _A_.html"},
+        {"a<b>|c*.html", "a_b__c_.html"},
+        {std::string("a\tb\x7f\0c.html", 11), "a_b__c.html"},
+        {"\xc3(x.html", "_(x.html"},
+        {"a.pdf.", "a.pdf"},
+        {"  lead.html", "lead.html"},
+        {"CON.html", "_CON.html"},
+        {"lpt1", "_lpt1"},
+        {"../../etc/passwd", "passwd"},
+        {long196 + ".html", std::string(195, 'n') + ".html"},
+    };
+    for (const Case& c : cases) {
+        const auto saved = ExportFileName(c.announced);
+        ASSERT_TRUE(saved) << c.announced;
+        EXPECT_EQ(*saved, c.saved) << c.announced;
+        EXPECT_LE(saved->size(), MAX_EXPORT_FILE_NAME_BYTES);
+    }
+    // Shortened on a character boundary: a two-byte letter at the cut is not split.
+    const std::string wide = std::string(194, 'w') + "ёё" + std::string(10, 'x') + ".html";
+    const auto cut = ExportFileName(wide);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(*cut, std::string(194, 'w') + ".html");
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST_F(ReportDataTest, KeysComeInTheContractsOrder) {
     EXPECT_EQ(Keys(locale), (std::vector<std::string>{"header", "ControlMeasureHeader", "FirstMeasureHeader",
                                                        "firstMeasurePage", "paramsPage", "NoControlMeasureMsg", "ShowBtn",
                                                        "HideBtn", "SaveBtn", "BackBtn", "Sign", "FormatFissure",
-                                                       "FormatUnit", "ThermalGrowthHeader"}));
+                                                       "FormatUnit", "ThermalGrowthHeader", "SavedMsg", "NotSavedMsg"}));
     EXPECT_EQ(Keys(locale["header"]), (std::vector<std::string>{"DateLbl", "CompanyPlaceholder", "OperatorPlaceholder",
                                                                  "FileNameLbl", "UnitsIDsLbl", "ChangeLogoBtn"}));
     EXPECT_EQ(Keys(locale["paramsPage"]).front(), "geometricParamsBlock");

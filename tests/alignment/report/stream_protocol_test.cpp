@@ -109,7 +109,6 @@ TEST_F(StreamProtocol, RefusalsChangeNothing) {
         {"dot name", StartMsg("1", ".")},
         {"dot dot name", StartMsg("1", "dir/..")},
         {"folder only", StartMsg("1", "dir/")},
-        {"control character", StartMsg("1", "a\nb.txt")},
         {"the page's own file", StartMsg("1", "WebApp.html")},
         {"a report picture", StartMsg("1", "x/setup.jpg")},
         {"the manual folder", StartMsg("1", "user-manual")},

@@ -1,6 +1,9 @@
 // The start of the home screen against the first picture: the radio is started and the search
 // begins only once the first frame has been shown, and the search still finds the units.
+#include "platform/qt/text_element.h"
+#include "screens/home/selection_devices.h"
 #include "tests/screens/home/home_fixture.h"
+#include "ui/kit/list_item.h"
 
 namespace HomeTest {
 namespace {
@@ -44,6 +47,22 @@ TEST_F(HomeStart, WithoutADrawingHostTheFirstTickIsTheFirstFrame) {
     EXPECT_EQ(central->InitializeCalls(), 1);
     EXPECT_EQ(central->ScanStarts(), 1);
     ASSERT_TRUE(ScanFinds(1, 1));
+}
+
+// What a unit says of itself is shown as it is, never as markup, and without control characters.
+TEST_F(HomeStart, AUnitsIdentifierIsListedAsPlainText) {
+    scenes.LoadSceneNow(ALIGNMENT_SCENE);
+    WaitHome();
+    AcceptAgreementIfShown();
+    const std::string odd("C4:<H1>WWWWWW\0\x1b\x7f", 16);
+    Panel()->AddDevice(AoDeviceType::Aos, odd);
+    const auto items = Panel()->Selection()->ListS()->Items();
+    ASSERT_FALSE(items.empty());
+    auto* label = items.back()->Q<platform::ui::Label>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->RichTextEnabled()) << "a tag in it is no heading";
+    EXPECT_TRUE(label->Text().endsWith(". <H1>WWWWWW")) << label->Text().toStdString();
+    for (QChar c : label->Text()) EXPECT_NE(c.category(), QChar::Other_Control) << int(c.unicode());
 }
 
 }  // namespace

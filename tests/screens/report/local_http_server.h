@@ -24,6 +24,12 @@ public:
         bool BreakOff = false;
         // Between the body's pieces; the client reports progress at most every 100 ms or so.
         int PieceIntervalMs = 0;
+        // Takes the request and never answers.
+        bool Silent = false;
+        // The body one byte at a time, PieceIntervalMs apart.
+        bool Trickle = false;
+        // The Content-Length sent (-1: the body's size; -2: none, the body ends with the connection).
+        qint64 AnnouncedLength = -1;
     };
 
     LocalHttpServer() {
@@ -53,14 +59,17 @@ private:
             const QByteArray path = line.size() > 1 ? line[1] : QByteArray();
             _hits[path] += 1;
             const Route route = _routes.value(path, Route{404, "not found", false, 0});
-            QByteArray head = "HTTP/1.1 " + QByteArray::number(route.Status) + " X\r\nContent-Type: application/pdf\r\n" +
-                              "Content-Length: " + QByteArray::number(route.Body.size()) + "\r\nConnection: close\r\n\r\n";
+            if (route.Silent) return;
+            QByteArray head = "HTTP/1.1 " + QByteArray::number(route.Status) + " X\r\nContent-Type: application/pdf\r\n";
+            const qint64 length = route.AnnouncedLength == -1 ? route.Body.size() : route.AnnouncedLength;
+            if (length >= 0) head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+            head += "Connection: close\r\n\r\n";
             socket->write(head);
             const qsizetype sent = route.BreakOff ? route.Body.size() / 2 : route.Body.size();
             // The body goes out in pieces over several turns of the event loop, so the client
             // reads it in parts and reports progress.
             auto pieces = std::make_shared<QList<QByteArray>>();
-            const qsizetype step = std::max<qsizetype>(1, route.Body.size() / 4);
+            const qsizetype step = route.Trickle ? 1 : std::max<qsizetype>(1, route.Body.size() / 4);
             for (qsizetype at = 0; at < sent; at += step) pieces->append(route.Body.mid(at, std::min(step, sent - at)));
             auto next = std::make_shared<std::function<void()>>();
             QPointer<QTcpSocket> guard(socket);

@@ -1,6 +1,8 @@
 // The page host with a page view played by the test: what it writes, shows, calls and accepts.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <QApplication>
 #include <cerrno>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "fake_page_view.h"
 #include "platform/core/fake_clock.h"
 #include "screens/report/report_host.h"
+#include "screens/report/export_dialog.h"
 #include "screens/report/web_app.h"
 
 namespace {
@@ -41,7 +44,11 @@ protected:
             return view;
         };
         p.LoadPage = Report::LoadPageResource;
-        p.Export = [this](const std::filesystem::path& f) { exported.push_back(f); };
+        p.Export = [this](const std::filesystem::path& f) -> std::optional<std::filesystem::path> {
+            exported.push_back(f);
+            if (exportFails) throw std::runtime_error("could not copy to /nowhere");
+            return exportTo;
+        };
         return p;
     }
 
@@ -54,6 +61,9 @@ protected:
     FakePageView* last = nullptr;
     int created = 0;
     std::vector<std::filesystem::path> exported;
+    // Where the user puts the copy (none: the dialog cancelled).
+    std::optional<std::filesystem::path> exportTo;
+    bool exportFails = false;
 };
 
 TEST_F(PageHost, WritesItsPageAndCallsInitAfterEveryLoad) {
@@ -135,6 +145,83 @@ TEST_F(PageHost, ExportsAStreamedFileIntoTheExportFolder) {
     EXPECT_TRUE(exported.empty()) << "the dialog opens from the frame loop";
     clock.Tick();
     EXPECT_EQ(exported, std::vector<std::filesystem::path>{file});
+}
+
+// The report sent under an ordinary job name: a name the file systems refuse is mended, the file
+// saved and offered, and the page told where it went, or why not.
+TEST_F(PageHost, OrdinaryJobNamesAreSavedAndThePageIsToldTheOutcome) {
+    host->Initialize();
+    host->ShowReport();
+    const auto send = [this](const std::string& name) {
+        View()->Scripts.clear();
+        nlohmann::ordered_json start = {{"path", "stream-file"}, {"args", {{"start", "1"}, {"size", "1"}, {"filename", name}}}};
+        View()->PagePosts(start.dump());
+        View()->PagePosts(R"({"path":"stream-file","args":{"data":"PGI+aGk8L2I+"}})");
+        View()->PagePosts(R"({"path":"stream-file","args":{"done":"1"}})");
+        clock.Tick();
+    };
+    const auto told = [this]() -> std::optional<nlohmann::ordered_json> {
+        const std::string head = "emitAppMessage(\"stream-file-result\", ";
+        for (const auto& script : View()->Scripts) {
+            if (script.rfind(head, 0) != 0) continue;
+            // The payload is a script string holding the JSON text.
+            const auto literal = script.substr(head.size(), script.size() - head.size() - 1);
+            return nlohmann::ordered_json::parse(nlohmann::ordered_json::parse(literal).get<std::string>());
+        }
+        return std::nullopt;
+    };
+    struct Case {
+        std::string name, saved;
+    };
+    const Case cases[] = {{"Pump 3 12:30.html", "Pump 3 12_30.html"},
+                          {"Is it aligned?.html", "Is it aligned_.html"},
+                          {"Pump \"A\".html", "Pump _A_.html"},
+                          {std::string(196, 'n') + ".html", std::string(195, 'n') + ".html"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exported.clear();
+        send(c.name);
+        const auto file = folder.Data() / "export" / c.saved;
+        EXPECT_EQ(ReadFile(file), "<b>hi</b>");
+        EXPECT_EQ(exported, std::vector<std::filesystem::path>{file}) << "the save dialog is offered";
+        const auto result = told();
+        ASSERT_TRUE(result) << "the page is told";
+        EXPECT_EQ((*result)["saved"], true);
+        EXPECT_EQ((*result)["path"], file.string()) << "cancelled: it stays where the app saved it";
+    }
+    // Where the user put the copy; a copy that failed; a name the app keeps for itself.
+    exportTo = std::filesystem::path("/home/user/Documents/Pump.html");
+    send("Pump.html");
+    ASSERT_TRUE(told());
+    EXPECT_EQ((*told())["path"], "/home/user/Documents/Pump.html");
+    exportFails = true;
+    send("Pump.html");
+    ASSERT_TRUE(told());
+    EXPECT_EQ((*told())["saved"], false);
+    EXPECT_NE((*told())["reason"].get<std::string>().find("could not copy"), std::string::npos);
+    exportFails = false;
+    exported.clear();
+    send("webapp.html");
+    ASSERT_TRUE(told());
+    EXPECT_EQ((*told())["saved"], false);
+    EXPECT_FALSE((*told())["reason"].get<std::string>().empty()) << "why not";
+    EXPECT_TRUE(exported.empty());
+}
+
+// The save dialog opens in the documents folder, made when the user has none yet: a folder that
+// does not exist would have it open in the app's working folder.
+TEST(ExportDialog, StartsInTheDocumentsFolder) {
+    Libraries::ScopedDataFolder home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.Data().string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home.Data() / ".config").string()));
+    const auto start = Report::ExportStartFolder();
+    qputenv("HOME", oldHome);
+    if (oldConfig.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", oldConfig);
+    EXPECT_EQ(start, home.Data() / "Documents");
+    EXPECT_TRUE(std::filesystem::is_directory(start));
+    EXPECT_NE(start, std::filesystem::current_path());
 }
 
 TEST_F(PageHost, HostileMessagesChangeNothing) {

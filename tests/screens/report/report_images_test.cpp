@@ -123,6 +123,15 @@ TEST_F(ReportImagesTest, TakesTheSetupPictureOncePerSetup) {
     EXPECT_NE(ReportImages::GetSetupImageHash().find("-SpacerShaft"), std::string::npos);
     Enter();
     EXPECT_EQ(stand->shots.size(), 2u) << "a new coupling type is a new setup";
+    // The picture carries the speed and coupling labels: either changed is a new picture.
+    setup.SetRpm(3000.0f);
+    Enter();
+    EXPECT_EQ(stand->shots.size(), 3u) << "a new speed is a new picture";
+    setup.SetCoupling(120.0);
+    Enter();
+    EXPECT_EQ(stand->shots.size(), 4u) << "a new coupling diameter is a new picture";
+    Enter();
+    EXPECT_EQ(stand->shots.size(), 4u);
 }
 
 TEST_F(ReportImagesTest, NoPictureOfAnUnfilledSetup) {

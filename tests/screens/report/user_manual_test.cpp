@@ -13,6 +13,9 @@
 #include "platform/core/fake_clock.h"
 #include "screens/report/report_host.h"
 #include "screens/report/user_manual.h"
+#include "screens/report/user_manual_btn.h"
+#include "platform/qt/panel.h"
+#include "platform/core/awaitables.h"
 #include "screens/report/web_app.h"
 
 namespace {
@@ -56,13 +59,14 @@ protected:
     }
     // Runs Qt's event loop (the server and the client in this process) and every 5 ms of it one
     // frame of the frame loop; the thread blocks in the event loop, it does not sleep.
+    // A longer frame lets the frame clock run ahead of the network (time limits).
     template <class Pred>
-    bool Pump(Pred pred, int maxMs = 10000) {
+    bool Pump(Pred pred, int maxMs = 10000, int64_t frameMs = platform::FakeClock::FRAME_MS) {
         if (pred()) return true;
         QEventLoop loop;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            clock.Tick();
+            clock.Tick(frameMs);
             if (pred()) loop.quit();
         });
         poll.start(5);
@@ -172,6 +176,88 @@ TEST_F(UserManualTest, RequestsDuringOneDownloadShareIt) {
     EXPECT_GT(std::filesystem::file_size(Manual()), 0u);
     EXPECT_FALSE(std::filesystem::exists(Manual("english-1.3.pdf")));
     EXPECT_TRUE(std::filesystem::exists(Manual("russian-1.4.pdf")));
+}
+
+// A server that takes the request and never answers, one that trickles a byte at a time, and one
+// whose body is over the cap: each download ends as failed within its bound of the frame clock,
+// with nothing left behind, and the button shows the failure.
+TEST_F(UserManualTest, AServerThatStallsTricklesOrSendsTooMuchEndsTheDownloadAsFailed) {
+    struct Case {
+        const char* name;
+        report_test::LocalHttpServer::Route route;
+        int64_t maxBytes;
+        // The frame time by which it must have ended, and before which it must not (0: none).
+        int64_t endsBy, notBefore;
+        // The frame clock runs ahead of the network by this much per turn of Qt's event loop.
+        int64_t frameMs;
+    };
+    report_test::LocalHttpServer::Route silent;
+    silent.Silent = true;
+    report_test::LocalHttpServer::Route trickle{200, Pdf(100000), false, 20};
+    trickle.Trickle = true;
+    report_test::LocalHttpServer::Route endless{200, Pdf(256 * 1024), false, 0};
+    endless.AnnouncedLength = -2;
+    report_test::LocalHttpServer::Route announced{200, Pdf(1000), false, 0};
+    announced.AnnouncedLength = 1LL << 31;
+    // The caps end it before any time limit could.
+    const Case cases[] = {
+        {"never answers", silent, UserManual::MAX_MANUAL_BYTES, UserManual::DOWNLOAD_STALL_TIMEOUT_MS + 2000,
+         UserManual::DOWNLOAD_STALL_TIMEOUT_MS, 1000},
+        {"a byte now and then", trickle, UserManual::MAX_MANUAL_BYTES, UserManual::DOWNLOAD_TIMEOUT_MS + 1000,
+         UserManual::DOWNLOAD_TIMEOUT_MS, 500},
+        {"a body past the cap", endless, 64 * 1024, UserManual::DOWNLOAD_STALL_TIMEOUT_MS - 1000, 0,
+         platform::FakeClock::FRAME_MS},
+        {"an announced size past the cap", announced, UserManual::MAX_MANUAL_BYTES,
+         UserManual::DOWNLOAD_STALL_TIMEOUT_MS - 1000, 0, platform::FakeClock::FRAME_MS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Set("/first/english-1.4.pdf", c.route);
+        UserManual::Config config{folder.Data(), {server.Base() + "/first"}, "1.4.2",
+                                  std::shared_ptr<platform::download::HttpDownloader>(platform::download::CreateNetworkDownloader())};
+        config.Limits.MaxBytes = c.maxBytes;
+        UserManual::Install(std::move(config));
+        platform::ui::Panel panel;
+        auto* button = new UserManual::Btn("home__manual-btn", false, false);
+        panel.Add(button);
+        const int64_t started = clock.NowMs();
+        auto task = UserManual::StartDownloadIfNeeded(true);
+        ASSERT_TRUE(Pump([&] { return task.IsCompleted(); }, 20000, c.frameMs)) << "the download never ended";
+        EXPECT_FALSE(task.Result());
+        EXPECT_LE(clock.NowMs() - started, c.endsBy);
+        EXPECT_GE(clock.NowMs() - started, c.notBefore);
+        EXPECT_EQ(UserManual::Status(), Status::Failed);
+        EXPECT_EQ(UserManual::DownloadProgress(), 0.0f);
+        EXPECT_FALSE(std::filesystem::exists(Manual()));
+        EXPECT_FALSE(AnyTemp());
+        EXPECT_EQ(button->WarningIcon()->Style().Opacity().value_or(-1.0f), 1.0f) << "the button shows the failure";
+    }
+}
+
+// A downloader that breaks in a way nobody planned for.
+class BrokenDownloader : public platform::download::HttpDownloader {
+public:
+    platform::Task<platform::download::DownloadResult> Download(const std::string&, const std::filesystem::path& file,
+                                                                std::function<void(double)> progress,
+                                                                platform::CancellationToken,
+                                                                platform::download::DownloadLimits) override {
+        std::ofstream(file) << "%PDF-part";
+        progress(0.5);
+        co_await platform::NextFrame();
+        throw std::runtime_error("disk on fire");
+    }
+};
+
+TEST_F(UserManualTest, AnUnexpectedErrorEndsTheDownloadAsFailed) {
+    UserManual::Install({folder.Data(), {"http://127.0.0.1:1/first"}, "1.4.2", std::make_shared<BrokenDownloader>()});
+    auto task = UserManual::StartDownloadIfNeeded(true);
+    ASSERT_TRUE(Pump([&] { return task.IsCompleted(); }, 2000));
+    EXPECT_FALSE(task.IsFaulted()) << "the error stays inside the download";
+    EXPECT_EQ(UserManual::Status(), Status::Failed);
+    EXPECT_EQ(UserManual::DownloadProgress(), 0.0f);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 0.0f);
+    EXPECT_FALSE(AnyTemp());
 }
 
 TEST_F(UserManualTest, WithoutAHostInitializeDoesNothing) {

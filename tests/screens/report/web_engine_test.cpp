@@ -145,7 +145,10 @@ protected:
                 return view;
             };
             p.LoadPage = Report::LoadPageResource;
-            p.Export = [this](const std::filesystem::path& f) { exported.push_back(f); };
+            p.Export = [this](const std::filesystem::path& f) -> std::optional<std::filesystem::path> {
+                exported.push_back(f);
+                return std::nullopt;
+            };
             host = std::make_unique<WebApp>(std::move(p));
             host->Initialize();
             Report::SaveJpeg(Solid(800, 500, QColor(70, 90, 120)), folder.Data() / "setup.jpg", 90);
@@ -266,6 +269,23 @@ TEST_F(ReportPage, ShowsTheJobAndExportsItThroughTheBridge) {
     EXPECT_GT(background, 500) << out.toStdString();
     EXPECT_GT(surface, 5000) << out.toStdString();
     EXPECT_GT(blue, 50) << "the save button";
+}
+
+// A job name with characters the file systems refuse is saved under a mended name, and the page's
+// bar then says where the report went.
+TEST_F(ReportPage, AnOrdinaryJobNameIsSavedAndTheBarSaysWhere) {
+    platform::web::PageView* view = Open();
+    ASSERT_NE(view, nullptr);
+    const auto file = Export(view, "Pump 3 12:30");
+    ASSERT_EQ(file, s->folder.Data() / "export" / "Pump 3 12_30.html");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    Pump([&] { return view->Widget()->y() == 0; });
+    Pump([] { return false; }, 500);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const char* dir = std::getenv("AO_GALLERY_DIR");
+    const QString out = QDir(dir ? dir : QDir::tempPath()).filePath("report-page-saved.png");
+    QDir().mkpath(QFileInfo(out).path());
+    shot.save(out);
 }
 
 TEST_F(ReportPage, ShowsTheTextsOfTheChosenLanguage) {

@@ -7,6 +7,7 @@
 #include "screens/results/results_screen.h"
 #include "screens/results/results_ui.h"
 #include "screens/results/virtual_alignment.h"
+#include "screens/setup_screens/base_bound_switch.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/digital_pad.h"
 
@@ -147,6 +148,40 @@ TEST_F(ResultsUITest, UndimensionedMovableFeetShowZeroDisabledCorrections) {
         EXPECT_EQ(field->Text(), "+0.00");
         EXPECT_FALSE(field->Enabled());
     }
+}
+
+// Without the choice of locked feet, each plane's stationary machine carries the foot that turns
+// it on, under it where its lock fields would stand (mirrored for the turned horizontal plane).
+// Never while the choice is on, nor while the movable feet are undimensioned.
+TEST_F(ResultsUITest, TheStationaryMachineOffersTheChoiceOfLockedFeetOnlyWhileItIsOff) {
+    setup.BaseBound().CustomizationEnabled = false;
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned around" : "as set up");
+        auto* ui = Build(turned);
+        for (bool vertical : {true, false}) {
+            auto* foot = ui->BaseBoundActivation(vertical);
+            ASSERT_NE(foot, nullptr) << (vertical ? "vertical" : "horizontal");
+            EXPECT_NE(dynamic_cast<BaseBoundSwitch::ActivationButton*>(foot), nullptr);
+            auto* picture = vertical ? ui->StandVertical() : ui->StandHorizontal();
+            ASSERT_TRUE(picture->isAncestorOf(foot));
+            auto* group = foot->Parent();
+            EXPECT_TRUE(group->ClassListContains("results-corrections__fields--s")) << "under the stationary machine";
+            EXPECT_TRUE(group->ClassListContains(ResultsUI::StyleBaseBoundActivation));
+            const bool mirrored = turned && !vertical;
+            EXPECT_EQ(foot->Style().GetScale().value_or(platform::ui::Scale{}).Y, mirrored ? -1.0f : 1.0f);
+        }
+        delete ui;
+    }
+    setup.BaseBound().CustomizationEnabled = true;
+    auto* on = Build();
+    EXPECT_EQ(on->BaseBoundActivation(true), nullptr);
+    EXPECT_EQ(on->BaseBoundActivation(false), nullptr);
+    delete on;
+    setup.BaseBound().CustomizationEnabled = false;
+    setup.Dimensions().SetFieldValue(F::BetweenFeetM, 0);
+    auto* unknown = Build();
+    EXPECT_EQ(unknown->BaseBoundActivation(true), nullptr) << "no corrections to lock feet for";
+    delete unknown;
 }
 
 TEST_F(ResultsUITest, VirtualAlignmentRecomputesTheRemainingResultFromTypedMoves) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include "screens/setup/express_flag.h"
 #include "setup_screens_fixture.h"
 #include "ui/kit/modal_confirm.h"
@@ -78,7 +80,8 @@ TEST_F(EntryScreensTest, AMissingValueWrapsTheWalkToTheFirstFieldNotTheFirstUnfi
     setup.Dimensions().SetFieldValue(F::CouplingToFirstFootM, 0.0f);
     StartWalk();
     ASSERT_EQ(dimensions->ActiveFieldName(), F::CouplingToFirstFootM);
-    Confirm("0");  // still missing
+    // The user moves on to the last field (its tab) without filling this one.
+    dimensions->SetActiveField(F::BetweenFeetM);
     ASSERT_EQ(dimensions->ActiveFieldName(), F::BetweenFeetM);
     Confirm("300");
     Settle();
@@ -86,6 +89,40 @@ TEST_F(EntryScreensTest, AMissingValueWrapsTheWalkToTheFirstFieldNotTheFirstUnfi
     EXPECT_EQ(dimensions->ActiveFieldName(), F::BetweenUnits);
     // The keypad took the text of the new field.
     EXPECT_EQ(pad->TextFieldValue(), QString::fromStdString(*stand.FieldText(F::BetweenUnits)));
+}
+
+// A distance the job cannot use is refused where it is typed: not stored, the field stays, the
+// user is told why.
+TEST_F(EntryScreensTest, ADistanceOf0OrBelowOrEmptyIsRefusedWithAMessage) {
+    Internationalization::I18n::Current().setup.DimensionNotPositiveMsg = "The distance must be above 0.";
+    FillAll();
+    StartWalk();
+    dimensions->SetActiveField(F::BetweenFeetM);
+    for (const char* text : {"-5", "0", "", "0.0", "."}) {
+        SCOPED_TRACE(std::string("typed '") + text + "'");
+        pad->OnCancelButtonPressed();
+        if (text[0] == '-') {
+            Type(text + 1);
+            pad->OnSignButtonPressed();
+        } else {
+            Type(text);
+        }
+        pad->OnConfirmedClicked();
+        Settle();
+        EXPECT_EQ(setup.Dimensions().GetField(F::BetweenFeetM), 100.0) << "the value in force stays";
+        EXPECT_EQ(manager->CurrentState(), dimensions);
+        EXPECT_EQ(dimensions->ActiveFieldName(), F::BetweenFeetM) << "the walk does not move on";
+        int told = 0;
+        for (auto* object : document->RootVisualElement()->findChildren<QObject*>()) {
+            auto* label = dynamic_cast<platform::ui::Label*>(object);
+            told += label && label->Text() == "The distance must be above 0." ? 1 : 0;
+        }
+        EXPECT_GE(told, 1) << "the user is told why";
+    }
+    Confirm("250");
+    Settle();
+    EXPECT_EQ(setup.Dimensions().GetField(F::BetweenFeetM), 250.0);
+    EXPECT_EQ(manager->CurrentState(), setupScreen) << "a good value goes on as before";
 }
 
 TEST_F(EntryScreensTest, DistanceButtonOnlyForTheFirstTwoFieldsAndNeverInExpressMode) {
@@ -146,6 +183,29 @@ TEST_F(EntryScreensTest, ASpeedOf0OrBelowIsRefusedWithAMessage) {
         }
         EXPECT_GE(told, 1) << "the user is told why";
     }
+}
+
+// Under a decimal-comma culture the keypads still open on a text their own confirm reads.
+TEST_F(EntryScreensTest, KeypadsOpenOnAnInvariantTextUnderADecimalCommaCulture) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    setup.SetRpm(1500.5f);
+    Go(rpm);
+    EXPECT_EQ(pad->TextFieldValue(), "1500.5");
+    pad->OnConfirmedClicked();
+    Settle();
+    EXPECT_EQ(setup.Rpm(), 1500.5f);
+    EXPECT_EQ(manager->CurrentState(), tolerancesScreen) << "the speed's own text is accepted";
+
+    setup.SetCoupling(12.5);
+    Go(coupling);
+    EXPECT_EQ(pad->TextFieldValue(), "12.5");
+    pad->OnConfirmedClicked();
+    Settle();
+    EXPECT_EQ(setup.Coupling(), 12.5);
+    EXPECT_EQ(manager->CurrentState(), setupScreen);
 }
 
 TEST_F(EntryScreensTest, CouplingConfirmReturnsToTheSetupSlotWithAtMostFourDecimals) {

@@ -83,6 +83,17 @@ TEST_F(ScreensPictures, SpeedRefusal) {
     EXPECT_EQ(manager->CurrentState(), rpm);
 }
 
+TEST_F(ScreensPictures, DimensionRefusal) {
+    Internationalization::I18n::Current().setup.DimensionNotPositiveMsg = "The distance must be above 0.";
+    Go(dimensions);
+    pad->OnCancelButtonPressed();
+    pad->OnInputButtonPressed("5");
+    pad->OnSignButtonPressed();
+    pad->OnConfirmedClicked();
+    Shoot("dimension-refused");
+    EXPECT_EQ(manager->CurrentState(), dimensions);
+}
+
 TEST_F(ScreensPictures, SoftFootConfirmPanel) {
     auto* panel = new ConfirmSoftFoot([] {});
     content->Add(panel);

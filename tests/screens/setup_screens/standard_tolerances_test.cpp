@@ -90,6 +90,21 @@ TEST_F(StandardTolerancesTest, AddedToleranceAppearsAndIsNotSelected) {
     EXPECT_EQ(Names(tab)[1], "Gearbox") << "after the selected band";
 }
 
+// A name is what the user typed: a tag in it is shown, not taken as formatting.
+TEST_F(StandardTolerancesTest, AnOwnToleranceNameIsShownAsTyped) {
+    auto* tab = Attach();
+    tolerances.Add(Own("<b>Pump</b> 3", "id-tag"));
+    ASSERT_EQ(tab->Cards().count("id-tag"), 1u);
+    auto* card = tab->Cards().at("id-tag");
+    EXPECT_EQ(card->Title(), "<b>Pump</b> 3");
+    bool plain = false;
+    for (auto* object : card->findChildren<QObject*>()) {
+        auto* label = dynamic_cast<platform::ui::Label*>(object);
+        if (label && label->Text() == "<b>Pump</b> 3") plain = !label->RichTextEnabled();
+    }
+    EXPECT_TRUE(plain) << "the title is plain text";
+}
+
 TEST_F(StandardTolerancesTest, DeleteOnlyAfterConfirmationAndTheMenuDoesNotSelect) {
     tolerances.Add(Own("Pump", "id-pump"));
     tolerances.Add(Own("Fan", "id-fan"));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "core/l10n/i18n.h"
 #include "tests/ui/kit/setup_screens_fixture.h"
 #include "ui/kit/flat_button.h"
 #include "ui/kit/tolerance_input_dialog_controller.h"
@@ -138,6 +141,56 @@ TEST_F(ToleranceDialogFixture, AddCreatesAPersonalisedToleranceWithTheSetupSpeed
     EXPECT_EQ(added[0].AcceptableOffset, 8.0f);
     EXPECT_EQ(added[0].ExcellentOffset, 4.0f);
     EXPECT_FALSE(added[0].Id.empty());
+    EXPECT_FALSE(ToleranceInputDialogController::IsDialogVisible());
+}
+
+// Limits the job cannot grade by are refused, and the dialog says why; the typed values stay.
+TEST_F(ToleranceDialogFixture, LimitsMustBePositiveWithinRangeAndOrdered) {
+    auto& texts = Internationalization::I18n::Current().tolerances.addToleranceDialog;
+    texts.LimitNotPositiveMsg = "Every limit must be above 0.";
+    texts.LimitTooLargeMsg = "A limit is beyond what the units can measure.";
+    texts.LimitsOrderMsg = "The acceptable limit must not be tighter than the excellent one.";
+    struct Case {
+        const char* name;
+        // Acceptable offset and angularity, then excellent; "-" before a number is the sign key.
+        std::array<const char*, 4> typed;
+        const std::string* told;
+    };
+    const Case cases[] = {
+        {"a negative limit", {"-5", "6", "4", "3"}, &texts.LimitNotPositiveMsg},
+        {"a zero limit", {"8", "6", "0", "3"}, &texts.LimitNotPositiveMsg},
+        {"an offset past the detector", {"99999", "6", "4", "3"}, &texts.LimitTooLargeMsg},
+        {"an angularity past the detector", {"8", "6", "4", "99"}, &texts.LimitTooLargeMsg},
+        {"acceptable tighter than excellent", {"0.02", "6", "0.05", "3"}, &texts.LimitsOrderMsg},
+        {"acceptable angularity tighter", {"8", "2", "4", "3"}, &texts.LimitsOrderMsg},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectCard("AcceptableOffsetCard");
+        for (const char* value : c.typed) {
+            Press("Cancel");
+            const bool negative = value[0] == '-';
+            Type(negative ? value + 1 : value);
+            if (negative) Press("Sign");
+            Press("Confirm");
+        }
+        Click(Dialog()->Q<FlatButton>({}, "home-button--color-Green"));
+        EXPECT_TRUE(Personal().empty()) << "nothing is added";
+        EXPECT_TRUE(ToleranceInputDialogController::IsDialogVisible());
+        ASSERT_NE(Dialog()->Message(), nullptr);
+        EXPECT_EQ(Dialog()->Message()->Text().toStdString(), *c.told);
+        EXPECT_EQ(Dialog()->Message()->Style().GetDisplay(), platform::ui::Display::Flex) << "shown";
+    }
+    // Equal grades are no contradiction; a sound set is added.
+    SelectCard("AcceptableOffsetCard");
+    for (const char* value : {"0.05", "3", "0.05", "3"}) {
+        Press("Cancel");
+        Type(value);
+        Press("Confirm");
+    }
+    Click(Dialog()->Q<FlatButton>({}, "home-button--color-Green"));
+    ASSERT_EQ(Personal().size(), 1u);
     EXPECT_FALSE(ToleranceInputDialogController::IsDialogVisible());
 }
 
