@@ -25,7 +25,10 @@
 #include "screens/setup_screens/dimensions_screen.h"
 #include "screens/setup_screens/setup_screen.h"
 #include "tests/support/app_driver/app_driver.h"
+#include "platform/qt/style_sheet.h"
+#include "platform/qt/view3d/scene_view.h"
 #include "ui/kit/action_button.h"
+#include "ui/kit/bootstrap.h"
 #include "ui/kit/side_bar.h"
 
 namespace {
@@ -173,6 +176,24 @@ TEST(Idle, TheDemoSetupAndItsDimensionsSitStill) {
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
     ASSERT_TRUE(app.WaitUntil([&] { return app.Shows("Dimensions"); }, 30000, "the setup side bar after the intro"));
     EXPECT_TRUE(SitsStill(app, "the setup"));
+
+    // A 2D animation over the still stand draws the panels, not another 3D frame.
+    auto* view = platform::view3d::SceneView::Current();
+    ASSERT_NE(view, nullptr);
+    auto* fading = new platform::ui::Element();
+    fading->AddStyleSheet(platform::ui::StyleSheet::FromText(
+        ".idle-probe { width: 200px; height: 100px; background-color: #3D8BFF; opacity: 1; transition: opacity 300ms; }"
+        ".idle-probe.faded { opacity: 0.2; }"));
+    fading->AddToClassList("idle-probe");
+    Bootstrap::Instance()->UiRoot()->Add(fading);
+    app.Advance(500);
+    const int rendered = view->FramesRendered();
+    ASSERT_GT(rendered, 0) << "the stand is drawn";
+    fading->AddToClassList("faded");
+    app.Advance(500);
+    EXPECT_EQ(view->FramesRendered(), rendered) << "3D frames rendered for a 2D fade";
+    fading->RemoveFromHierarchy();
+    delete fading;
     ASSERT_TRUE(app.Press(ByText("Dimensions")));
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
     EXPECT_TRUE(SitsStill(app, "the dimensions"));
