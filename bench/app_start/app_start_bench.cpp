@@ -3,8 +3,9 @@
 // 100 ms from then on), beside two references started in turn with it on the same display: a
 // bare widgets window of the same size (its first picture) and a bare QQuickWidget showing a
 // Qt Quick 3D scene with the app's lights, 280 models and a few widget bars (its first full
-// picture). Rounds alternate the three programs; the medians and their ratios are reported, with
-// the peak memory of the app and of the 3D reference once they have settled. Needs a display
+// picture). Rounds alternate the programs (the app twice: with the data folder and caches of an
+// earlier launch, and as a first launch); the medians and their ratios are reported, with the
+// peak memory of the app and of the 3D reference once they have settled. Needs a display
 // (DISPLAY; the 3D reference renders only on xcb).
 #include <benchmark/benchmark.h>
 
@@ -125,11 +126,14 @@ void BM_AppStart(benchmark::State& state) {
     // on every start, as on a fresh machine until it is accepted).
     const auto data = std::filesystem::temp_directory_path() / ("ao-start-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(data);
-    const std::vector<std::string> appEnv = {"HOME=" + data.string(), "XDG_DATA_HOME=" + (data / "share").string(),
-                                             "XDG_CONFIG_HOME=" + (data / "config").string(),
-                                             "XDG_CACHE_HOME=" + (data / "cache").string()};
+    auto envIn = [](const std::filesystem::path& folder) {
+        return std::vector<std::string>{"HOME=" + folder.string(), "XDG_DATA_HOME=" + (folder / "share").string(),
+                                        "XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                        "XDG_CACHE_HOME=" + (folder / "cache").string()};
+    };
+    const std::vector<std::string> appEnv = envIn(data);
     const int runs = static_cast<int>(state.range(0));
-    std::vector<double> bare, reference, referenceRss, home, interactive, stall, appRss;
+    std::vector<double> bare, reference, referenceRss, home, interactive, stall, appRss, freshInteractive, freshStall;
     bool failed = false;
     for (auto _ : state) {
         // The data folder, caches and the page cache warmed.
@@ -144,13 +148,24 @@ void BM_AppStart(benchmark::State& state) {
             if (failed) break;
             bare.push_back(b.AtMs.at("first-frame"));
             reference.push_back(r.AtMs.at("full-picture"));
-            referenceRss.push_back(r.Value("peak-rss-mib", "peak-rss-mib").value_or(0));
+            const auto& rss = r.Words.at("peak-rss-mib");
+            referenceRss.push_back(rss.empty() ? 0 : std::atof(rss[0].c_str()));
             home.push_back(a.AtMs.at("home-picture"));
             // The app times these itself from the launch it was given.
             const auto& w = a.Words.at("interactive");
             interactive.push_back(w.empty() ? 0 : std::atof(w[0].c_str()));
             stall.push_back(a.Value("interactive", "longest-stall").value_or(0));
             appRss.push_back(a.Value("interactive", "peak-rss-mib").value_or(0));
+            // A first launch: no data folder and no caches yet (the shaders and the media
+            // plugins' registry are made anew).
+            const auto fresh = data / ("fresh-" + std::to_string(i));
+            const Said f = Run(AO_APP_EXE, envIn(fresh), "interactive");
+            std::filesystem::remove_all(fresh);
+            if (f.Has("interactive")) {
+                const auto& fw = f.Words.at("interactive");
+                freshInteractive.push_back(fw.empty() ? 0 : std::atof(fw[0].c_str()));
+                freshStall.push_back(f.Value("interactive", "longest-stall").value_or(0));
+            }
         }
     }
     std::filesystem::remove_all(data);
@@ -165,6 +180,11 @@ void BM_AppStart(benchmark::State& state) {
     state.counters["app_longest_stall_ms"] = Median(stall);
     state.counters["ratio_home_picture_to_bare_window"] = Median(home) / Median(bare);
     state.counters["ratio_interactive_to_quick3d_reference"] = Median(interactive) / Median(reference);
+    if (!freshInteractive.empty()) {
+        state.counters["first_launch_interactive_ms"] = Median(freshInteractive);
+        state.counters["first_launch_longest_stall_ms"] = Median(freshStall);
+        state.counters["ratio_first_launch_interactive_to_quick3d_reference"] = Median(freshInteractive) / Median(reference);
+    }
     state.counters["app_peak_rss_mib"] = Median(appRss);
     state.counters["quick3d_reference_peak_rss_mib"] = Median(referenceRss);
     state.counters["ratio_peak_rss_to_quick3d_reference"] = Median(referenceRss) > 0 ? Median(appRss) / Median(referenceRss) : 0;
