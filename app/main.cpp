@@ -1,7 +1,7 @@
 #include <QApplication>
-#include <cstdio>
 
 #include "app/alignment_scene.h"
+#include "app/start_probe.h"
 #include "device/link/transport/connection_service.h"
 #include "platform/core/awaitables.h"
 #include "platform/qt/ble/qt_ble_central.h"
@@ -19,13 +19,7 @@ int main(int argc, char** argv) {
     // adapter the home screen says so and offers the demo job.
     host.FirstFrameShown().SubscribeOnce([] { platform::ble::InstallQtBleCentral(); });
     LoadAlignmentSceneAfterFirstPicture(host);
-    // Start-up measurements: say when the first picture is on screen, then end.
-    if (qEnvironmentVariableIsSet("AO_QUIT_AFTER_FIRST_FRAME")) {
-        host.FirstFrameShown().Subscribe([&host] {
-            std::puts("first-frame");
-            std::fflush(stdout);
-            host.Quit();
-        });
-    }
+    // Start-up measurements: when the home screen shows and when it answers input.
+    StartProbe::InstallIfAsked(host);
     return host.Run();
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <vector>
+#include <algorithm>
 
 #include "alignment/math/measurement_result_calculation.h"
 #include "core/log.h"
@@ -60,10 +62,21 @@ double PlainFits(const BothUnitsMeasurementsSoA& store) {
     return answer;
 }
 
+// Rounds of the calculation and of the reference taken in turn, and the medians compared: other
+// work on the shared machine slows both sides alike, and a round caught by it is an outlier the
+// median leaves out.
+constexpr int ROUNDS = 41;
+constexpr int ROUND_RUNS = 5;
+
 double MillisecondsOf(int runs, const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < runs; ++i) work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / runs;
+}
+
+double Median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
 }
 
 void RunCalculation(benchmark::State& state, bool distanceCorrection) {
@@ -81,9 +94,14 @@ void RunCalculation(benchmark::State& state, bool distanceCorrection) {
         if (!result.IsOk()) state.SkipWithError("calculation failed");
         benchmark::DoNotOptimize(result);
     }
-    const double ours = MillisecondsOf(200, [&] { benchmark::DoNotOptimize(CalculateMeasurementResult(p, 2)); });
-    const double reference = MillisecondsOf(200, [&] { benchmark::DoNotOptimize(PlainFits(*p.measurements)); });
-    state.counters["ratio_to_plain_fits"] = ours / reference;
+    std::vector<double> ours, reference;
+    for (int round = 0; round < ROUNDS; ++round) {
+        ours.push_back(MillisecondsOf(ROUND_RUNS, [&] { benchmark::DoNotOptimize(CalculateMeasurementResult(p, 2)); }));
+        reference.push_back(MillisecondsOf(ROUND_RUNS, [&] { benchmark::DoNotOptimize(PlainFits(*p.measurements)); }));
+    }
+    state.counters["calculation_ms"] = Median(ours);
+    state.counters["plain_fits_ms"] = Median(reference);
+    state.counters["ratio_to_plain_fits"] = Median(ours) / Median(reference);
     const double samples = 2.0 * p.measurements->Count();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * samples));
     // Seconds per sample of both units, shown with an SI prefix (n = ns).

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/awaitables.h"
 #include "platform/core/frame_loop.h"
 #include "platform/qt/painter2d.h"
 #include "platform/qt/panel.h"
@@ -963,16 +964,44 @@ bool Element::event(QEvent* e) {
 
 // ---- frame ----
 
+namespace {
+// Its only work is the tick it asks for: the element's frame callback runs on that tick.
+Task<void> WakeLoopAt(int64_t ms) { co_await Delay(std::max<int64_t>(0, ms - FrameLoop::Current().NowMs())); }
+}  // namespace
+
 void Element::UpdateFrameSubscription() {
     const bool need = !_animations.empty() || (IsAttached() && _scheduler.HasActiveItems());
+    auto* loop = FrameLoop::TryCurrent();
     if (need && !_frameSubscription) {
-        if (auto* loop = FrameLoop::TryCurrent()) _frameSubscription = loop->OnFrame([this] { OnFrame(); });
+        // Subscribed while something waits, but the loop is kept ticking only while something
+        // moves or is due: an item due later wakes the loop at its time.
+        if (loop) _frameSubscription = loop->OnFrame([this] { OnFrame(); }, [this] { return NeedsNextFrame(); });
     } else if (!need && _frameSubscription) {
         auto unsubscribe = std::move(_frameSubscription);
         _frameSubscription = nullptr;
         unsubscribe();
     }
+    if (!need || !loop) return;
+    if (NeedsNextFrame()) {
+        loop->Wake();
+        return;
+    }
+    const auto due = _scheduler.NextDueMs();
+    if (!due) return;
+    // One wake per due time; a later one left from before costs one tick at most.
+    if (_wakeAtMs > loop->NowMs() && _wakeAtMs <= *due) return;
+    _wakeAtMs = *due;
+    Forget(WakeLoopAt(*due), "element wake-up");
 }
+
+bool Element::NeedsNextFrame() const {
+    if (!_animations.empty()) return true;
+    if (!IsAttached()) return false;
+    const auto due = _scheduler.NextDueMs();
+    auto* loop = FrameLoop::TryCurrent();
+    return due && loop && *due <= loop->NowMs();
+}
+
 
 void Element::OnFrame() {
     auto* loop = FrameLoop::TryCurrent();

@@ -419,6 +419,7 @@ private:
     void OnHierarchyChanged();
     void SetPanelRecursive(Panel* panel);
     void UpdateFrameSubscription();
+    bool NeedsNextFrame() const;
     void OnFrame();
     bool HandlePointer(QEvent* e);
     bool ForwardPointer(QMouseEvent* e);
@@ -455,6 +456,7 @@ private:
     std::function<void(Painter2D&)> _paint;
     QGraphicsOpacityEffect* _opacityEffect = nullptr;
     std::function<void()> _frameSubscription;
+    int64_t _wakeAtMs = -1;
     bool _pressed = false;
     bool _resolving = false;
     bool _hostPositioned = false;

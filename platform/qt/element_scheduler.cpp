@@ -20,11 +20,13 @@ uint64_t FrameNow() {
 ScheduledItem& ScheduledItem::StartingIn(int64_t delayMs) {
     _delayMs = std::max<int64_t>(0, delayMs);
     if (!_hasRun) _dueMs = _createdMs + _delayMs;
+    if (_onChanged) _onChanged();
     return *this;
 }
 
 ScheduledItem& ScheduledItem::Every(int64_t intervalMs) {
     _intervalMs = std::max<int64_t>(0, intervalMs);
+    if (_onChanged) _onChanged();
     return *this;
 }
 
@@ -80,6 +82,19 @@ void ElementScheduler::Run(int64_t nowMs) {
 
 bool ElementScheduler::HasActiveItems() const {
     return std::any_of(_items.begin(), _items.end(), [](const ScheduledItemPtr& i) { return i->_active && !i->_done; });
+}
+
+}  // namespace platform::ui
+
+namespace platform::ui {
+
+std::optional<int64_t> ElementScheduler::NextDueMs() const {
+    std::optional<int64_t> next;
+    for (const auto& i : _items) {
+        if (!i->_active || i->_done) continue;
+        if (!next || i->_dueMs < *next) next = i->_dueMs;
+    }
+    return next;
 }
 
 }  // namespace platform::ui

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::ui {
@@ -51,6 +52,9 @@ public:
     // Runs the due items; returns whether any item is still waiting.
     void Run(int64_t nowMs);
     bool HasActiveItems() const;
+    // The earliest due time of the active items (none without any): the frame that has to run
+    // next for them; frames before it have nothing to do here.
+    std::optional<int64_t> NextDueMs() const;
 
 private:
     std::vector<ScheduledItemPtr> _items;

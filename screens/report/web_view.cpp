@@ -1,7 +1,6 @@
 #include "screens/report/web_view.h"
 
 #include <QWidget>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "alignment/report/script_text.h"

@@ -11,10 +11,21 @@ using platform::ui::Element;
 using platform::ui::Length;
 using platform::ui::LengthUnit;
 
+namespace {
+// Whether no display: none of its own or of a parent hides the element: a spinner kept hidden
+// does not turn (each turn is a transition the frames would draw for nothing).
+bool ShownByStyle(const Element* element) {
+    for (const Element* e = element; e; e = e->Parent()) {
+        if (e->Resolved().GetDisplay() == platform::ui::Display::None) return false;
+    }
+    return true;
+}
+}  // namespace
+
 platform::Unsubscribe ElementTools::SetLoopAnimationRotation(Element* element, bool disableScale) {
     QPointer<Element> target(element);
     auto item = element->Schedule().Execute([target, disableScale] {
-        if (!target) return;
+        if (!target || !ShownByStyle(target)) return;
         const float rotation = target->Style().Rotate().value_or(0.0f);
         target->Style().SetRotate(rotation - 360.0f);
         if (!disableScale) {

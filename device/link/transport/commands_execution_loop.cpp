@@ -108,15 +108,22 @@ platform::Task<void> CommandsExecutionLoop::Execute() {
         _queuesSemaphore.Release();
         CommandsExecutionSemaphore.Release();
         co_await _executionLoopSemaphore.WaitAsync();
-        if (StepWouldIdle()) {
+        auto cycleAt = [&](int64_t t) { return commandCycleTime + static_cast<int>(t - lastIterationTime); };
+        if (StepWouldIdle(cycleAt(Now()))) {
             // Nothing to step: a step each frame would do nothing, so the frame loop may sleep
-            // until something arrives. Checked on every frame that runs, the step starts on the
-            // same frame as it would have by stepping each frame.
+            // until something arrives, or until shortly before the next repeated command falls
+            // due (from then on the loop steps each frame again, so the command runs on the frame
+            // it always did). Checked on every frame that runs, the step starts on the same frame
+            // as it would have by stepping each frame.
+            if (auto dueIn = RepeatedDueInMs(cycleAt(Now()))) WakeFramesIn(*dueIn - REPEATED_WAKE_AHEAD_MS);
             int64_t lastIdleFrameMs = lastIterationTime;
-            co_await platform::WaitUntilWoken([this, &lastIdleFrameMs] {
-                if (!StepWouldIdle()) return true;
-                lastIdleFrameMs = Now();
-                return false;
+            co_await platform::WaitUntilWoken([this, &lastIdleFrameMs, &cycleAt] {
+                const int cycle = cycleAt(Now());
+                if (StepWouldIdle(cycle)) {
+                    lastIdleFrameMs = Now();
+                    return false;
+                }
+                return true;
             });
             // The steps skipped would have added the time up to the last idle frame and closed the
             // cycle when every repeated command had run.
@@ -134,11 +141,36 @@ platform::Task<void> CommandsExecutionLoop::Execute() {
     --_runningLoops;
 }
 
-bool CommandsExecutionLoop::StepWouldIdle() const {
-    const bool repeatedIdle = !_executeMainCommands || _lessFrequentCommandTime == 0;
+bool CommandsExecutionLoop::StepWouldIdle(int cycleTimeNow) const {
+    const auto dueIn = RepeatedDueInMs(cycleTimeNow);
+    const bool repeatedIdle = !_executeMainCommands || _lessFrequentCommandTime == 0 || (dueIn && *dueIn > REPEATED_WAKE_AHEAD_MS);
     // A stop or a pause waits for the step to hand its permits round.
     const bool permitsWanted = _executionLoopSemaphore.WaitingCount() > 0 || CommandsExecutionSemaphore.CurrentCount() == 0;
     return _isRunning && _oneTimeCommands.empty() && repeatedIdle && !permitsWanted;
+}
+
+std::optional<int> CommandsExecutionLoop::RepeatedDueInMs(int cycleTimeNow) const {
+    if (!_executeMainCommands || _lessFrequentCommandTime == 0 || _mainCommands.empty()) return std::nullopt;
+    std::optional<int> earliest;
+    for (const auto& c : _mainCommands) {
+        // A cycle whose commands have all run closes in the next step.
+        if (c->IsExecuted()) continue;
+        int nextTime = 0;
+        c->NextExecutionTime().TryPick(nextTime);
+        if (nextTime <= cycleTimeNow) return std::nullopt;
+        earliest = std::min(earliest.value_or(nextTime), nextTime);
+    }
+    if (!earliest) return std::nullopt;
+    return *earliest - cycleTimeNow;
+}
+
+namespace {
+// Its only work is the frame it asks for.
+platform::Task<void> WakeIn(int64_t ms) { co_await platform::Delay(ms); }
+}  // namespace
+
+void CommandsExecutionLoop::WakeFramesIn(int ms) {
+    if (platform::FrameLoop::TryCurrent()) platform::Forget(WakeIn(ms), "command loop wake-up");
 }
 
 platform::Task<void> CommandsExecutionLoop::ExecuteMainCommands(int commandCycleTime, int lessFrequentCommandTime) {

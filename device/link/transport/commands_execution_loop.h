@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/ao_option.h"
@@ -80,6 +81,10 @@ public:
     // ContinueExecution; every ReplaceMainCommandsWith adds a permit.
     platform::AsyncSemaphore CommandsExecutionSemaphore{1};
 
+    // How long before a repeated command falls due the loop steps each frame again: longer than
+    // the measure query's period, so that polling runs exactly as it does stepping each frame.
+    static constexpr int REPEATED_WAKE_AHEAD_MS = 150;
+
 private:
     // One queuing of a command by one caller (a command object may be queued again and again).
     struct QueuedCommand {
@@ -93,7 +98,14 @@ private:
     static int LongestPeriod(const std::vector<RepeatablePtr>& commands);
     // Whether the next step would do nothing: no one-time command, no repeated one to run, and
     // nobody waiting for the loop's permits.
-    bool StepWouldIdle() const;
+    // Whether a step now would do nothing: no one-time command, no repeated command due at the
+    // cycle's time now, nobody waiting for the permits.
+    bool StepWouldIdle(int cycleTimeNow) const;
+    // How long until the first repeated command falls due; none while one is due now, or none
+    // is installed (or they are paused).
+    std::optional<int> RepeatedDueInMs(int cycleTimeNow) const;
+    // Has the frame loop tick in ms, whether or not anything else wakes it.
+    static void WakeFramesIn(int ms);
     // A sleeping loop looks at its work again on the next frame.
     static void WakeFrames();
     int64_t Now() const;

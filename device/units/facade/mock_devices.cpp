@@ -165,7 +165,10 @@ void MockDevices::Enable() {
     FindHeadsAndAddColliders();
     if (_active) return;
     _active = true;
-    _frameSubscription = platform::FrameLoop::Current().OnFrame([this] { Update(); });
+    // Frames are needed only while a head is dragged or a recording follows the turn; a press on
+    // a head comes as input, which wakes the loop itself.
+    _frameSubscription = platform::FrameLoop::Current().OnFrame(
+        [this] { Update(); }, [this] { return _currentDevice != nullptr || _mRecording.Active || _sRecording.Active; });
 }
 
 void MockDevices::Disable() {

@@ -155,6 +155,39 @@ TEST_F(UiFixture, SchedulerRunsOnFrameClockOnlyWhileAttached) {
     EXPECT_FALSE(item->IsActive());
 }
 
+// Between its runs a repeating item leaves the loop asleep until it is due, and a frame ticked
+// then runs it on time: the loop is ticked only when it asks.
+TEST_F(UiFixture, AWaitingScheduledItemLetsTheLoopSleepUntilItIsDue) {
+    auto* e = Make();
+    panel.LayoutNow();
+    clock.Tick();
+    std::vector<int64_t> runs;
+    auto item = e->Schedule().Execute([&] { runs.push_back(clock.NowMs()); });
+    item->StartingIn(1000).Every(1600);
+    auto& loop = clock.Loop();
+    int ticks = 0;
+    while (runs.size() < 3) {
+        const auto due = loop.NextTick();
+        ASSERT_NE(due.kind, platform::TickDue::Kind::Never) << "the item's next run is due";
+        ASSERT_NE(due.kind, platform::TickDue::Kind::Now) << "nothing moves at " << clock.NowMs();
+        loop.Tick(std::max(due.atMs, clock.NowMs() + 1));
+        ++ticks;
+    }
+    const int64_t start = runs.empty() ? 0 : runs.front() - 1000;
+    EXPECT_EQ(runs, std::vector<int64_t>({start + 1000, start + 2600, start + 4200}));
+    EXPECT_EQ(ticks, 3);
+    // Paused, it asks for no frame (the wake-up planned for its next run may be left).
+    item->Pause();
+    clock.Tick();
+    EXPECT_NE(loop.NextTick().kind, platform::TickDue::Kind::Now);
+    // A transition keeps the frames coming while it runs, and no longer.
+    Use(".far { opacity: 0.5; transition: opacity 200ms; }");
+    e->AddToClassList("far");
+    EXPECT_EQ(loop.NextTick().kind, platform::TickDue::Kind::Now);
+    clock.Advance(300);
+    EXPECT_NE(loop.NextTick().kind, platform::TickDue::Kind::Now);
+}
+
 TEST_F(UiFixture, ScheduledOnceItemRunsOnANextFrame) {
     auto* e = Make();
     int runs = 0;

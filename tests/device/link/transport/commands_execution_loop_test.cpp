@@ -686,7 +686,8 @@ TEST_F(CommandsExecutionLoopTest, ALoopWithNothingToStepLetsTheFrameLoopSleepAnd
     EXPECT_EQ(log.StartedAt[0], queuedAt + FakeClock::FRAME_MS) << "on the next frame, as when stepping each frame";
     ASSERT_TRUE(clock.RunUntil(call, 2000));
 
-    // New repeated commands wake a sleeping host, and from the frame it ticks they step every frame.
+    // New repeated commands wake a sleeping host; between their runs it sleeps until the next
+    // one is due, and wakes for it.
     clock.RunFrames(2);
     ASSERT_EQ(clock.Loop().NextTick(), platform::TickDue::Never());
     int wakes = 0;
@@ -695,15 +696,29 @@ TEST_F(CommandsExecutionLoopTest, ALoopWithNothingToStepLetsTheFrameLoopSleepAnd
     Install({battery});
     clock.Loop().SetWakeHandler(nullptr);
     EXPECT_GE(wakes, 1);
-    clock.Tick();
-    EXPECT_EQ(clock.Loop().NextTick(), platform::TickDue::Now()) << "repeated commands step every frame";
-    clock.Advance(400);
-    EXPECT_GE(log.CountOf("battery"), 1);
+    clock.RunFrames(2);
+    const auto due = clock.Loop().NextTick();
+    ASSERT_EQ(due.kind, platform::TickDue::Kind::At) << "no step each frame while nothing is due";
+    EXPECT_LE(due.atMs, clock.NowMs() + 300);
+    // Ticked only when the loop asks: the battery query still runs on time.
+    const int64_t installedAt = clock.NowMs();
+    int ticks = 0;
+    while (log.CountOf("battery") == 0 && clock.NowMs() < installedAt + 1000) {
+        const auto next = clock.Loop().NextTick();
+        ASSERT_NE(next.kind, platform::TickDue::Kind::Never);
+        clock.Loop().Tick(next.kind == platform::TickDue::Kind::At ? std::max(next.atMs, clock.NowMs() + 1)
+                                                                    : clock.NowMs() + FakeClock::FRAME_MS);
+        ++ticks;
+    }
+    ASSERT_EQ(log.CountOf("battery"), 1);
+    EXPECT_LE(battery->RunTimes.front(), installedAt + 300 + 5 * FakeClock::FRAME_MS);
+    // The frames of the last REPEATED_WAKE_AHEAD_MS before it and of its step, none earlier.
+    EXPECT_LE(ticks, CommandsExecutionLoop::REPEATED_WAKE_AHEAD_MS / FakeClock::FRAME_MS + 6);
 
-    // A stop reaches a sleeping loop.
+    // A stop reaches a sleeping loop (at most the wake-up planned for the battery is left).
     Install({});
     clock.RunFrames(2);
-    EXPECT_EQ(clock.Loop().NextTick(), platform::TickDue::Never());
+    EXPECT_NE(clock.Loop().NextTick().kind, platform::TickDue::Kind::Now);
     auto stop = loop.Stop();
     ASSERT_TRUE(clock.RunUntil(stop, 1000));
     clock.RunFrames(3);
