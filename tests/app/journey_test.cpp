@@ -423,8 +423,9 @@ public:
                 << "foot " << i << ": " << fields[i]->Text().toStdString();
             // The other plane's correction of a foot is not what is shown.
             const double other = vertical ? feet[i].Horizontal : feet[i].Vertical;
-            if (std::abs(other - (vertical ? feet[i].Vertical : feet[i].Horizontal)) > 0.02)
+            if (std::abs(other - (vertical ? feet[i].Vertical : feet[i].Horizontal)) > 0.02) {
                 EXPECT_GT(std::abs(fields[i]->Text().toDouble() - other), 0.01) << "foot " << i;
+            }
             ++checked;
         }
         EXPECT_GE(checked, 2) << "the movable machine's feet";

@@ -182,7 +182,7 @@ public:
         co_return Libraries::AOOption<MeasurementResult>(result);
     }
     platform::Task<std::pair<std::vector<ShiftPair>, std::vector<AnglePair>>> FillAndGetDataBuffer(
-        LiveAlignmentMode) override {
+        LiveAlignmentMode, platform::CancellationToken) override {
         co_return std::pair<std::vector<ShiftPair>, std::vector<AnglePair>>{};
     }
     std::array<double, 4> SetShift(LiveAlignmentMode, ShiftPair) override { return {}; }
