@@ -1,11 +1,11 @@
 # Set-up and build entry points. Every target installs what is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-# The layout matrix's entries bring X servers of their own and run side by side.
-MATRIX_JOBS ?= $(shell n=$$(( $(JOBS) / 2 )); [ $$n -gt 0 ] && echo $$n || echo 1)
+# The X server tests each bring a server of their own and run side by side; each draws in
+# software on several threads, so fewer run at once than there are cores.
+X_JOBS ?= $(shell n=$$(( $(JOBS) * 2 / 3 )); [ $$n -gt 0 ] && echo $$n || echo 1)
 BUILD_TYPE ?= RelWithDebInfo
 WERROR := $(if $(CI),ON,OFF)
-XVFB := xvfb-run -a -s "-screen 0 1280x1024x24"
 # The web engine refuses its sandbox as root.
 ROOT_ENV := $(if $(filter 0,$(shell id -u)),QTWEBENGINE_DISABLE_SANDBOX=1,)
 
@@ -29,8 +29,7 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE xvfb --no-tests=error
 	@cd $(BUILD) && if ctest -N -L xvfb | grep -q 'Total Tests: [1-9]'; then \
-	  QT3D_RENDERER=opengl AO_TEST_DISPLAY=1 $(ROOT_ENV) $(XVFB) ctest --output-on-failure -j 1 -L xvfb -E '^layout_matrix_' && \
-	  QT3D_RENDERER=opengl AO_TEST_DISPLAY=1 $(ROOT_ENV) ctest --output-on-failure -j $(MATRIX_JOBS) -L xvfb -R '^layout_matrix_'; fi
+	  QT3D_RENDERER=opengl $(ROOT_ENV) ctest --output-on-failure -j $(X_JOBS) -L xvfb; fi
 
 bench: build
 	@for b in $$(find $(BUILD)/bench -type f -executable -not -path "*/CMakeFiles/*" | sort); do echo "== $$b"; $$b; done

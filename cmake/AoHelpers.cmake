@@ -42,6 +42,18 @@ function(ao_add_library name)
   endif()
 endfunction()
 
+# The tests of an X server test binary each run on an X server of their own (see
+# tests/support/qt_main/own_x_server.sh), so that they can run side by side; without Xvfb they use
+# the display they are given.
+find_program(AO_XVFB Xvfb)
+set(AO_OWN_X_SERVER "${AO_ROOT}/tests/support/qt_main/own_x_server.sh")
+function(ao_on_own_x_server target)
+  if(AO_XVFB)
+    # ctest's entries of the target (add_test, gtest_discover_tests) run through it.
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${AO_OWN_X_SERVER}")
+  endif()
+endfunction()
+
 # ao_add_test(name SOURCES ... DEPS ... [LABELS l1 l2] [QT])
 # QT: the test's main() runs with QT_QPA_PLATFORM=offscreen (see tests/support/qt_test_main.cpp).
 # Label "xvfb": run under an X server by `make test`.
@@ -57,14 +69,20 @@ function(ao_add_test name)
   endif()
   ao_apply_flags(${name})
   target_compile_definitions(${name} PRIVATE AO_SOURCE_DIR="${AO_ROOT}")
-  # SERIAL: runs alone (real-time media or screen grabs that other tests' load would disturb).
-  if(A_SERIAL)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS "${A_LABELS}" RUN_SERIAL TRUE)
-  else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS "${A_LABELS}")
+  set(properties)
+  if(A_LABELS)
+    list(APPEND properties LABELS "${A_LABELS}")
   endif()
+  if("xvfb" IN_LIST A_LABELS)
+    ao_on_own_x_server(${name})
+    # AO_TEST_DISPLAY: the Qt test main keeps the X server's platform.
+    list(APPEND properties ENVIRONMENT AO_TEST_DISPLAY=1)
+  endif()
+  # SERIAL: runs alone (real-time media that other tests' load would disturb).
+  if(A_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # ao_add_benchmark(name SOURCES ... DEPS ...)

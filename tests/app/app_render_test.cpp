@@ -20,6 +20,7 @@
 #include "screens/home/home_ui.h"
 #include "screens/home/user_agreement.h"
 #include "screens/setup/screen_manager.h"
+#include "screens/setup/stand/measuring_stand_view.h"
 #include "ui/kit/bootstrap.h"
 #include "ui/kit/side_bar.h"
 
@@ -65,6 +66,13 @@ TEST(AppOnScreen, StartsOnTheHomeScreenAndTheDemoJobShowsTheStandUnderTheSideBar
         const auto translate = bar->Style().GetTranslate();
         return (!translate || translate->X.Value == 0) && !bar->Style().Has(platform::ui::StyleProp::TransitionProperty);
     };
+    // The screen as the window shows it now: the window's pending paints are made and put on the
+    // screen first (where the machine is busy they lag behind the app's state).
+    auto grabScreen = [&] {
+        host.Window().repaint();
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    };
+    int lastFrames = -1;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* h = homeScreen();
@@ -89,7 +97,7 @@ TEST(AppOnScreen, StartsOnTheHomeScreenAndTheDemoJobShowsTheStandUnderTheSideBar
             case Step::Demo:
                 if (h && h->Agreement() && h->Agreement()->isVisible()) return;
                 if (clock.elapsed() - stepSince < 600) return;  // the agreement's fade
-                home = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                home = grabScreen();
                 if (h && h->Panel()) click(h->Panel()->DemoButton());
                 next(Step::Continue);
                 return;
@@ -105,9 +113,17 @@ TEST(AppOnScreen, StartsOnTheHomeScreenAndTheDemoJobShowsTheStandUnderTheSideBar
                 setupCurrent = manager() && !manager()->IsTransition() && manager()->CurrentState() == manager()->SetupScreen();
                 if (!setupCurrent || !sideBarInPlace() || !view || (view->CanRender() && view->FramesRendered() == 0)) return;
                 if (clock.elapsed() - stepSince < 1500) return;  // the camera's blend to the stand
+                // The camera at rest and its last pose drawn: the view rendered nothing since the
+                // previous look.
+                auto* stand = MeasuringStandView::FindInstance();
+                auto* rig = stand ? stand->CameraControl().Rig() : nullptr;
+                const int frames = view->FramesRendered();
+                const bool still = frames == lastFrames && !(rig && rig->IsBlending());
+                lastFrames = frames;
+                if (!still) return;
                 canRender = view->CanRender();
                 framesRendered = view->FramesRendered();
-                screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                screen = grabScreen();
                 next(Step::Done);
                 host.Window().close();
                 return;

@@ -160,9 +160,10 @@ protected:
     };
 
     // Qt's event loop runs (the engine's replies) and every 5 ms of it the frame loop ticks once;
-    // the thread blocks in the event loop, it does not sleep.
+    // the thread blocks in the event loop, it does not sleep. The engine works in real time: the
+    // bound is far above what it needs, for a machine whose every core is taken.
     template <class Pred>
-    static bool Pump(Pred pred, int maxMs = 20000) {
+    static bool Pump(Pred pred, int maxMs = 120000) {
         if (pred()) return true;
         QEventLoop loop;
         QTimer poll;
@@ -251,21 +252,31 @@ TEST_F(ReportPage, ShowsTheJobAndExportsItThroughTheBridge) {
 
     // What the user sees, after the slide-in: a picture to look at and a check of its surfaces.
     Pump([&] { return view->Widget()->y() == 0; });
-    Pump([] { return false; }, 300);
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    // The engine draws the page in its own time (late where the machine is busy): the screen is
+    // looked at a few times a second until the page's surfaces and its save button are on it.
+    QImage shot;
+    int background = 0, surface = 0, blue = 0;
+    QElapsedTimer sinceGrab;
+    sinceGrab.start();
+    Pump([&] {
+        if (sinceGrab.elapsed() < 250) return false;
+        sinceGrab.restart();
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        background = surface = blue = 0;
+        for (int y = 0; y < std::min(shot.height(), 900); y += 4) {
+            for (int x = 0; x < std::min(shot.width(), 1280); x += 4) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c == QColor(0x12, 0x12, 0x12)) ++background;
+                if (c == QColor(0x1E, 0x1E, 0x1E)) ++surface;
+                if (c == QColor(0x3D, 0x8B, 0xFF)) ++blue;
+            }
+        }
+        return background > 500 && surface > 5000 && blue > 50;
+    });
     const char* dir = std::getenv("AO_GALLERY_DIR");
     const QString out = QDir(dir ? dir : QDir::tempPath()).filePath("report-page.png");
     QDir().mkpath(QFileInfo(out).path());
     shot.save(out);
-    int background = 0, surface = 0, blue = 0;
-    for (int y = 0; y < std::min(shot.height(), 900); y += 4) {
-        for (int x = 0; x < std::min(shot.width(), 1280); x += 4) {
-            const QColor c = shot.pixelColor(x, y);
-            if (c == QColor(0x12, 0x12, 0x12)) ++background;
-            if (c == QColor(0x1E, 0x1E, 0x1E)) ++surface;
-            if (c == QColor(0x3D, 0x8B, 0xFF)) ++blue;
-        }
-    }
     EXPECT_GT(background, 500) << out.toStdString();
     EXPECT_GT(surface, 5000) << out.toStdString();
     EXPECT_GT(blue, 50) << "the save button";
@@ -416,7 +427,7 @@ TEST_F(ReportPage, TheManualPageReadsOnlyItsManual) {
         drawn = white > 800;
         return drawn;
     };
-    EXPECT_TRUE(Pump(pageDrawn, 15000));
+    EXPECT_TRUE(Pump(pageDrawn));
     const char* dir = std::getenv("AO_GALLERY_DIR");
     shot.save(QDir(dir ? dir : QDir::tempPath()).filePath("manual-page.png"));
     for (const auto& r : s->refused) EXPECT_EQ(r.find("english-1.4.pdf"), std::string::npos) << r;

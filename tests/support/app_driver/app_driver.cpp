@@ -84,6 +84,35 @@ QWidget* PressTarget(Element* e) {
     return w;
 }
 
+// Holds back the window's paints (the update requests that paint its dirty widgets and put them
+// on the screen) while set; the widgets stay dirty and are painted when it lets them through.
+class PaintHold : public QObject {
+public:
+    explicit PaintHold(QWidget* window) : _window(window) { window->installEventFilter(this); }
+    void Hold(bool hold) {
+        _held = hold;
+        if (!hold && _pending) {
+            _pending = false;
+            QEvent update(QEvent::UpdateRequest);
+            QApplication::sendEvent(_window, &update);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (_held && watched == _window && event->type() == QEvent::UpdateRequest) {
+            _pending = true;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* _window;
+    bool _held = false;
+    bool _pending = false;
+};
+
 double& ScaleOfProcess() {
     static double scale = 1.0;
     return scale;
@@ -142,6 +171,7 @@ AppDriver::~AppDriver() {
     Bootstrap::AppServices() = {};
     HomeScreen::AppServices() = {};
     QApplication::processEvents();
+    _paintHold.reset();
     _host.reset();
     if (_options.Units == Radio::EmulatedUnits) {
         DeviceLink::IConnectionService::SetCurrent(_previousSeam);
@@ -181,6 +211,10 @@ BasicAlignment::Screen* AppDriver::CurrentScreen() const {
     };
     auto entered = WaitUntil(home, 5000, "the home screen's entry");
     if (!entered) return entered;
+    // The first pictures are shown (what waits for the first frame has had it): from here on the
+    // checks read the tree, and painting a large window in software every few frames would cost
+    // more than the walk itself.
+    HoldPaints(true);
     if (Internationalization::I18n::Language().Get() != _options.Language) {
         return ::testing::AssertionFailure() << "the app started in another language";
     }
@@ -598,6 +632,11 @@ QImage AppDriver::Shoot(const QString& name) {
         shot.save(dir + "/" + name + ".png");
     }
     return shot;
+}
+
+void AppDriver::HoldPaints(bool hold) {
+    if (!_paintHold) _paintHold = std::make_unique<PaintHold>(&_host->Window());
+    static_cast<PaintHold*>(_paintHold.get())->Hold(hold);
 }
 
 double ProcessScale() { return ScaleOfProcess(); }

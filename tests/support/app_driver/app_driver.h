@@ -172,6 +172,11 @@ public:
     // A picture of the window as drawn (3D view included); saved as <AO_JOURNEY_DIR>/<name>.png
     // when the variable is set.
     QImage Shoot(const QString& name);
+    // Once started, the window's widgets are not painted to the screen: the checks read the
+    // element tree, a picture draws the window itself (Shoot) and the 3D view renders (and answers
+    // picks) on its own. What reads the screen, or runs in real time with a page that draws there,
+    // lets the paints through; the window is brought up to date when they are let through.
+    void HoldPaints(bool hold);
     // Where pictures go (empty: not saved).
     static QString PictureDir();
 
@@ -197,6 +202,7 @@ private:
     DeviceLink::CommandsExecutionLoop* _previousLoop = nullptr;
     bool _started = false;
     int _framesSinceEvents = 0;
+    std::unique_ptr<QObject> _paintHold;
 };
 
 // The test main for journeys: sets the X server platform (offscreen without DISPLAY, to list the

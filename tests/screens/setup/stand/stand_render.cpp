@@ -73,11 +73,14 @@ struct StandRender : ::testing::Test {
         Settle(3000);
     }
     void TearDown() override { scenes.LoadSceneNow("stand"); }
-    // Moves the frame clock on while Qt draws what changed.
+    // Moves the frame clock on while Qt draws what changed. Qt takes up the frames' pushes every
+    // few frames: each take-up renders a real frame of the whole view, and one per frame made a
+    // long settle cost seconds of rendering; the pictures read the state the settle ends in.
     void Settle(int ms) {
+        int frame = 0;
         for (int t = 0; t < ms; t += 16) {
             clock.Tick();
-            RunQt(2);
+            if (++frame % 4 == 0) RunQt(2);
         }
         RunQt(60);
     }
