@@ -79,8 +79,13 @@ protected:
         return dto.Feet;
     }
     // Ticks until the save written on the worker thread shows, and answers what the file holds.
+    // The worker is given real time (up to a minute): on a loaded machine it may not have run
+    // at all while many fake frames pass.
     std::vector<float> SavedAs(const std::vector<float>& expected) {
-        clock.RunUntilTrue([&] { return Stored() == expected; }, 600000);
+        for (int i = 0; i < 6000 && Stored() != expected; ++i) {
+            clock.Loop().WaitForPosted(std::chrono::milliseconds(10));
+            clock.RunFrames(1);
+        }
         return Stored();
     }
     void Settle() { clock.Advance(500); }
