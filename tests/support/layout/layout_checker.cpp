@@ -389,9 +389,14 @@ private:
         return false;
     }
 
+    // One element's own parts: its box and what it holds. A text's glyphs are no box: what its
+    // children draw must stay clear of them (a unit beside a value drawn by the same element).
     static bool Related(const Content& a, const Content& b) {
         if (!a.Widget || !b.Widget) return false;
-        return a.Widget == b.Widget || a.Widget->isAncestorOf(b.Widget) || b.Widget->isAncestorOf(a.Widget);
+        if (a.Widget == b.Widget) return true;
+        if (a.Widget->isAncestorOf(b.Widget)) return a.Kind != ContentKind::Text;
+        if (b.Widget->isAncestorOf(a.Widget)) return b.Kind != ContentKind::Text;
+        return false;
     }
 
     // Pairs that are one design: a visual's painted layers (a gauge's rings), and controls over

@@ -252,6 +252,16 @@ INSTANTIATE_TEST_SUITE_P(
                       MakeLabel(backdrop, "note", "Delete the result?")->AddToClassList("at");
                   },
                   {}},
+        CheckCase{"a value whose digits run over the unit it holds",
+                  "#value { left: 10px; top: 10px; width: 120px; height: 60px; font-size: 40px; } "
+                  "#unit { left: 80px; top: 30px; width: 40px; height: 20px; font-size: 14px; }",
+                  [](Panel& p) {
+                      auto* value = MakeLabel(&p, "value", "-12.345");
+                      value->AddToClassList("at");
+                      value->Style().SetWhiteSpace(WhiteSpace::NoWrap);
+                      MakeLabel(value, "unit", "mm")->AddToClassList("at");
+                  },
+                  {{LayoutRule::ContentOverlap, "#value"}, {LayoutRule::TextClipped, "#value"}}},
         CheckCase{"a card reaching out of the window",
                   "#card { left: 300px; top: 10px; width: 200px; height: 60px; background-color: #1E1E1E; } "
                   "#name { width: 40px; height: 30px; }",
