@@ -31,7 +31,7 @@ s3::Node& MakePointTemplate(s3::Scene& scene, s3::Node& parent) {
     s3::Node& label = point.CreateChild("Label");
     label.SetLocalPosition({0, 0, -0.012f});
     s3::TextLabel& text = label.AddTextLabel();
-    text.SetSize(0.03f);
+    text.SetSize(0.036f);
     text.SetBold(true);
     text.SetFaceCamera(true);
 

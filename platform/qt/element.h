@@ -317,6 +317,7 @@ public:
 
     // Painting: the callback draws into the element's box after its background.
     void SetPaintCallback(std::function<void(Painter2D&)> paint);
+    bool HasPaintCallback() const { return static_cast<bool>(_paint); }
     void MarkDirtyRepaint() { update(); }
     // Repaints only this part of the box (element coordinates, antialiased edges included): what
     // lies under and over the rest of the box is not drawn again. A turned or scaled element

@@ -366,11 +366,18 @@ platform::Task<void> MeasurementScreen::ShowResultsTable(platform::CancellationT
     _resultsTable = new MeasurementTable();
     _screenContent->Add(_resultsTable);
     _resultsTable->Show();
+    // The table lies where the gauges' half rings stand: they give way while it shows.
+    if (auto* overlay = MeasuringInformationView::Instance(); overlay && overlay->ActiveRoot()) {
+        overlay->ActiveRoot()->Style().SetOpacity(0.0f);
+    }
 }
 
 platform::Task<void> MeasurementScreen::HideResultsTable(platform::CancellationToken token, bool showMeasurementUI) {
     auto alive = _alive;
     if (auto* overlay = BlurredOverlay::Instance()) platform::Forget(overlay->Hide(), "BlurredOverlay.Hide");
+    if (auto* gauges = MeasuringInformationView::Instance(); gauges && gauges->ActiveRoot()) {
+        gauges->ActiveRoot()->Style().Clear(platform::ui::StyleProp::Opacity);
+    }
     if (_resultsTable) {
         QPointer<MeasurementTable> table = _resultsTable;
         _resultsTable = nullptr;

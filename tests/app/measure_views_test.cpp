@@ -168,7 +168,14 @@ TEST_P(EngineeringViewInWindow, HostsTheGaugesInItsBoxAndKeepsThePreviewInside) 
         ASSERT_NE(part, nullptr) << parts[i].toStdString();
         EXPECT_TRUE(part->isVisible()) << parts[i].toStdString();
         EXPECT_NEAR(part->width(), full[i].width() * EngineeringView::GAUGES_SCALE, 1.0) << parts[i].toStdString();
-        EXPECT_NEAR(part->height(), full[i].height() * EngineeringView::GAUGES_SCALE, 1.0) << parts[i].toStdString();
+        float height = full[i].height() * EngineeringView::GAUGES_SCALE;
+        if (auto* bar = dynamic_cast<SemiCircularProgressBar*>(part)) {
+            // The half ring's badge keeps its letter readable and grows below the thin bar.
+            const float badge = SemiCircularProgressBar::MIN_BADGE_FONT_PX / SemiCircularProgressBar::BADGE_FONT_FACTOR;
+            height = std::max(height, bar->Radius() + bar->BarWidth() / 2 + badge / 2);
+            EXPECT_GE(bar->Q<platform::ui::Label>()->font().pixelSize(), 12) << parts[i].toStdString();
+        }
+        EXPECT_NEAR(part->height(), height, 1.0) << parts[i].toStdString();
         EXPECT_TRUE(boxRect.contains(InWindow(app, part))) << parts[i].toStdString();
     }
     // The overlay drives the copy: its indicators are the copy's.

@@ -31,6 +31,8 @@ public:
     // What lies beneath, at full size. By default the overlay's panel without the overlay; the 3D
     // view puts its own picture here.
     void SetSnapshotSource(std::function<QImage()> source) { _source = std::move(source); }
+    // Whether it draws its blurred picture now.
+    bool IsDrawn() const { return _shown && !_rt.isNull(); }
 
     // hash: the key of the covered view ("ThermalGrowth", "Measurement"); empty renders anew.
     platform::Task<void> Show(const QString& hash);

@@ -246,15 +246,37 @@ void Chart::DrawXAxisLabels(const LabelUpdateData& data) {
     const double last = it->Count - 1;
     if (!std::isfinite(last) || last > K_MAX_GRIN_LINES - 1) return;
     const int lastIndex = static_cast<int>(last);
+    std::vector<Label*> labels;
+    float widest = 0;
     for (int i = 0; i <= lastIndex; ++i) {
-        if (i == lastIndex && _disableLastXLabel) continue;
         const float v = it->First + static_cast<float>(i) * s;
         const QString text = ChartFrame::FormatValue(v * _xLabelMultiplier, s * _xLabelMultiplier, _xSuffix);
         Label* label = ChartFrame::CreateAxisLabel(text, true, _labelColor);
+        _labelsContainer->HierarchyAdd(label);
+        widest = std::max(widest, static_cast<float>(label->TextSize(1e6f).width()));
+        labels.push_back(label);
+    }
+    // On a narrow chart the grid lines stand closer than the labels are wide: every n-th line
+    // keeps its label, so that none runs over the next.
+    constexpr float GAP_PX = 6.0f;
+    const float spacing = std::fabs(ChartFrame::ValueToX(it->First + s, data.PlotRect, data.XRange) -
+                                    ChartFrame::ValueToX(it->First, data.PlotRect, data.XRange));
+    const int every = spacing > 0 ? std::max(1, static_cast<int>(std::ceil((widest + GAP_PX) / spacing))) : 1;
+    // The last label, at the plot's edge, stands left of its line and needs half a label more.
+    const int lastKept = lastIndex - lastIndex % every;
+    const bool edgeCrowded = lastKept == lastIndex && !_gridBorder && lastIndex >= every &&
+                             static_cast<float>(every) * spacing < 1.5f * widest + GAP_PX;
+    for (int i = 0; i <= lastIndex; ++i) {
+        Label* label = labels[static_cast<size_t>(i)];
+        if ((i == lastIndex && (_disableLastXLabel || edgeCrowded)) || i % every != 0) {
+            label->RemoveFromHierarchy();
+            delete label;
+            continue;
+        }
+        const float v = it->First + static_cast<float>(i) * s;
         const float x = ChartFrame::ValueToX(v, data.PlotRect, data.XRange);
         const bool edge = i == lastIndex && !_gridBorder;
         ChartFrame::ApplyPlacement(*label, ChartFrame::XLabelPlacement(x, edge, data.PlotRect, data.Insets, _labelsInside));
-        _labelsContainer->HierarchyAdd(label);
     }
 }
 

@@ -163,16 +163,18 @@ void SemiCircularProgressBar::ApplyColors() {
 void SemiCircularProgressBar::Layout() {
     using namespace platform::ui;
     Style().SetWidth(Length::Px(_barWidth + 2 * _radius));
-    Style().SetHeight(Length::Px(_barWidth + _radius));
+    // The badge's letter stays readable on a thin bar (the expert view's half-size copy): the
+    // badge grows round it instead, and the box with it.
+    const float b = std::max(BADGE_SIZE_MULTIPLIER * _barWidth, MIN_BADGE_FONT_PX / BADGE_FONT_FACTOR);
+    Style().SetHeight(Length::Px(std::max(_barWidth + _radius, _radius + _barWidth / 2 + b / 2)));
     Style().Set(StyleProp::FlexShrink, 0.0f);
     Style().SetOverflow(Overflow::Visible);
-    const float b = BADGE_SIZE_MULTIPLIER * _barWidth;
     _badge->Style().SetWidth(Length::Px(b));
     _badge->Style().SetHeight(Length::Px(b));
     _badge->Style().SetLeft(Length::Px(_barWidth / 2 - b / 2));
     _badge->Style().SetTop(Length::Px(_radius + _barWidth / 2 - b / 2));
     _badge->Style().SetBorderRadius(b / 2, b / 2, b / 2, b / 2);
-    _badgeLabel->Style().SetFontSize(0.66f * b);
+    _badgeLabel->Style().SetFontSize(BADGE_FONT_FACTOR * b);
 }
 
 void SemiCircularProgressBar::StopAnimation() {

@@ -55,6 +55,8 @@ private:
 class SemiCircularProgressBar : public platform::ui::Element {
 public:
     static constexpr float BADGE_SIZE_MULTIPLIER = 0.93f;
+    static constexpr float BADGE_FONT_FACTOR = 0.66f;
+    static constexpr float MIN_BADGE_FONT_PX = 12.0f;
     static constexpr float MIN_SEGMENT_OVER_BADGE = 0.05f;
 
     SemiCircularProgressBar();

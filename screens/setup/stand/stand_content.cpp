@@ -253,7 +253,8 @@ Label MakeLabel(Node& parent, const std::string& name, Vec3 position, float widt
     textNode.SetLocalPosition({0, 0, 0.001f});
     auto& text = textNode.AddTextLabel();
     text.SetFaceCamera(false);
-    text.SetSize(0.026f);
+    // Read at a slant from the setup cameras: the figures fill most of the plate's height.
+    text.SetSize(0.034f);
     text.SetColor(Palette::Text);
     text.SetText("0");
     return {&root, &background, &border, &text};

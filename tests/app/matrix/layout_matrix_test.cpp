@@ -470,6 +470,13 @@ TEST_P(LayoutMatrixUnits, TheConnectionLostModal) {
     ASSERT_TRUE(app.Press(lists->ConnectButton()));
     ASSERT_TRUE(app.WaitUntil([&] { return home->Panel()->CurrentStatus() == HomeUI::Status::SUCCESS; }, 60000, "both units connected"));
     Check("home connected");
+    {
+        // Turn-off and search-again stand level whichever caption wraps ("Выключить блоки").
+        auto* off = home->Panel()->ShutDownButton();
+        auto* again = home->Panel()->RestartConnectionButton();
+        ASSERT_TRUE(off && again);
+        EXPECT_EQ(InWindow(app.Window(), off->InnerButton()).top(), InWindow(app.Window(), again->InnerButton()).top());
+    }
     ASSERT_TRUE(app.Press(home->Panel()->NewButton()));
     auto* next = home->Panel()->SettingsContinueButton();
     ASSERT_TRUE(app.WaitUntil([&] { return !app.WhyNotPressable(next); }, 3000, "the new job's settings"));

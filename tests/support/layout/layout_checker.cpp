@@ -1,17 +1,28 @@
 #include "tests/support/layout/layout_checker.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QStyle>
 #include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QTextDocument>
 #include <cxxabi.h>
 #include <cmath>
+#include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
 #include "platform/qt/element.h"
+#include "platform/qt/image.h"
+#include "platform/qt/panel.h"
 #include "platform/qt/text_element.h"
+#include "platform/qt/view3d/scene_view.h"
+#include "platform/scene3d/node.h"
+#include "platform/scene3d/scene.h"
+#include "ui/kit/blurred_overlay.h"
 
 namespace ui_test {
 
@@ -24,6 +35,9 @@ const char* LayoutRuleName(LayoutRule rule) {
         case LayoutRule::ControlCovered: return "control covered";
         case LayoutRule::TouchTargetSmall: return "touch target small";
         case LayoutRule::ScreenShape: return "screen shape";
+        case LayoutRule::ContentOverlap: return "content overlaps";
+        case LayoutRule::TextSmall: return "text small";
+        case LayoutRule::ContentCut: return "content cut";
     }
     return "?";
 }
@@ -134,6 +148,48 @@ QRectF Aligned(const QRectF& inner, QSizeF need, int align) {
     return QRectF(QPointF(x, y), need);
 }
 
+// A piece of what the screen shows: a widget's drawn part, or a 3D label where the live camera
+// shows it (no widget).
+enum class ContentKind { Text, Painted, Picture, Control, SceneLabel };
+
+struct Content {
+    ContentKind Kind;
+    QRect Rect;
+    const QWidget* Widget = nullptr;
+    QString Name;
+};
+
+const char* KindName(ContentKind k) {
+    switch (k) {
+        case ContentKind::Text: return "text";
+        case ContentKind::Painted: return "drawing";
+        case ContentKind::Picture: return "picture";
+        case ContentKind::Control: return "control";
+        case ContentKind::SceneLabel: return "3D label";
+    }
+    return "?";
+}
+
+bool HasPicture(const Element* e) {
+    if (auto* image = dynamic_cast<const platform::ui::Image*>(e); image && image->GetTexture()) return true;
+    const auto* bg = std::get_if<platform::ui::TexturePtr>(&e->Resolved().Value(platform::ui::StyleProp::BackgroundImage));
+    return bg && *bg;
+}
+
+// Whether a lies above b where they overlap: the later of their diverging ancestors among one
+// parent's children is drawn later.
+bool IsAbove(const QWidget* a, const QWidget* b) {
+    std::vector<const QWidget*> pa;
+    std::vector<const QWidget*> pb;
+    for (const QWidget* w = a; w; w = w->parentWidget()) pa.insert(pa.begin(), w);
+    for (const QWidget* w = b; w; w = w->parentWidget()) pb.insert(pb.begin(), w);
+    size_t i = 0;
+    while (i < pa.size() && i < pb.size() && pa[i] == pb[i]) ++i;
+    if (i == 0 || i >= pa.size() || i >= pb.size()) return false;
+    const QObjectList& kids = pa[i - 1]->children();
+    return kids.indexOf(const_cast<QWidget*>(pa[i])) > kids.indexOf(const_cast<QWidget*>(pb[i]));
+}
+
 QString Size(QSizeF s) { return QString("%1x%2").arg(std::ceil(s.width())).arg(std::ceil(s.height())); }
 QString Box(QRect r) { return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 
@@ -151,12 +207,240 @@ public:
             if (EffectiveOpacity(w, _top) < 0.05f) continue;
             if (auto* t = dynamic_cast<platform::ui::TextElement*>(w)) CheckText(t, box, clips);
             if (TakesPress(w)) CheckControl(w, box, clips);
+            Collect(w, box, clips);
         }
+        if (_o.SceneLabels) CollectSceneLabels();
+        CheckContent();
         return std::move(_faults);
     }
 
 private:
     void Add(LayoutRule rule, const QWidget* w, QString detail) { _faults.push_back({rule, DescribeElement(w), std::move(detail)}); }
+
+    // What a widget draws of its own, in window coordinates, as far as its ancestors let it show.
+    void Collect(QWidget* w, const QRect& box, const Clips& clips) {
+        const QRect shown = box & clips.Scroll & clips.Hard;
+        auto add = [&](ContentKind kind, const QRect& rect) {
+            const QRect r = rect & clips.Scroll & clips.Hard;
+            if (!r.isEmpty()) _content.push_back({kind, r, w, OwnName(w)});
+        };
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            // A field draws its text (or placeholder); what lies beside it in the box is the
+            // field's own (a unit, a clear button).
+            const QString text = edit->text().isEmpty() ? edit->placeholderText() : edit->text();
+            if (text.trimmed().isEmpty()) return;
+            const QFontMetrics fm(edit->font());
+            const QRect inner = edit->contentsRect().adjusted(2, 0, -2, 0);
+            QRect drawn = QStyle::alignedRect(edit->layoutDirection(), edit->alignment(),
+                                              QSize(std::min(fm.horizontalAdvance(text), inner.width()), std::min(fm.height(), inner.height())), inner);
+            add(ContentKind::Text, drawn.translated(box.topLeft()));
+            return;
+        }
+        if (TakesPress(w)) add(ContentKind::Control, box);
+        auto* e = dynamic_cast<Element*>(w);
+        if (!e) return;
+        if (BackdropOf(e, box)) _backdrops.push_back({e, shown});
+        const bool drawn = e->Resolved().BackgroundColor().alphaF() > 0.05f || e->HasPaintCallback() || HasPicture(e);
+        // Controls and texts have their own rules for it.
+        if (drawn && !TakesPress(w) && !dynamic_cast<platform::ui::TextElement*>(w) && !dynamic_cast<platform::ui::Panel*>(e) && clips.Scroll.contains(box) && !_top.rect().contains(box) &&
+            !box.contains(_top.rect())) {
+            Add(LayoutRule::ContentCut, e, QString("at %1, beyond the window's %2").arg(Box(box), Box(_top.rect())));
+        }
+        if (e->Resolved().BackgroundColor().alphaF() >= 0.9f) _opaque.push_back(shown);
+        if (auto* t = dynamic_cast<platform::ui::TextElement*>(w); t && !PlainText(t->Text()).trimmed().isEmpty()) {
+            add(ContentKind::Text, DrawnText(t, box));
+            const auto scale = t->Resolved().GetScale();
+            const float px = static_cast<float>(t->font().pixelSize() > 0 ? t->font().pixelSize() : t->font().pointSizeF() * 96.0 / 72.0) *
+                             std::min(std::abs(scale.X), std::abs(scale.Y));
+            if (px + 0.01f < _o.MinTextPx) {
+                Add(LayoutRule::TextSmall, t, QString("drawn %1 px high, less than %2 px").arg(px, 0, 'f', 1).arg(_o.MinTextPx));
+            }
+        } else if (e->HasPaintCallback()) {
+            add(ContentKind::Painted, box);
+        }
+        if (HasPicture(e)) add(ContentKind::Picture, box);
+    }
+
+    // A modal's backdrop: the blur, or a tinted sheet over most of the window that takes the
+    // presses; what lies beneath it is out of use while it shows.
+    bool BackdropOf(Element* e, const QRect& box) const {
+        const qint64 area = qint64(box.width()) * box.height();
+        const qint64 window = qint64(_top.width()) * _top.height();
+        if (area * 100 < window * 35) return false;
+        if (auto* blur = dynamic_cast<BlurredOverlay*>(e)) return blur->IsDrawn();
+        // A document's own layer, not a sheet over it.
+        if (dynamic_cast<platform::ui::Panel*>(e)) return false;
+        if (e->Resolved().BackgroundColor().alphaF() < 0.35) return false;
+        // A sheet that catches the presses meant for what lies beneath, or a modal's own.
+        if (TakesPress(e)) return true;
+        for (const auto& cls : e->GetClasses()) {
+            if (cls.contains("modal") || _o.ModalClasses.contains(cls)) return true;
+        }
+        return false;
+    }
+
+    // The glyphs' box of a text element in window coordinates.
+    QRect DrawnText(platform::ui::TextElement* t, const QRect& box) const {
+        const QRectF content = t->Resolved().ContentBox();
+        QSizeF need = t->TextSize(static_cast<float>(content.width()));
+        need = need.boundedTo(content.size());
+        const auto* align = std::get_if<int>(&t->Resolved().Value(platform::ui::StyleProp::TextAlign));
+        const QRectF drawn = Aligned(content, need, align ? *align : 0).translated(box.topLeft());
+        return drawn.toAlignedRect().adjusted(0, 0, -1, -1) & box;
+    }
+
+    // The labels of the shown 3D views, where their live cameras show them.
+    void CollectSceneLabels() {
+        using namespace platform::scene3d;
+        for (auto* view : _top.findChildren<platform::view3d::SceneView*>()) {
+            QWidget* host = view->Widget();
+            if (!host || !host->isVisible() || !_top.isAncestorOf(host)) continue;
+            Camera* camera = view->GetScene().MainCamera();
+            if (!camera) continue;
+            const QRect viewBox = BoxIn(host, _top);
+            const Vec2 viewport = view->GetScene().ViewportSize();
+            const Quat cameraTurn = camera->GetNode().WorldRotation();
+            view->GetScene().ForEach([&](Node& node) {
+                TextLabel* label = node.GetTextLabel();
+                if (!label || !label->Enabled() || !node.ActiveInHierarchy() || label->GetColor().a < 0.05f) return;
+                const QString text = QString::fromStdString(label->Text());
+                if (text.trimmed().isEmpty()) return;
+                // Laid out at the mirror's font size and scaled to the label's line height.
+                constexpr float FONT_PX = 64.0f;
+                QFont font;
+                font.setPixelSize(static_cast<int>(FONT_PX));
+                font.setBold(label->Bold());
+                const QFontMetricsF fm(font);
+                const QStringList lines = text.split('\n');
+                qreal width = 0;
+                for (const auto& line : lines) width = std::max(width, fm.horizontalAdvance(line));
+                const qreal height = fm.height() * lines.size();
+                const Vec3 scale = node.LossyScale();
+                const float k = label->Size() / FONT_PX;
+                const Quat turn = label->FaceCamera() ? cameraTurn : node.WorldRotation();
+                const Vec3 right = turn * Vec3::Right() * (k * scale.x);
+                const Vec3 up = turn * Vec3::Up() * (k * scale.y);
+                const float left = label->Alignment() == TextAlignment::Left ? 0.0f
+                                   : label->Alignment() == TextAlignment::Center ? -0.5f * float(width)
+                                                                                 : -float(width);
+                const Vec3 at = node.WorldPosition();
+                QRectF rect;
+                for (int corner = 0; corner < 4; ++corner) {
+                    const float x = left + (corner & 1 ? float(width) : 0.0f);
+                    const float y = (corner & 2 ? 0.5f : -0.5f) * float(height);
+                    const Vec3 p = camera->WorldToScreenPoint(at + right * x + up * y, viewport);
+                    if (p.z <= 0) return;
+                    rect |= QRectF(p.x, p.y, 0.001, 0.001);
+                }
+                // The height across the baseline on screen: a label seen at a slant is sheared and
+                // drawn lower than the length of its upright.
+                const Vec3 o = camera->WorldToScreenPoint(at, viewport);
+                const Vec3 along = camera->WorldToScreenPoint(at + right * FONT_PX, viewport);
+                const Vec3 top = camera->WorldToScreenPoint(at + up * FONT_PX, viewport);
+                const float bx = along.x - o.x, by = along.y - o.y, ux = top.x - o.x, uy = top.y - o.y;
+                const float base = std::hypot(bx, by);
+                const float px = base > 0 ? std::abs(bx * uy - by * ux) / base : 0.0f;
+                const QRect inWindow = rect.translated(viewBox.topLeft()).toAlignedRect() & viewBox;
+                if (inWindow.isEmpty() || px < 1.0f) return;  // out of the picture, or shrunk away
+                if (Behind(host, inWindow.center())) return;
+                // The 2D screen lies over the 3D view: a label under an opaque card or keypad is
+                // hidden, not overlapped.
+                if (std::any_of(_opaque.begin(), _opaque.end(), [&](const QRect& r) { return r.contains(inWindow.center()); })) return;
+                QString name = QString("3D label \"%1\" (%2)").arg(text.simplified().left(40), QString::fromStdString(node.Name()));
+                if (px + 0.01f < _o.MinTextPx) {
+                    _faults.push_back({LayoutRule::TextSmall, name,
+                                       QString("drawn %1 px high at %2, less than %3 px").arg(px, 0, 'f', 1).arg(Box(inWindow)).arg(_o.MinTextPx)});
+                }
+                _content.push_back({ContentKind::SceneLabel, inWindow, nullptr, name});
+            });
+        }
+    }
+
+    // Whether a backdrop lies over this point above the widget.
+    bool Behind(const QWidget* w, QPoint p) const {
+        for (const auto& [backdrop, box] : _backdrops) {
+            if (!box.contains(p)) continue;
+            if (backdrop == w || backdrop->isAncestorOf(w) || w->isAncestorOf(backdrop)) continue;
+            if (IsAbove(backdrop, w)) return true;
+        }
+        return false;
+    }
+
+    // Whether a painted element draws anything in this part of the window (a ring's hole, the
+    // corners of its box, are bare): its own drawing, without its children, is looked at.
+    bool Inked(const Content& c, const QRect& part) {
+        auto* w = const_cast<QWidget*>(c.Widget);
+        auto found = _ink.find(w);
+        if (found == _ink.end()) {
+            QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            w->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+            found = _ink.emplace(w, std::move(image)).first;
+        }
+        const QImage& image = found->second;
+        const QRect local = part.translated(-BoxIn(w, _top).topLeft()) & image.rect();
+        int inked = 0;
+        for (int y = local.top(); y <= local.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = local.left(); x <= local.right(); ++x) {
+                if (qAlpha(line[x]) > 64 && ++inked >= 4) return true;
+            }
+        }
+        return false;
+    }
+
+    // One element's own parts: its box and what it holds. A text's glyphs are no box: what its
+    // children draw must stay clear of them (a unit beside a value drawn by the same element).
+    static bool Related(const Content& a, const Content& b) {
+        if (!a.Widget || !b.Widget) return false;
+        if (a.Widget == b.Widget) return true;
+        if (a.Widget->isAncestorOf(b.Widget)) return a.Kind != ContentKind::Text;
+        if (b.Widget->isAncestorOf(a.Widget)) return b.Kind != ContentKind::Text;
+        return false;
+    }
+
+    // Pairs that are one design: a visual's painted layers (a gauge's rings), and controls over
+    // controls, which the press check judges.
+    static bool Layered(const Content& a, const Content& b) {
+        auto is = [&](ContentKind x, ContentKind y) { return (a.Kind == x && b.Kind == y) || (a.Kind == y && b.Kind == x); };
+        if (is(ContentKind::Painted, ContentKind::Painted) || is(ContentKind::Control, ContentKind::Control)) return true;
+        return Markers(a, b);
+    }
+    // Two markers of one visual placed by their values (the units' marks on a level's track meet
+    // where the units stand alike): texts of the same kind on one painted parent.
+    static bool Markers(const Content& a, const Content& b) {
+        if (a.Kind != ContentKind::Text || b.Kind != ContentKind::Text) return false;
+        auto* pa = a.Widget->parentWidget();
+        auto* ea = dynamic_cast<const Element*>(a.Widget);
+        auto* eb = dynamic_cast<const Element*>(b.Widget);
+        auto* parent = dynamic_cast<const Element*>(pa);
+        return pa == b.Widget->parentWidget() && parent && parent->HasPaintCallback() && ea && eb && !ea->GetClasses().isEmpty() &&
+               ea->GetClasses() == eb->GetClasses();
+    }
+
+    void CheckContent() {
+        std::vector<const Content*> shown;
+        for (const auto& c : _content) {
+            if (c.Widget && Behind(c.Widget, c.Rect.center())) continue;
+            shown.push_back(&c);
+        }
+        const int slack = _o.OverlapSlackPx;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const Content& a = *shown[i];
+                const Content& b = *shown[j];
+                const QRect both = a.Rect & b.Rect;
+                if (both.width() <= slack || both.height() <= slack) continue;
+                if (Related(a, b) || Layered(a, b)) continue;
+                if ((a.Kind == ContentKind::Painted && !Inked(a, both)) || (b.Kind == ContentKind::Painted && !Inked(b, both))) continue;
+                const QString who = a.Widget ? DescribeElement(a.Widget) : a.Name;
+                const QString other = b.Widget ? DescribeElement(b.Widget) : b.Name;
+                _faults.push_back({LayoutRule::ContentOverlap, who,
+                                   QString("its %1 at %2 lies over the %3 of %4 at %5")
+                                       .arg(KindName(a.Kind), Box(a.Rect), KindName(b.Kind), other, Box(b.Rect))});
+            }
+        }
+    }
 
     void CheckShape() {
         if (!_o.ShapeRoot || _o.ScreenPixels.height() <= 0) return;
@@ -264,6 +548,10 @@ private:
     QWidget& _top;
     const LayoutCheckOptions& _o;
     std::vector<LayoutFault> _faults;
+    std::vector<Content> _content;
+    std::vector<std::pair<const QWidget*, QRect>> _backdrops;
+    std::map<const QWidget*, QImage> _ink;
+    std::vector<QRect> _opaque;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/core/fake_clock.h"
+#include "platform/qt/painter2d.h"
 #include "platform/qt/panel.h"
 #include "platform/qt/scroll_view.h"
 #include "platform/qt/text_element.h"
@@ -38,6 +39,28 @@ Button* MakeButton(Element* parent, const QString& name, const QString& text = "
 }
 Label* MakeLabel(Element* parent, const QString& name, const QString& text) {
     return static_cast<Label*>(Put(parent, new Label(text), name));
+}
+// A chart that fills its box, or a ring of this width round the middle of its box.
+Element* MakeDrawing(Element* parent, const QString& name, float ringWidth = 0) {
+    auto* e = Put(parent, new Element, name);
+    e->SetPaintCallback([e, ringWidth](Painter2D& p) {
+        const QRectF r(QPointF(0, 0), e->size());
+        p.BeginPath();
+        if (ringWidth > 0) {
+            p.LineWidth = ringWidth;
+            p.StrokeColor = Qt::white;
+            p.Arc(r.center(), float(std::min(r.width(), r.height()) / 2 - ringWidth), 0, 360);
+            p.Stroke();
+        } else {
+            p.MoveTo(r.topLeft());
+            p.LineTo(r.topRight());
+            p.LineTo(r.bottomRight());
+            p.LineTo(r.bottomLeft());
+            p.ClosePath();
+            p.Fill();
+        }
+    });
+    return e;
 }
 
 const char* const BASE =
@@ -147,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MakeButton(&p, "under", "")->AddToClassList("at");
                       MakeLabel(&p, "tag", "Tag")->AddToClassList("at");
                   },
-                  {{LayoutRule::ControlCovered, "#under"}}},
-        CheckCase{"a label over a button that lets presses through passes",
+                  {{LayoutRule::ControlCovered, "#under"}, {LayoutRule::ContentOverlap, "#under"}}},
+        CheckCase{"a label over a button that lets presses through still lies over it",
                   "#under { left: 10px; top: 10px; width: 100px; height: 60px; } "
                   "#tag { left: 80px; top: 10px; width: 60px; height: 30px; }",
                   [](Panel& p) {
@@ -156,7 +179,105 @@ INSTANTIATE_TEST_SUITE_P(
                       MakeLabel(&p, "tag", "Tag")->AddToClassList("at");
                       p.Q<Label>("tag")->SetPickingMode(PickingMode::Ignore);
                   },
+                  {{LayoutRule::ContentOverlap, "#under"}}},
+        CheckCase{"one text over another",
+                  "#a { left: 10px; top: 10px; width: 150px; height: 30px; } "
+                  "#b { left: 60px; top: 20px; width: 150px; height: 30px; }",
+                  [](Panel& p) {
+                      MakeLabel(&p, "a", "Amplitude")->AddToClassList("at");
+                      MakeLabel(&p, "b", "Phase shift")->AddToClassList("at");
+                  },
+                  {{LayoutRule::ContentOverlap, "#a"}}},
+        CheckCase{"texts whose boxes overlap where no glyph is drawn pass",
+                  "#a { left: 10px; top: 10px; width: 200px; height: 30px; } "
+                  "#b { left: 120px; top: 10px; width: 100px; height: 30px; }",
+                  [](Panel& p) {
+                      MakeLabel(&p, "a", "Left")->AddToClassList("at");
+                      MakeLabel(&p, "b", "Right")->AddToClassList("at");
+                  },
                   {}},
+        CheckCase{"a text over a chart beside it",
+                  "#chart { left: 10px; top: 10px; width: 200px; height: 120px; } "
+                  "#value { left: 150px; top: 100px; width: 120px; height: 30px; }",
+                  [](Panel& p) {
+                      MakeDrawing(&p, "chart")->AddToClassList("at");
+                      MakeLabel(&p, "value", "0.12 mm")->AddToClassList("at");
+                  },
+                  {{LayoutRule::ContentOverlap, "#chart"}}},
+        CheckCase{"a chart's own axis labels and a gauge's painted layers pass",
+                  "#chart { left: 10px; top: 10px; width: 200px; height: 120px; } "
+                  "#axis { left: 0px; top: 0px; width: 60px; height: 30px; } "
+                  ".ring { left: 220px; top: 10px; width: 100px; height: 100px; }",
+                  [](Panel& p) {
+                      auto* chart = Put(&p, new Element, "chart");
+                      chart->AddToClassList("at");
+                      chart->SetPaintCallback([](Painter2D&) {});
+                      MakeLabel(chart, "axis", "mm")->AddToClassList("at");
+                      for (const char* name : {"outer", "inner"}) {
+                          auto* ring = MakeDrawing(&p, name, 8);
+                          ring->AddToClassList("at");
+                          ring->AddToClassList("ring");
+                      }
+                  },
+                  {}},
+        CheckCase{"a text in a ring's hole passes, one across its line does not",
+                  "#ring { left: 10px; top: 10px; width: 200px; height: 200px; } "
+                  "#hole { left: 90px; top: 100px; width: 40px; height: 20px; } "
+                  "#across { left: 198px; top: 100px; width: 60px; height: 20px; }",
+                  [](Panel& p) {
+                      MakeDrawing(&p, "ring", 8)->AddToClassList("at");
+                      MakeLabel(&p, "hole", "12")->AddToClassList("at");
+                      MakeLabel(&p, "across", "3")->AddToClassList("at");
+                  },
+                  {{LayoutRule::ContentOverlap, "#ring"}}},
+        CheckCase{"a button over a chart",
+                  "#chart { left: 10px; top: 10px; width: 200px; height: 120px; } "
+                  "#back { left: 150px; top: 60px; width: 100px; height: 60px; }",
+                  [](Panel& p) {
+                      MakeDrawing(&p, "chart")->AddToClassList("at");
+                      MakeButton(&p, "back", "")->AddToClassList("at");
+                  },
+                  {{LayoutRule::ContentOverlap, "#chart"}}},
+        CheckCase{"content wholly behind a modal's tinted backdrop is not in use",
+                  "#a { left: 10px; top: 10px; width: 150px; height: 30px; } "
+                  "#b { left: 60px; top: 20px; width: 150px; height: 30px; } "
+                  "#backdrop { left: 0px; top: 0px; width: 400px; height: 300px; background-color: rgba(0, 0, 0, 0.6); } "
+                  "#note { left: 100px; top: 100px; width: 200px; height: 40px; }",
+                  [](Panel& p) {
+                      MakeLabel(&p, "a", "Amplitude")->AddToClassList("at");
+                      MakeLabel(&p, "b", "Phase shift")->AddToClassList("at");
+                      auto* backdrop = Put(&p, new Element, "backdrop");
+                      backdrop->AddToClassList("at");
+                      backdrop->RegisterCallback<ClickEvent>([](ClickEvent&) {});
+                      MakeLabel(backdrop, "note", "Delete the result?")->AddToClassList("at");
+                  },
+                  {}},
+        CheckCase{"a value whose digits run over the unit it holds",
+                  "#value { left: 10px; top: 10px; width: 120px; height: 60px; font-size: 40px; } "
+                  "#unit { left: 80px; top: 30px; width: 40px; height: 20px; font-size: 14px; }",
+                  [](Panel& p) {
+                      auto* value = MakeLabel(&p, "value", "-12.345");
+                      value->AddToClassList("at");
+                      value->Style().SetWhiteSpace(WhiteSpace::NoWrap);
+                      MakeLabel(value, "unit", "mm")->AddToClassList("at");
+                  },
+                  {{LayoutRule::ContentOverlap, "#value"}, {LayoutRule::TextClipped, "#value"}}},
+        CheckCase{"a card reaching out of the window",
+                  "#card { left: 300px; top: 10px; width: 200px; height: 60px; background-color: #1E1E1E; } "
+                  "#name { width: 40px; height: 30px; }",
+                  [](Panel& p) {
+                      auto* card = Put(&p, new Element, "card");
+                      card->AddToClassList("at");
+                      MakeLabel(card, "name", "S");
+                  },
+                  {{LayoutRule::ContentCut, "#card"}}},
+        CheckCase{"an 11 px text is too small, 12 px is not",
+                  "#tiny { font-size: 11px; } #least { font-size: 12px; }",
+                  [](Panel& p) {
+                      MakeLabel(&p, "tiny", "mm/100 mm");
+                      MakeLabel(&p, "least", "mm/100 mm");
+                  },
+                  {{LayoutRule::TextSmall, "#tiny"}}},
         CheckCase{"a button inside a plain widget that lets presses through cannot be pressed",
                   "",
                   [](Panel& p) {

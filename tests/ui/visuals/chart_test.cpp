@@ -285,6 +285,8 @@ TEST_F(ChartTest, SettersIgnoreEqualValuesAndRepairTheirInput) {
 }
 
 TEST_F(ChartTest, LabelsAreRebuiltOnceOnTheNextTickNeverWhileDrawing) {
+    // Wide enough for every label of the axis.
+    panel.resize(1400, 300);
     Draw();
     EXPECT_FALSE(chart->LabelsDirty());
     EXPECT_TRUE(chart->LabelsScheduled());
@@ -316,7 +318,33 @@ TEST_F(ChartTest, LabelsAreRebuiltOnceOnTheNextTickNeverWhileDrawing) {
     EXPECT_TRUE(chart->LabelsDirty());
 }
 
+// On a chart too narrow for every label of its grid, every n-th line keeps its label and no two
+// labels lie over one another.
+TEST_F(ChartTest, XLabelsThinOutWhereTheyWouldRunIntoEachOther) {
+    Use(".chart__label--x { font-size: 12px; }");
+    chart->SetXSuffix(QString::fromUtf8("°"));
+    chart->SetExpandX(false);
+    for (const int width : {800, 260}) {
+        SCOPED_TRACE(width);
+        panel.resize(width, 300);
+        Draw();
+        clock.Tick();
+        panel.LayoutNow();
+        const auto x = Labels(Chart::StyleLabelX);
+        // Every 30° line on the wide chart; some of them, the first included, on the narrow one.
+        if (width == 800) ASSERT_EQ(x.size(), 13u);
+        else ASSERT_TRUE(x.size() >= 2u && x.size() < 13u) << x.size();
+        EXPECT_EQ(x.front()->Text(), QString::fromUtf8("0°"));
+        for (size_t i = 1; i < x.size(); ++i) {
+            const QRect a(x[i - 1]->mapTo(&panel, QPoint(0, 0)), x[i - 1]->size());
+            const QRect b(x[i]->mapTo(&panel, QPoint(0, 0)), x[i]->size());
+            EXPECT_FALSE(a.intersects(b)) << x[i - 1]->Text().toStdString() << " and " << x[i]->Text().toStdString();
+        }
+    }
+}
+
 TEST_F(ChartTest, AxisLabelTextsAndPlacement) {
+    panel.resize(800, 300);
     chart->SetYMin(-7);
     chart->SetYMax(7);
     chart->SetYStep(1.8f);
@@ -339,7 +367,7 @@ TEST_F(ChartTest, AxisLabelTextsAndPlacement) {
     EXPECT_EQ(y.front()->Text(), "-5.4");
     EXPECT_EQ(y.back()->Text(), "5.4");
     // Left of the plot (there is a left inset), middle-right; the label at 0 sits at its height.
-    const auto layout = chart->GetGridLayout({0, 0, 400, 300}, {0, 360}, {-7, 7});
+    const auto layout = chart->GetGridLayout({0, 0, 800, 300}, {0, 360}, {-7, 7});
     EXPECT_NEAR(y[3]->Style().Top()->Value, ChartFrame::ValueToY(0, layout.PlotRect, {-7, 7}) + 4, 1e-3);
     EXPECT_NEAR(y[3]->Style().Left()->Value, layout.PlotRect.left() - 4, 1e-3);
     EXPECT_EQ(y[3]->Style().GetTranslate()->X, Length::Percent(-100));
