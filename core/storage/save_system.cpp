@@ -250,18 +250,24 @@ std::optional<std::string> SaveSystem::ReadFile(const fs::path& path, const std:
         SetAside(path, name, "not a regular file");
         return std::nullopt;
     }
-    auto size = fs::file_size(path, ec);
-    if (ec) {
-        SetAside(path, name, "size unreadable: " + ec.message());
-        return std::nullopt;
-    }
-    if (size > MAX_FILE_BYTES) {
-        SetAside(path, name, "larger than " + std::to_string(MAX_FILE_BYTES) + " bytes");
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
+    // The size comes from the opened file itself: a save may rename a new file over the path
+    // between a size taken by name and the open, and the read would then stop short of its end.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         SetAside(path, name, "cannot be opened");
+        return std::nullopt;
+    }
+    const std::streamoff end = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (end < 0 || !in) {
+        in.close();
+        SetAside(path, name, "size unreadable");
+        return std::nullopt;
+    }
+    const auto size = static_cast<uintmax_t>(end);
+    if (size > MAX_FILE_BYTES) {
+        in.close();
+        SetAside(path, name, "larger than " + std::to_string(MAX_FILE_BYTES) + " bytes");
         return std::nullopt;
     }
     // Read into one buffer of the file's size: a stream buffer that grows and is then copied out
@@ -269,6 +275,7 @@ std::optional<std::string> SaveSystem::ReadFile(const fs::path& path, const std:
     std::string text(static_cast<size_t>(size), '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) {
+        in.close();
         SetAside(path, name, "read error");
         return std::nullopt;
     }
