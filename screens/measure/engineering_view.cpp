@@ -82,6 +82,8 @@ EngineeringView::EngineeringView(ResultPreview* resultPreview) : CustomElement(S
     _unitPanel = new DeviceMeasurementDataUI(true, true);
     _unitPanel->BindModel();
     info->HierarchyAdd(_unitPanel);
+    _info = info;
+    _resultPreview = resultPreview;
     if (resultPreview) {
         if (resultPreview->Parent()) resultPreview->RemoveFromHierarchy();
         info->HierarchyAdd(resultPreview);
@@ -101,6 +103,20 @@ EngineeringView::EngineeringView(ResultPreview* resultPreview) : CustomElement(S
     _measurementPointList->SelectionChanged.Subscribe([this] { ApplySelection(); });
     RegisterCallback<platform::ui::AttachToPanelEvent>([this](platform::ui::AttachToPanelEvent&) { Bind(); });
     RegisterCallback<platform::ui::DetachFromPanelEvent>([this](platform::ui::DetachFromPanelEvent&) { Unbind(); });
+    // The view's width comes from the window alone, never from what it holds: moving the preview
+    // cannot change it back.
+    RegisterCallback<platform::ui::GeometryChangedEvent>(
+        [this](platform::ui::GeometryChangedEvent& e) { FitWidth(static_cast<float>(e.NewRect.width())); });
+}
+
+void EngineeringView::FitWidth(float width) {
+    const bool narrow = width < SIDE_BY_SIDE_WIDTH;
+    if (narrow == ClassListContains(NARROW_CLASS)) return;
+    EnableInClassList(NARROW_CLASS, narrow);
+    if (_unitPanel) _unitPanel->EnableInClassList(DeviceMeasurementDataUI::StyleNames::ROOT_STACKED, narrow);
+    if (!_resultPreview) return;
+    _resultPreview->RemoveFromHierarchy();
+    (narrow ? _leftContainer : _info)->HierarchyAdd(_resultPreview);
 }
 
 EngineeringView::~EngineeringView() {

@@ -33,6 +33,11 @@ public:
     // The box of the hosted gauges (besides "measuring-information", which the copy's own root
     // carries too).
     static constexpr const char* GAUGES_CLASS = "engineering-view__gauges";
+    // The unit panel stands beside the gauges only from this width of the view on (the left
+    // column, the gauges and the panel side by side); below it the panel stacks its parts and the
+    // preview goes under the distance chart.
+    static constexpr float SIDE_BY_SIDE_WIDTH = 304 + 16 + 248 + 556;
+    static constexpr const char* NARROW_CLASS = "engineering-view--narrow";
 
     explicit EngineeringView(ResultPreview* resultPreview = nullptr);
     ~EngineeringView() override;
@@ -65,6 +70,7 @@ private:
     static QString FormatChartLabelValue(std::optional<double> value);
     void ApplySelection();
     void ClearChartSelection();
+    void FitWidth(float width);
 
     Chart* _firstChart = nullptr;
     Chart* _secondChart = nullptr;
@@ -75,6 +81,8 @@ private:
     DeviceMeasurementDataUI* _unitPanel = nullptr;
     platform::ui::Element* _leftContainer = nullptr;
     platform::ui::Element* _gaugesBox = nullptr;
+    platform::ui::Element* _info = nullptr;
+    QPointer<ResultPreview> _resultPreview;
     CompletedMeasurementData _lastMeasurementData;
     std::vector<MeasurementPointList::PointSelectionKey> _selectedPoints;
     std::vector<Chart::SelectedPoint> _selectedMPoints;

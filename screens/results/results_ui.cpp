@@ -175,7 +175,13 @@ void ResultsUI::CreateStandPictures() {
     const float width = _correctionsBlockVertical->Resolved().LayoutWidth();
     const float height = _correctionsBlockVertical->Resolved().LayoutHeight();
     const float maxHeight = 0.7f * height;
-    const float maxWidth = 0.35f * width;
+    // A machine's correction fields stand side by side under its own 45 % of the picture, which is
+    // two machines wide: in a narrow block (a 1024 px window) the machines take more of the width,
+    // up to the block's 90 %, so that the fields are not cut.
+    const int fieldsS = std::min(LengthS(), int(_correctionsFields.first.size()));
+    const int fieldsPerMachine = std::max(fieldsS, int(_correctionsFields.first.size()) - fieldsS);
+    const float fieldsWidth = float(fieldsPerMachine) * CorrectionFieldWidth;
+    const float maxWidth = std::clamp(fieldsWidth / (2 * 0.45f), 0.35f * width, 0.45f * width);
     Element* vertical = CreateStandCorrection(true, maxWidth, maxHeight);
     Element* horizontal = CreateStandCorrection(false, maxWidth, maxHeight);
     QPointer<Element> v(vertical), h(horizontal);

@@ -36,6 +36,8 @@ public:
 
     static constexpr const char* StyleResource = "ResultsUI";
     static constexpr const char* ResultsKitResource = "ResultsKitUI";
+    // A correction field's width, as the results kit sheet gives it.
+    static constexpr float CorrectionFieldWidth = 104.0f;
     static constexpr float LimitDistanceOffset = 7.0f;
     static constexpr float LimitAngleFissure = 5.0f;
     static constexpr int ShowDelay = 2000;

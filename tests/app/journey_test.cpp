@@ -40,6 +40,7 @@
 #include "screens/setup_screens/soft_foot_screen.h"
 #include "screens/setup_screens/tolerances_screen.h"
 #include "tests/support/app_driver/app_driver.h"
+#include "tests/support/layout/layout_checker.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/flat_button.h"
 #include "ui/kit/side_bar.h"
@@ -633,6 +634,29 @@ TEST(Journey, DemoJobFromHomeThroughLiveAlignmentAndBack) {
     ASSERT_NO_FATAL_FAILURE(job.Home());
     // A demo job gives the job no date: the report stays with the results.
     EXPECT_FALSE(app.Screen<HomeScreen>()->Panel()->ReportButton()->EnabledInHierarchy());
+}
+
+// The smallest window the app promises: the results' correction fields stand whole under their
+// machines and the side bar's Home stays in the window.
+TEST(Journey, TheResultsFitTheSmallestWindow) {
+    AppDriver app({.WindowSize = QSize(1024, 768)});
+    JobSteps job(app, "small");
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AcceptAgreement());
+    ASSERT_NO_FATAL_FAILURE(job.StartDemo());
+    ASSERT_NO_FATAL_FAILURE(job.Dimensions({"250", "400"}));
+    ASSERT_NO_FATAL_FAILURE(job.Speed("3000"));
+    ASSERT_NO_FATAL_FAILURE(job.Tolerance("0.06", "0.03"));
+    ASSERT_NO_FATAL_FAILURE(job.SoftFoot());
+    ASSERT_NO_FATAL_FAILURE(job.MeasureOclock());
+    ASSERT_NO_FATAL_FAILURE(job.Results());
+    ASSERT_TRUE(app.WaitSideBarInPlace());
+    for (auto* panel : app.Window().findChildren<platform::ui::Panel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (panel->isVisible()) panel->LayoutNow();
+    }
+    for (const auto& fault : ui_test::CheckLayout(app.Window())) {
+        ADD_FAILURE() << fault.Element.toStdString() << ": " << fault.Detail.toStdString();
+    }
 }
 
 // The same job over two emulated units behind the in-process central and the real link. Between

@@ -198,6 +198,13 @@ TEST_P(EngineeringViewInWindow, HostsTheGaugesInItsBoxAndKeepsThePreviewInside) 
     }
     // The controls keep the strip below the view.
     EXPECT_LT(InWindow(app, view).bottom(), InWindow(app, ui->MeasureButton()).top());
+    // In a narrow window too the unit panel stands clear of the gauges and the preview of the charts.
+    EXPECT_FALSE(InWindow(app, view->UnitPanel()).intersects(boxRect));
+    EXPECT_TRUE(InWindow(app, view).contains(InWindow(app, view->UnitPanel())));
+    for (QWidget* part : {static_cast<QWidget*>(view->UnitPanel()), static_cast<QWidget*>(view->DistanceChart()),
+                          static_cast<QWidget*>(view->AosChart()), static_cast<QWidget*>(box)}) {
+        EXPECT_FALSE(InWindow(app, ui->Preview()).intersects(InWindow(app, part))) << part->metaObject()->className();
+    }
     // The columns and gauges have fixed sizes: on a large window the charts keep about the
     // measure they have beside them at 1920x1080 instead of taking all the room.
     for (Chart* chart : {view->AomChart(), view->AosChart()}) {
@@ -215,7 +222,8 @@ TEST_P(EngineeringViewInWindow, HostsTheGaugesInItsBoxAndKeepsThePreviewInside) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EngineeringViewInWindow,
-                         ::testing::Values(WindowCase{{1280, 800}}, WindowCase{{1920, 1080}}, WindowCase{{3840, 2160}}),
+                         ::testing::Values(WindowCase{{1024, 768}}, WindowCase{{1280, 800}}, WindowCase{{1920, 1080}},
+                                           WindowCase{{3840, 2160}}),
                          [](const ::testing::TestParamInfo<WindowCase>& info) {
                              return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height());
                          });
@@ -364,7 +372,8 @@ TEST_P(OverlayInWindow, TheRingsStandRoundTheCoupling) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OverlayInWindow,
-                         ::testing::Values(WindowCase{{1280, 800}}, WindowCase{{1920, 1080}}, WindowCase{{3840, 2160}}),
+                         ::testing::Values(WindowCase{{1024, 768}}, WindowCase{{1280, 800}}, WindowCase{{1920, 1080}},
+                                           WindowCase{{3840, 2160}}),
                          [](const ::testing::TestParamInfo<WindowCase>& info) {
                              return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height());
                          });

@@ -24,6 +24,8 @@ public:
 
     struct StyleNames {
         static constexpr const char* ROOT = "root";
+        // The angles and the level above the lasers instead of beside them, for a narrow column.
+        static constexpr const char* ROOT_STACKED = "root--stacked";
         static constexpr const char* DEVICE_LABEL = "device-label";
         static constexpr const char* POSITION_INFO = "position-info";
         static constexpr const char* DEVICE_ANGLE = "device-angle";
