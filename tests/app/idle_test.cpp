@@ -11,12 +11,14 @@
 #include <sstream>
 
 #include "alignment/measure/measurement.h"
+#include "device/link/transport/bluetooth_service.h"
 #include "device/link/transport/commands_execution_loop.h"
 #include "device/units/facade/devices.h"
 #include "platform/core/frame_loop.h"
 #include "platform/core/frame_pacing.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_ui.h"
+#include "screens/home/selection_devices.h"
 #include "screens/measure/measurement_screen.h"
 #include "screens/measure/measurement_ui.h"
 #include "screens/results/express_setup_screen.h"
@@ -44,6 +46,13 @@ constexpr int64_t SETTLE_MS = 4000;
 // shortly before it falls due until it has run; anything that stays subscribed to every frame
 // ticks hundreds in a row.
 constexpr int MAX_FRAMES_IN_A_ROW = DeviceLink::CommandsExecutionLoop::REPEATED_WAKE_AHEAD_MS / platform::FakeClock::FRAME_MS + 6;
+// Over a radio link the query's write and answer also take a few connection intervals, and the
+// link keeps frames while they are on their way.
+constexpr int LINK_ROUND_TRIP_MS = 250;
+constexpr int MAX_FRAMES_IN_A_ROW_OVER_A_LINK = MAX_FRAMES_IN_A_ROW + LINK_ROUND_TRIP_MS / platform::FakeClock::FRAME_MS;
+// A link just made still subscribes to the units' notifications for a few seconds.
+constexpr int64_t SETTLE_AFTER_CONNECTING_MS = SETTLE_MS + DeviceLink::BluetoothService::SUBSCRIBE_DELAY_AFTER_MTU_MS +
+                                               DeviceLink::BluetoothService::SUBSCRIBED_AFTER_MS;
 
 struct IdleCount {
     // Ticks because the loop wanted one on the next frame.
@@ -93,10 +102,11 @@ IdleCount Idle(AppDriver& app, int64_t ms) {
     return count;
 }
 
-::testing::AssertionResult SitsStill(AppDriver& app, const std::string& where) {
-    app.Advance(SETTLE_MS);
+::testing::AssertionResult SitsStill(AppDriver& app, const std::string& where, int maxFramesInARow = MAX_FRAMES_IN_A_ROW,
+                                     int64_t settleMs = SETTLE_MS) {
+    app.Advance(settleMs);
     const IdleCount idle = Idle(app, IDLE_MS);
-    if (idle.LongestRun <= MAX_FRAMES_IN_A_ROW && idle.WakeUps <= IDLE_MS / 1000) return ::testing::AssertionSuccess();
+    if (idle.LongestRun <= maxFramesInARow && idle.WakeUps <= IDLE_MS / 1000) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << where << " left alone: " << idle.Describe();
 }
 
@@ -202,3 +212,32 @@ TEST(Idle, TheDemoSetupAndItsDimensionsSitStill) {
 }  // namespace
 
 int main(int argc, char** argv) { return Journey::RunAll(argc, argv); }
+
+// Two units connected over the emulated radio: home and the setup still sit still; only the
+// battery query every 30 s takes a few frames, its round trip over the link included.
+TEST(Idle, HomeAndTheSetupWithTwoUnitsConnectedSitStill) {
+    Journey::AppOptions options;
+    options.Units = Journey::Radio::EmulatedUnits;
+    AppDriver app(options);
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AcceptAgreement());
+    auto* home = app.Screen<HomeScreen>();
+    ASSERT_NE(home, nullptr);
+    auto* lists = home->Panel()->Selection();
+    ASSERT_TRUE(app.WaitUntil([&] { return !lists->ListS()->Items().empty() && !lists->ListM()->Items().empty(); }, 10000,
+                              "both units in the scan's lists"));
+    ASSERT_TRUE(app.Press(lists->ListS()->Items().front()));
+    ASSERT_TRUE(app.Press(lists->ListM()->Items().front()));
+    ASSERT_TRUE(app.Press(lists->ConnectButton()));
+    ASSERT_TRUE(app.WaitUntil([&] { return home->Panel()->CurrentStatus() == HomeUI::Status::SUCCESS; }, 60000,
+                              "both units connected"));
+    EXPECT_TRUE(SitsStill(app, "home with both units connected", MAX_FRAMES_IN_A_ROW_OVER_A_LINK, SETTLE_AFTER_CONNECTING_MS));
+
+    ASSERT_TRUE(app.Press(home->Panel()->NewButton()));
+    auto* next = home->Panel()->SettingsContinueButton();
+    ASSERT_TRUE(app.WaitUntil([&] { return !app.WhyNotPressable(next); }, 3000, "the new job's settings"));
+    ASSERT_TRUE(app.Press(next));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    ASSERT_TRUE(app.WaitUntil([&] { return app.Shows("Dimensions"); }, 30000, "the setup side bar after the intro"));
+    EXPECT_TRUE(SitsStill(app, "the setup with both units connected", MAX_FRAMES_IN_A_ROW_OVER_A_LINK));
+}

@@ -114,5 +114,5 @@ int64_t VideoPlayer::DurationMs() const { return _player->duration(); }
 void VideoPlayer::OnFrame(const QVideoFrame& frame) {
     if (!frame.isValid() || !_enabled) return;
     ++_framesReceived;
-    if (_surface) _surface->SetFrame(frame.toImage());
+    if (_surface) _surface->SetFrame(frame);
 }

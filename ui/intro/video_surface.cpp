@@ -15,9 +15,18 @@ VideoSurface::VideoSurface() {
     SetPickingMode(platform::ui::PickingMode::Ignore);
 }
 
-void VideoSurface::SetFrame(QImage frame) {
-    _frame = std::move(frame);
+void VideoSurface::SetFrame(QVideoFrame frame) {
+    _pending = std::move(frame);
+    if (!_pending.isValid()) _frame = {};
     update();
+}
+
+const QImage& VideoSurface::Frame() {
+    if (_pending.isValid()) {
+        _frame = _pending.toImage();
+        _pending = {};
+    }
+    return _frame;
 }
 
 void VideoSurface::SetAlpha(float alpha) {
@@ -35,9 +44,11 @@ QRectF VideoSurface::FitOutside(QSizeF picture, QSizeF box) {
 }
 
 void VideoSurface::PaintContent(QPainter& painter, const QRectF& contentRect) {
-    if (_frame.isNull() || _alpha <= 0.0f) return;
+    if (_alpha <= 0.0f) return;
+    const QImage& frame = Frame();
+    if (frame.isNull()) return;
     painter.save();
     painter.setOpacity(_alpha);
-    painter.drawImage(contentRect, _frame, FitOutside(_frame.size(), contentRect.size()));
+    painter.drawImage(contentRect, frame, FitOutside(frame.size(), contentRect.size()));
     painter.restore();
 }

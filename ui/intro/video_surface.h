@@ -3,6 +3,7 @@
 // view, under the panels), filling its box with the picture ("fit outside": the edges that
 // overflow are cut off), at an alpha of its own. Presses pass through it.
 #include <QImage>
+#include <QVideoFrame>
 
 #include "platform/qt/element.h"
 
@@ -10,8 +11,10 @@ class VideoSurface : public platform::ui::Element {
 public:
     VideoSurface();
 
-    void SetFrame(QImage frame);
-    const QImage& Frame() const { return _frame; }
+    // Takes the frame as the back end hands it over and converts it only when it is drawn or
+    // asked for: the back end waits for the hand-over, and a slow one breaks its stream.
+    void SetFrame(QVideoFrame frame);
+    const QImage& Frame();
     float Alpha() const { return _alpha; }
     void SetAlpha(float alpha);
 
@@ -22,6 +25,7 @@ protected:
     void PaintContent(QPainter& painter, const QRectF& contentRect) override;
 
 private:
+    QVideoFrame _pending;
     QImage _frame;
     float _alpha = 1.0f;
 };

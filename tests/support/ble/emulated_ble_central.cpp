@@ -11,7 +11,8 @@ constexpr const char* NO_ADAPTER = "No Bluetooth adapter";
 
 EmulatedBleCentral::EmulatedBleCentral(CentralOptions options)
     : _options(options), _loop(&platform::FrameLoop::Current()) {
-    _frameSubscription = _loop->OnFrame([this] { OnFrame(); });
+    // Frames are kept only while something is on its way, so an idle app with units sits still.
+    _frameSubscription = _loop->OnFrame([this] { OnFrame(); }, [this] { return !_events.empty(); });
 }
 
 EmulatedBleCentral::~EmulatedBleCentral() {
@@ -22,6 +23,7 @@ int64_t EmulatedBleCentral::Now() const { return _loop->NowMs(); }
 
 void EmulatedBleCentral::Schedule(int delayMs, std::function<void()> action) {
     _events.push_back(Scheduled{Now() + std::max(0, delayMs), _seq++, _loop->FrameCount(), std::move(action)});
+    _loop->Wake();
 }
 
 void EmulatedBleCentral::OnFrame() {
