@@ -31,8 +31,11 @@ test: build
 	@cd $(BUILD) && if ctest -N -L xvfb | grep -q 'Total Tests: [1-9]'; then \
 	  QT3D_RENDERER=opengl $(ROOT_ENV) ctest --output-on-failure -j $(X_JOBS) -L xvfb; fi
 
+# The start-up benchmark's 3D reference renders only under an X server: one is brought when none is set.
+BENCH_X := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
+
 bench: build
-	@for b in $$(find $(BUILD)/bench -type f -executable -not -path "*/CMakeFiles/*" | sort); do echo "== $$b"; $$b; done
+	@for b in $$(find $(BUILD)/bench -type f -executable -not -path "*/CMakeFiles/*" | sort); do echo "== $$b"; QT3D_RENDERER=opengl $(ROOT_ENV) $(BENCH_X) $$b; done
 
 fuzz: deps
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DAO_FUZZ=ON > /dev/null
