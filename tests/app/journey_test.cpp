@@ -555,6 +555,14 @@ public:
         EXPECT_EQ(ReportButtons(), buttons) << "a visit makes no Report button of its own";
     }
 
+    // The train every full job uses: the dimensions, the speed, the own tolerance and the soft foot.
+    void StandardSetup() {
+        ASSERT_NO_FATAL_FAILURE(Dimensions({"250", "400"}));
+        ASSERT_NO_FATAL_FAILURE(Speed("3000"));
+        ASSERT_NO_FATAL_FAILURE(Tolerance("0.06", "0.03"));
+        ASSERT_NO_FATAL_FAILURE(SoftFoot());
+    }
+
     // Home leads to the setup slot first, and from there to the home screen.
     void Home() {
         ASSERT_TRUE(_app.Press(ByText("Home")));
@@ -623,10 +631,7 @@ TEST(Journey, DemoJobFromHomeThroughLiveAlignmentAndBack) {
     job.Shoot("agreement");
     ASSERT_TRUE(app.AcceptAgreement());
     ASSERT_NO_FATAL_FAILURE(job.StartDemo());
-    ASSERT_NO_FATAL_FAILURE(job.Dimensions({"250", "400"}));
-    ASSERT_NO_FATAL_FAILURE(job.Speed("3000"));
-    ASSERT_NO_FATAL_FAILURE(job.Tolerance("0.06", "0.03"));
-    ASSERT_NO_FATAL_FAILURE(job.SoftFoot());
+    ASSERT_NO_FATAL_FAILURE(job.StandardSetup());
     ASSERT_NO_FATAL_FAILURE(job.MeasureOclock());
     ASSERT_NO_FATAL_FAILURE(job.Results());
     ASSERT_NO_FATAL_FAILURE(job.Live());
@@ -644,10 +649,7 @@ TEST(Journey, TheResultsFitTheSmallestWindow) {
     ASSERT_TRUE(app.Start());
     ASSERT_TRUE(app.AcceptAgreement());
     ASSERT_NO_FATAL_FAILURE(job.StartDemo());
-    ASSERT_NO_FATAL_FAILURE(job.Dimensions({"250", "400"}));
-    ASSERT_NO_FATAL_FAILURE(job.Speed("3000"));
-    ASSERT_NO_FATAL_FAILURE(job.Tolerance("0.06", "0.03"));
-    ASSERT_NO_FATAL_FAILURE(job.SoftFoot());
+    ASSERT_NO_FATAL_FAILURE(job.StandardSetup());
     ASSERT_NO_FATAL_FAILURE(job.MeasureOclock());
     ASSERT_NO_FATAL_FAILURE(job.Results());
     ASSERT_TRUE(app.WaitSideBarInPlace());
@@ -673,10 +675,7 @@ TEST(Journey, UnitsJobRecoversFromALostLinkThroughTheConnectionModal) {
     ASSERT_TRUE(app.Start());
     ASSERT_TRUE(app.AcceptAgreement());
     ASSERT_NO_FATAL_FAILURE(job.StartWithUnits());
-    ASSERT_NO_FATAL_FAILURE(job.Dimensions({"250", "400"}));
-    ASSERT_NO_FATAL_FAILURE(job.Speed("3000"));
-    ASSERT_NO_FATAL_FAILURE(job.Tolerance("0.06", "0.03"));
-    ASSERT_NO_FATAL_FAILURE(job.SoftFoot());
+    ASSERT_NO_FATAL_FAILURE(job.StandardSetup());
     job.BetweenPoints([&] {
         auto* central = app.Central();
         central->SetConnectable(Journey::AOM_ADDRESS, false);
