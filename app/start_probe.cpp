@@ -10,7 +10,7 @@
 
 #include "platform/qt/app_host.h"
 #include "screens/home/home_screen.h"
-#include "screens/setup/screen_manager.h"
+#include "screens/flow/screen_manager.h"
 
 namespace {
 // The home screen's panel is in the window (its entry may still be going on).

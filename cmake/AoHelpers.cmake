@@ -24,6 +24,10 @@ endfunction()
 # ao_add_library(name SOURCES ... DEPS ... [QT])
 function(ao_add_library name)
   cmake_parse_arguments(A "QT" "" "SOURCES;DEPS" ${ARGN})
+  # The library graph, for the layer check (tests/layers): "name folder dep;dep..." per library.
+  file(RELATIVE_PATH _folder ${AO_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE ";" "," _deps "${A_DEPS}")
+  set_property(GLOBAL APPEND PROPERTY AO_LIBRARY_GRAPH "${name} ${_folder} ${_deps}")
   if(A_SOURCES)
     add_library(${name} STATIC ${A_SOURCES})
     target_include_directories(${name} PUBLIC ${AO_ROOT})
@@ -109,3 +113,10 @@ function(ao_add_fuzzer name)
 endfunction()
 
 include(GoogleTest)
+
+# Writes the library graph that ao_add_library gathered; called once, after every folder is added.
+function(ao_write_library_graph path)
+  get_property(_graph GLOBAL PROPERTY AO_LIBRARY_GRAPH)
+  list(JOIN _graph "\n" _text)
+  file(CONFIGURE OUTPUT ${path} CONTENT "${_text}\n" @ONLY)
+endfunction()

@@ -2,7 +2,7 @@
 // the heads turn and the overlay animates: the frame loop's step (the measure query of the
 // simulated units, the screen's and the overlay's reactions, tweens) plus painting the UI document:
 // as the window repaints it (the widgets that changed) and, for comparison, whole. The 3D view is not part of this document; its render is measured in
-// bench_screens_setup_stand. Budget: a 60 Hz frame (16.7 ms); goal: at most 4 ms. The CPU time
+// bench_screens_stand. Budget: a 60 Hz frame (16.7 ms); goal: at most 4 ms. The CPU time
 // is the whole process's (Qt's raster engine shares large fills out to its thread pool).
 #include <benchmark/benchmark.h>
 

@@ -17,7 +17,7 @@
 #include "platform/core/task.h"
 #include "screens/home/home_ui.h"
 #include "screens/home/user_agreement.h"
-#include "screens/setup/screen.h"
+#include "screens/flow/screen.h"
 
 class VideoPreview;
 

@@ -13,7 +13,7 @@
 #include "platform/core/task.h"
 #include "screens/measure/measurement_table.h"
 #include "screens/measure/measurement_ui.h"
-#include "screens/setup/screen.h"
+#include "screens/flow/screen.h"
 #include "platform/qt/element_scheduler.h"
 #include "ui/kit/badget.h"
 

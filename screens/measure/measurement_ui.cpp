@@ -6,7 +6,7 @@
 #include "platform/qt/panel.h"
 #include "platform/qt/resources.h"
 #include "platform/qt/style_sheet.h"
-#include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/stand/measuring_stand_view.h"
 #include "ui/kit/blurred_overlay.h"
 #include "ui/kit/modal_confirm.h"
 #include "ui/visuals/measuring_information_view.h"

@@ -6,9 +6,9 @@
 #include "platform/core/log.h"
 #include "platform/qt/view3d/scene_view.h"
 #include "screens/report/web_app.h"
-#include "screens/setup/screen_manager.h"
-#include "screens/setup/stand/measuring_stand_view.h"
-#include "screens/setup/stand/stand_world.h"
+#include "screens/flow/screen_manager.h"
+#include "screens/stand/measuring_stand_view.h"
+#include "screens/stand/stand_world.h"
 
 namespace Report {
 

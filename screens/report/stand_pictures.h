@@ -10,7 +10,7 @@
 #include "platform/scene3d/camera_rig.h"
 #include "platform/scene3d/node.h"
 #include "screens/report/report_images.h"
-#include "screens/setup/screen.h"
+#include "screens/flow/screen.h"
 
 class MeasuringStandView;
 

@@ -1,6 +1,6 @@
 #include "screens/results/express_service.h"
 
-#include "screens/setup/express_flag.h"
+#include "screens/flow/express_flag.h"
 
 #include <algorithm>
 
@@ -12,13 +12,13 @@
 #include "platform/core/reactive.h"
 #include "screens/measure/measurement_screen.h"
 #include "screens/results/control_end_express.h"
-#include "screens/setup/screen_manager.h"
+#include "screens/flow/screen_manager.h"
 #include "device/units/facade/devices.h"
 #include "device/units/facade/devices_service.h"
-#include "screens/setup/stand/dimension_field.h"
-#include "screens/setup/stand/heads_view.h"
-#include "screens/setup/stand/measuring_stand_view.h"
-#include "screens/setup/stand/stand_setup.h"
+#include "screens/stand/dimension_field.h"
+#include "screens/stand/heads_view.h"
+#include "screens/stand/measuring_stand_view.h"
+#include "screens/stand/stand_setup.h"
 #include "ui/kit/action_button.h"
 
 using BasicAlignment::Screen;

@@ -6,10 +6,10 @@
 #include "core/l10n/i18n.h"
 #include "device/link/transport/commands_execution_loop.h"
 #include "platform/core/awaitables.h"
-#include "screens/setup/screen_manager.h"
+#include "screens/flow/screen_manager.h"
 #include "screens/results/express_service.h"
-#include "screens/setup/stand/measuring_stand_view.h"
-#include "screens/setup/stand/stand_setup.h"
+#include "screens/stand/measuring_stand_view.h"
+#include "screens/stand/stand_setup.h"
 #include "ui/kit/dimension_field_tabs_controller.h"
 
 ContinueButton::ContinueButton(std::function<void()> onClick)

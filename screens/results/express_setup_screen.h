@@ -5,7 +5,7 @@
 #include <QPointer>
 
 #include "platform/core/task.h"
-#include "screens/setup/screen.h"
+#include "screens/flow/screen.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/update_mirel_distance_btn.h"
 

@@ -15,8 +15,8 @@
 #include "platform/core/cancellation.h"
 #include "platform/qt/element.h"
 #include "screens/results/live_ui.h"
-#include "screens/setup/screen.h"
-#include "screens/setup/stand/stand_displacement.h"
+#include "screens/flow/screen.h"
+#include "screens/stand/stand_displacement.h"
 
 class ValidateTargetDevicesRotation;
 

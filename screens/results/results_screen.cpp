@@ -10,9 +10,9 @@
 #include "device/link/transport/commands_execution_loop.h"
 #include "device/units/facade/two_unit_commands.h"
 #include "platform/core/awaitables.h"
-#include "screens/setup/screen_manager.h"
-#include "screens/setup/stand/measuring_stand_view.h"
-#include "screens/setup/stand/stand_setup.h"
+#include "screens/flow/screen_manager.h"
+#include "screens/stand/measuring_stand_view.h"
+#include "screens/stand/stand_setup.h"
 #include "ui/kit/action_button.h"
 
 namespace {

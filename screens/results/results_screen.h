@@ -9,7 +9,7 @@
 #include "device/link/lcd_config.h"
 #include "platform/qt/element.h"
 #include "screens/results/results_ui.h"
-#include "screens/setup/screen.h"
+#include "screens/flow/screen.h"
 
 class ActionButton;
 

@@ -9,7 +9,7 @@
 #include "alignment/models/tolerances.h"
 #include "platform/core/awaitables.h"
 #include "screens/results/virtual_alignment.h"
-#include "screens/setup_screens/base_bound_switch.h"
+#include "screens/setup/base_bound_switch.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/blurred_overlay.h"
 

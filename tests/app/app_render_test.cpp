@@ -19,8 +19,8 @@
 #include "screens/home/home_screen.h"
 #include "screens/home/home_ui.h"
 #include "screens/home/user_agreement.h"
-#include "screens/setup/screen_manager.h"
-#include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/flow/screen_manager.h"
+#include "screens/stand/measuring_stand_view.h"
 #include "ui/kit/bootstrap.h"
 #include "ui/kit/side_bar.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // A screen that is only there: what a screen under test leaves for or comes back from.
-#include "screens/setup/screen_manager.h"
+#include "screens/flow/screen_manager.h"
 
 namespace screens_test {
 

@@ -21,9 +21,9 @@
 
 #include "device/units/facade/devices.h"
 #include "screens/report/web_app.h"
-#include "screens/setup/stand/measuring_stand_view.h"
+#include "screens/stand/measuring_stand_view.h"
 #include "platform/qt/panel.h"
-#include "screens/setup/stand/heads_view.h"
+#include "screens/stand/heads_view.h"
 #include "tests/support/ble/emulated_ble_central.h"
 #include "ui/kit/flat_button.h"
 #include "ui/kit/modal_confirm.h"

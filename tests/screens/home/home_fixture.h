@@ -26,7 +26,7 @@
 #include "screens/home/select_language.h"
 #include "screens/home/selection_devices.h"
 #include "screens/home/user_agreement.h"
-#include "screens/setup/screen_manager.h"
+#include "screens/flow/screen_manager.h"
 #include "tests/support/ble/emulated_ble_central.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/bootstrap.h"

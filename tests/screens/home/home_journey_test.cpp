@@ -4,7 +4,7 @@
 #include <QScrollBar>
 
 #include "alignment/models/measurement_setup.h"
-#include "screens/setup_screens/setup_screen.h"
+#include "screens/setup/setup_screen.h"
 #include "core/model/model_mode.h"
 #include "ui/intro/video_preview.h"
 #include "tests/screens/home/home_fixture.h"

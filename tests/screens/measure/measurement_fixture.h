@@ -19,7 +19,7 @@
 #include "platform/qt/scene.h"
 #include "platform/qt/ui_document.h"
 #include "screens/measure/measurement_screen.h"
-#include "screens/setup/screen_manager.h"
+#include "screens/flow/screen_manager.h"
 #include "tests/device/units/facade/units_fixture.h"
 #include "tests/ui/kit/kit_texts.h"
 #include "ui/kit/side_bar.h"

@@ -15,10 +15,10 @@
 #include "platform/qt/scene.h"
 #include "screens/report/report_images.h"
 #include "screens/report/stand_pictures.h"
-#include "screens/setup/screen_manager.h"
-#include "screens/setup/stand/measuring_stand_view.h"
-#include "screens/setup/stand/stand_setup.h"
-#include "screens/setup/stand/stand_world.h"
+#include "screens/flow/screen_manager.h"
+#include "screens/stand/measuring_stand_view.h"
+#include "screens/stand/stand_setup.h"
+#include "screens/stand/stand_world.h"
 #include "tests/screens/plain_screen.h"
 
 namespace stand_pictures_test {

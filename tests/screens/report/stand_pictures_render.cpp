@@ -14,7 +14,7 @@
 #include "tests/platform/qt/run_qt.h"
 #include "platform/core/awaitables.h"
 #include "platform/qt/view3d/scene_view.h"
-#include "screens/setup/stand/heads_view.h"
+#include "screens/stand/heads_view.h"
 #include "tests/screens/report/stand_pictures_fixture.h"
 #include "tests/support/qt_main/x_server_main.h"
 

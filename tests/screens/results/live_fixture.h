@@ -7,7 +7,7 @@
 #include "alignment/measure/devices_rotation_validator.h"
 #include "alignment/models/results_measurement.h"
 #include "alignment/models/tolerances.h"
-#include "screens/setup_screens/validate_target_devices_rotation.h"
+#include "screens/setup/validate_target_devices_rotation.h"
 #include "tests/device/units/facade/units_fixture.h"
 #include "tests/ui/kit/kit_texts.h"
 

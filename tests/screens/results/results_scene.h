@@ -7,7 +7,7 @@
 #include "alignment/models/result_measurement.h"
 #include "platform/qt/scene.h"
 #include "screens/results/results_screen.h"
-#include "screens/setup/screen_manager.h"
+#include "screens/flow/screen_manager.h"
 #include "tests/screens/plain_screen.h"
 
 namespace results_test {

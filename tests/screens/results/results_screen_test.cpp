@@ -8,7 +8,7 @@
 #include "results_scene.h"
 #include "screens/results/results_screen.h"
 #include "screens/results/virtual_alignment.h"
-#include "screens/setup/screen_manager.h"
+#include "screens/flow/screen_manager.h"
 #include "ui/kit/action_button.h"
 #include "tests/screens/plain_screen.h"
 

@@ -7,7 +7,7 @@
 #include "platform/qt/scene.h"
 #include "results_scene.h"
 #include "screens/results/results_screen.h"
-#include "screens/setup/screen_manager.h"
+#include "screens/flow/screen_manager.h"
 #include "tests/device/units/facade/units_fixture.h"
 #include "tests/ui/kit/kit_texts.h"
 #include "ui/kit/action_button.h"

@@ -7,7 +7,7 @@
 #include "screens/results/results_screen.h"
 #include "screens/results/results_ui.h"
 #include "screens/results/virtual_alignment.h"
-#include "screens/setup_screens/base_bound_switch.h"
+#include "screens/setup/base_bound_switch.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/digital_pad.h"
 

@@ -30,8 +30,8 @@
 #include "core/l10n/i18n.h"
 #include "platform/core/fake_clock.h"
 #include "platform/qt/element.h"
-#include "screens/setup/screen.h"
-#include "screens/setup/screen_manager.h"
+#include "screens/flow/screen.h"
+#include "screens/flow/screen_manager.h"
 
 namespace BleEmulation {
 class EmulatedBleCentral;

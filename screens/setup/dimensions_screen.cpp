@@ -1,0 +1,204 @@
+#include "screens/setup/dimensions_screen.h"
+
+#include <QPointer>
+#include <cmath>
+
+#include "alignment/models/measurement_setup.h"
+#include "core/l10n/i18n.h"
+#include "platform/core/awaitables.h"
+#include "screens/flow/screen_manager.h"
+#include "screens/flow/express_flag.h"
+#include "screens/setup/entry_refusal.h"
+#include "screens/setup/setup_stand.h"
+#include "ui/kit/action_button.h"
+#include "ui/kit/num_pad_controller.h"
+#include "ui/kit/update_mirel_distance_btn.h"
+
+namespace BasicAlignment {
+
+namespace {
+
+struct Menu {
+    std::vector<QPointer<ActionButton>> Own;
+    QPointer<ActionButton> Thermal;
+    std::vector<ActionButton*> Buttons;
+
+    void Rebuild() {
+        Buttons.clear();
+        for (auto& button : Own) {
+            if (button) Buttons.push_back(button);
+        }
+        if (Thermal) Buttons.push_back(Thermal);
+    }
+};
+
+Menu& SharedMenu() {
+    static Menu menu;
+    return menu;
+}
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+bool ShowsDistanceButton(DimensionsFields field) {
+    return field == DimensionsFields::BetweenUnits || field == DimensionsFields::CouplingToAOM;
+}
+
+}  // namespace
+
+DimensionsScreen::DimensionsScreen(ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {
+    if (!_instance) _instance = this;
+    _notice = [this](const std::string& message) { EntryRefusal::Tell(AlignmentCtx(), message); };
+    auto& menu = SharedMenu();
+    if (!menu.Own.empty()) return;
+    const auto& i18n = Internationalization::I18n::Current();
+    menu.Own.push_back(new ActionButton(
+        [] {
+            if (auto* manager = ScreenManager::Instance()) manager->SwitchSetupScreen();
+        },
+        Text(i18n.common.sideBarCommon.BackBtn), ActionButton::Color::Blue, true, {}, "Back"));
+    menu.Own.push_back(new ActionButton(
+        [] {
+            if (_instance && _instance->_tolerancesState) _instance->_tolerancesState->SwitchScreen();
+        },
+        Text(i18n.setup.sideBarSetup.TolerancesBtn), ActionButton::Color::Blue, true, {}, "Tolerance"));
+    menu.Own.push_back(new ActionButton(
+        [] {
+            if (_instance && _instance->_couplingState) _instance->_couplingState->SwitchScreen();
+        },
+        Text(i18n.setup.sideBarSetup.CouplingBtn), ActionButton::Color::Blue, true, {}, "Coupling"));
+    menu.Rebuild();
+}
+
+DimensionsScreen::~DimensionsScreen() {
+    if (_instance != this) return;
+    _instance = nullptr;
+    auto& menu = SharedMenu();
+    for (auto& button : menu.Own) delete button.data();
+    menu.Own.clear();
+    menu.Rebuild();
+    delete _updateMirelDistanceBtn.data();
+}
+
+bool DimensionsScreen::AcceptFieldValue(float value) {
+    // Every distance of the train is a length along it: 0, an empty entry or a negative one is
+    // no machine the calculations can use.
+    if (std::isfinite(value) && value > 0.0f) return true;
+    if (_notice) _notice(Internationalization::I18n::Current().setup.DimensionNotPositiveMsg);
+    return false;
+}
+
+const std::vector<ActionButton*>& DimensionsScreen::SidebarMenu() {
+    auto& menu = SharedMenu();
+    menu.Rebuild();
+    return menu.Buttons;
+}
+
+void DimensionsScreen::SetThermalButton(ActionButton* button) {
+    SharedMenu().Thermal = button;
+    SharedMenu().Rebuild();
+}
+
+bool DimensionsScreen::KeepsSetupLabels(const Screen* next) {
+    auto* self = _instance;
+    if (!self || !next) return false;
+    return next == self || next == self->_rpmState || next == self->_couplingState || next == self->_tolerancesState;
+}
+
+platform::Task<void> DimensionsScreen::EnterState() {
+    auto* setup = MeasurementSetup::Instance();
+    _fieldCount = setup ? static_cast<int>(setup->Dimensions().GetAvailableFields().size()) : 0;
+    _sidebarButtons = SidebarMenu();
+    auto life = LifeToken();
+    co_await Screen::EnterState();
+    if (life.IsCancellationRequested()) co_return;
+    IsEntered.Invoke(true);
+    co_await platform::NextFrame(life);
+    if (!ExpressFlag::IsEnabled() && !_updateMirelDistanceBtn) {
+        _updateMirelDistanceBtn = new UpdateMirelDistanceBtn(nullptr);
+        if (auto* ctx = AlignmentCtx(); ctx && ctx->ScreenContentUI()) ctx->ScreenContentUI()->Add(_updateMirelDistanceBtn);
+    }
+    if (auto* pad = NumPadController::Instance()) pad->Show();
+    SetActiveField(_activeFieldName);
+    co_await platform::NextFrame(life);
+    SetupStand::Current().ShowUI();
+}
+
+void DimensionsScreen::ExitState() {
+    IsEntered.Invoke(false);
+    auto* ctx = AlignmentCtx();
+    auto* next = ctx ? ctx->NextState() : nullptr;
+    const bool keepPad = next && (next == _rpmState || next == _couplingState);
+    if (!keepPad) {
+        if (auto* pad = NumPadController::Instance()) pad->Hide();
+    }
+    if (_activeField) SetupStand::Current().SetFieldActive(*_activeField, false);
+    _activeField.reset();
+    _activeFieldName = DimensionsFields::BetweenUnits;
+    if (_updateMirelDistanceBtn) {
+        auto* button = _updateMirelDistanceBtn.data();
+        _updateMirelDistanceBtn.clear();
+        platform::Forget(RemoveDistanceButton(button), "distance button hide");
+    }
+}
+
+platform::Task<void> DimensionsScreen::RemoveDistanceButton(UpdateMirelDistanceBtn* button) {
+    QPointer<UpdateMirelDistanceBtn> leaving(button);
+    co_await leaving->Hide();
+    if (leaving) {
+        leaving->RemoveFromHierarchy();
+        delete leaving.data();
+    }
+}
+
+void DimensionsScreen::SetActiveField(DimensionsFields field) {
+    auto& stand = SetupStand::Current();
+    if (_activeField) stand.SetFieldActive(*_activeField, false);
+    if (stand.HasDimensionField(field)) {
+        _activeField = field;
+        _activeFieldName = field;
+        stand.SetFieldActive(field, true);
+    }
+    ActiveFieldChanged.Invoke(field);
+    if (_updateMirelDistanceBtn) {
+        if (ShowsDistanceButton(field)) {
+            _updateMirelDistanceBtn->Show();
+        } else {
+            platform::Forget(_updateMirelDistanceBtn->Hide(), "distance button hide");
+        }
+    }
+}
+
+void DimensionsScreen::RefreshActiveFieldText() {
+    auto* setup = MeasurementSetup::Instance();
+    auto& stand = SetupStand::Current();
+    if (setup && stand.HasDimensionField(_activeFieldName)) {
+        stand.SetFieldText(_activeFieldName, setup->Dimensions().FormatField(_activeFieldName));
+    }
+}
+
+void DimensionsScreen::NextActiveField() {
+    auto* setup = MeasurementSetup::Instance();
+    if (!setup || _fieldCount <= 0) return;
+    auto& dimensions = setup->Dimensions();
+    const int position = dimensions.GetFieldIndex(_activeFieldName) + 1;
+    RefreshActiveFieldText();
+    if (position >= _fieldCount && dimensions.IsFilled()) {
+        if (auto* ctx = AlignmentCtx()) platform::Forget(ctx->SwitchState(ctx->SetupScreen()), "back to setup");
+        return;
+    }
+    SetActiveField(dimensions.GetFieldAtIndex(position % _fieldCount));
+}
+
+void DimensionsScreen::PrevField() {
+    auto* setup = MeasurementSetup::Instance();
+    if (!setup || _fieldCount <= 0) return;
+    RefreshActiveFieldText();
+    const int position = setup->Dimensions().GetFieldIndex(_activeFieldName);
+    SetActiveField(setup->Dimensions().GetFieldAtIndex((position + _fieldCount - 1) % _fieldCount));
+}
+
+void DimensionsScreen::SetFirstUnFilledField() {
+    if (auto* setup = MeasurementSetup::Instance()) SetActiveField(setup->Dimensions().GetFirstUnfilledField());
+}
+
+}  // namespace BasicAlignment

@@ -1,0 +1,77 @@
+#pragma once
+// The walk through the dimension fields of the machine train with the keypad: the active field is
+// highlighted on the 3D stand, each confirmed value moves on to the next field, and once the last
+// field is confirmed with every dimension filled the walk returns to the setup slot. Also holds
+// the side-bar menu shared by the dimension, coupling, speed, tolerances and thermal screens.
+#include <QPointer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "alignment/models/dimensions.h"
+#include "platform/core/event.h"
+#include "screens/flow/screen.h"
+
+class ActionButton;
+#include "ui/kit/update_mirel_distance_btn.h"
+
+namespace BasicAlignment {
+
+class DimensionsScreen : public Screen {
+public:
+    explicit DimensionsScreen(ScreenManager* ctx);
+    ~DimensionsScreen() override;
+
+    static DimensionsScreen* Instance() { return _instance; }
+    // Back to the setup slot, tolerances, coupling, then the thermal screen's button when one is
+    // registered.
+    static const std::vector<ActionButton*>& SidebarMenu();
+    // The thermal screen registers its own button as the menu's last entry.
+    static void SetThermalButton(ActionButton* button);
+    // Leaving the setup screen for one of these keeps the 3D setup labels on.
+    static bool KeepsSetupLabels(const Screen* next);
+
+    // Scene references.
+    void SetTolerancesState(Screen* screen) { _tolerancesState = screen; }
+    void SetCouplingState(Screen* screen) { _couplingState = screen; }
+    void SetRpmState(Screen* screen) { _rpmState = screen; }
+    Screen* TolerancesState() const { return _tolerancesState; }
+    Screen* CouplingState() const { return _couplingState; }
+    Screen* RpmState() const { return _rpmState; }
+
+    platform::Task<void> EnterState() override;
+    void ExitState() override;
+
+    void SetActiveField(DimensionsFields field);
+    void NextActiveField();
+    void PrevField();
+    void SetFirstUnFilledField();
+    // A distance of the machine train is above 0: a refused value is not stored, the user is told
+    // why and the field stays active.
+    bool AcceptFieldValue(float value);
+    // Where the refusal is told; a dialog over the screen unless replaced.
+    void SetRefusalNotice(std::function<void(const std::string&)> notice) { _notice = std::move(notice); }
+
+    platform::Event<DimensionsFields> ActiveFieldChanged;
+    DimensionsFields ActiveFieldName() const { return _activeFieldName; }
+    // The highlighted field, or none.
+    std::optional<DimensionsFields> ActiveField() const { return _activeField; }
+    UpdateMirelDistanceBtn* DistanceButton() const { return _updateMirelDistanceBtn; }
+
+private:
+    void RefreshActiveFieldText();
+    platform::Task<void> RemoveDistanceButton(UpdateMirelDistanceBtn* button);
+
+    static inline DimensionsScreen* _instance = nullptr;
+
+    DimensionsFields _activeFieldName = DimensionsFields::BetweenUnits;
+    std::optional<DimensionsFields> _activeField;
+    int _fieldCount = 0;
+    Screen* _tolerancesState = nullptr;
+    Screen* _couplingState = nullptr;
+    Screen* _rpmState = nullptr;
+    QPointer<UpdateMirelDistanceBtn> _updateMirelDistanceBtn;
+    std::function<void(const std::string&)> _notice;
+};
+
+}  // namespace BasicAlignment

@@ -1,0 +1,39 @@
+#pragma once
+// The setup screens as the keypad and the dimension tabs see them: the app installs this into
+// NumPadController and DimensionFieldTabsController.
+#include "screens/stand/measuring_stand_view.h"
+#include "ui/kit/setup_screens.h"
+
+namespace BasicAlignment {
+class ScreenManager;
+}
+
+class SetupScreensPort : public ISetupScreens {
+public:
+    explicit SetupScreensPort(BasicAlignment::ScreenManager* manager = nullptr) : _manager(manager) {}
+
+    SetupScreenKind CurrentScreen() const override;
+    platform::Event<bool>& IsEntered() override;
+    platform::Event<DimensionsFields>& ActiveFieldChanged() override;
+    DimensionsFields ActiveFieldName() const override;
+    std::optional<QString> ActiveFieldText() const override;
+    std::optional<QString> DimensionFieldText(DimensionsFields field) const override;
+    void SetActiveField(DimensionsFields field) override;
+    void NextActiveField() override;
+    bool AcceptDimensionValue(float value) override;
+    void HandleRpmTextValueChanged() override;
+    void HandleCouplingTextValueChanged() override;
+
+private:
+    BasicAlignment::ScreenManager* Manager() const;
+
+    BasicAlignment::ScreenManager* _manager;
+    // Stand-ins while the scene has no dimensions screen.
+    platform::Event<bool> _noEntered;
+    platform::Event<DimensionsFields> _noFieldChanged;
+};
+
+// Where a tap on the 3D stand leads while the setup screen or one of the entry screens is current:
+// a dimension field to the dimensions screen with that field active, the speed and coupling labels
+// to their screens. The app hands it to MeasuringStandView::SetTapRoutes.
+MeasuringStandView::TapRoutes SetupScreensTapRoutes();

@@ -1,0 +1,20 @@
+#pragma once
+// The screen of the tolerance choice: one tolerances panel per visit over the speed camera.
+#include <QPointer>
+
+#include "screens/flow/screen.h"
+#include "screens/setup/tolerances_ui.h"
+
+class TolerancesScreen : public BasicAlignment::Screen {
+public:
+    explicit TolerancesScreen(BasicAlignment::ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {}
+    ~TolerancesScreen() override;
+
+    platform::Task<void> EnterState() override;
+    void ExitState() override;
+
+    TolerancesUI* Panel() const { return _tolerancesUI; }
+
+private:
+    QPointer<TolerancesUI> _tolerancesUI;
+};
