@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "alignment/math/truncation.h"
+#include "core/utils/truncation.h"
 
 int32_t BothUnitsMeasurementsSoA::Count() const {
     return _isAllocated ? std::max(CosS.Count(), CosM.Count()) : 0;
@@ -123,8 +123,8 @@ std::vector<std::pair<UnitMeasurement, UnitMeasurement>> BothUnitsMeasurementsSo
     std::vector<std::pair<UnitMeasurement, UnitMeasurement>> rows;
     // A row missing on one unit raises the array's error, as reading past a count does everywhere.
     for (int32_t i = 0; i < Count(); ++i) {
-        UnitMeasurement m{ArvixOpticAlgorithms::TruncateToInt32(CosM[i]), ArvixOpticAlgorithms::TruncateToInt32(SinM[i]), LaserValuesM[i]};
-        UnitMeasurement s{ArvixOpticAlgorithms::TruncateToInt32(CosS[i]), ArvixOpticAlgorithms::TruncateToInt32(SinS[i]), LaserValuesS[i]};
+        UnitMeasurement m{Libraries::TruncateToInt32(CosM[i]), Libraries::TruncateToInt32(SinM[i]), LaserValuesM[i]};
+        UnitMeasurement s{Libraries::TruncateToInt32(CosS[i]), Libraries::TruncateToInt32(SinS[i]), LaserValuesS[i]};
         rows.emplace_back(m, s);
     }
     return rows;

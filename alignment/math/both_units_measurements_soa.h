@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "alignment/math/final_measure_data_package.h"
-#include "alignment/math/measure_status.h"
-#include "alignment/math/unit_measurement.h"
 #include "alignment/math/unit_measurements_soa.h"
 #include "core/ao_array.h"
+#include "device/vocab/final_measure_data_package.h"
+#include "device/vocab/measure_status.h"
+#include "device/vocab/unit_measurement.h"
 
 // The samples of one measurement: per unit five parallel fixed-capacity arrays, one row per
 // sample, laid out so the fits read each quantity as one contiguous array. Capacity is fixed at

@@ -3,9 +3,9 @@
 #include <optional>
 #include <utility>
 
-#include "alignment/math/arvix_optic_device.h"
 #include "alignment/math/both_units_measurements_soa.h"
 #include "alignment/math/measurement_vector.h"
+#include "device/vocab/arvix_optic_device.h"
 
 // What the last calculation of a measurement produced.
 struct CompletedMeasurementData {

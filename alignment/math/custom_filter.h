@@ -1,8 +1,8 @@
 #pragma once
 #include <utility>
 
-#include "alignment/math/unit_measurement.h"
 #include "core/ao_option.h"
+#include "device/vocab/unit_measurement.h"
 
 namespace ArvixOpticAlgorithms {
 

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "alignment/math/arvix_optic_algorithms.h"
-#include "alignment/math/arvix_optic_device.h"
 #include "alignment/math/equipment_parameters.h"
 #include "alignment/math/measurement_result.h"
 #include "alignment/math/measurement_result_calculation.h"
 #include "alignment/math/measurement_vector.h"
 #include "alignment/math/projection_of_measurement.h"
-#include "alignment/math/unit_measurement.h"
 #include "core/ao_option.h"
 #include "core/ao_result.h"
+#include "device/vocab/arvix_optic_device.h"
+#include "device/vocab/unit_measurement.h"
 #include "platform/core/cancellation.h"
 #include "platform/core/task.h"
 

@@ -8,13 +8,13 @@
 #include <utility>
 
 #include "alignment/math/arvix_optic_algorithms.h"
-#include "alignment/math/arvix_optic_device.h"
 #include "alignment/math/both_units_measurements_soa.h"
 #include "alignment/math/equipment_parameters.h"
 #include "alignment/math/measurement_result.h"
 #include "alignment/math/measurement_vector.h"
 #include "alignment/math/projection_of_measurement.h"
 #include "core/ao_result.h"
+#include "device/vocab/arvix_optic_device.h"
 
 namespace ArvixOpticAlgorithms {
 

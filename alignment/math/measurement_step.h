@@ -1,8 +1,8 @@
 #pragma once
 #include <utility>
 
-#include "alignment/math/arvix_optic_device.h"
-#include "alignment/math/unit_measurement.h"
+#include "device/vocab/arvix_optic_device.h"
+#include "device/vocab/unit_measurement.h"
 
 // One completed step of a point method. Unlike every other pair of the maths these are (AOS, AOM).
 struct MeasurementStep {

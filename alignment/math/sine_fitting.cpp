@@ -10,10 +10,10 @@
 #include <thread>
 #include <utility>
 
-#include "alignment/math/arvix_optic_algorithms.h"
 #include "core/log.h"
-#include "platform/core/awaitables.h"
 #include "core/utils/string_utils.h"
+#include "device/vocab/unit_angle.h"
+#include "platform/core/awaitables.h"
 
 namespace ArvixOpticAlgorithms {
 namespace {

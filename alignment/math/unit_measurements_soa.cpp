@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "alignment/math/arvix_optic_algorithms.h"
-#include "alignment/math/truncation.h"
 #include "core/utils/string_utils.h"
+#include "core/utils/truncation.h"
+#include "device/vocab/unit_angle.h"
 
 double UnitMeasurementsSoA::Angle(int32_t i) const {
     return ArvixOpticAlgorithms::ConvertDeviceInclinometerDataToDegrees(Device, Cos[i], Sin[i]);
@@ -16,7 +16,7 @@ double UnitMeasurementsSoA::AngleRad(int32_t i) const {
 
 std::optional<UnitMeasurement> UnitMeasurementsSoA::GetUnitMeasurement(int32_t i) const {
     if (i < 0 || i >= Count()) return std::nullopt;
-    using ArvixOpticAlgorithms::TruncateToInt32;
+    using Libraries::TruncateToInt32;
     return UnitMeasurement{TruncateToInt32(Cos[i]), TruncateToInt32(Sin[i]), LaserValues[i]};
 }
 

@@ -2,10 +2,10 @@
 #include <optional>
 #include <string>
 
-#include "alignment/math/arvix_optic_device.h"
-#include "alignment/math/measure_status.h"
-#include "alignment/math/unit_measurement.h"
 #include "core/ao_array.h"
+#include "device/vocab/arvix_optic_device.h"
+#include "device/vocab/measure_status.h"
+#include "device/vocab/unit_measurement.h"
 
 // One unit's view over a sample store: references to that unit's five arrays, not copies, so it
 // must not outlive the store it was taken from.

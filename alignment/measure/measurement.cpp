@@ -5,7 +5,6 @@
 #include <exception>
 #include <numbers>
 
-#include "alignment/math/arvix_optic_algorithms.h"
 #include "alignment/math/fast_filter.h"
 #include "alignment/measure/devices_rotation_validator.h"
 #include "alignment/measure/mirel_angle_method.h"
@@ -16,6 +15,7 @@
 #include "alignment/models/results_measurement.h"
 #include "alignment/models/settings.h"
 #include "core/log.h"
+#include "device/vocab/unit_angle.h"
 #include "platform/core/awaitables.h"
 
 namespace Models {

@@ -3,8 +3,8 @@
 // command retries and measurement runs at once.
 #include <string>
 
-#include "alignment/math/ao_device_type.h"
 #include "core/failure.h"
+#include "device/vocab/ao_device_type.h"
 
 namespace DeviceLink {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "alignment/math/measure_status.h"
+#include "device/vocab/measure_status.h"
 
 namespace DeviceLink {
 

@@ -5,12 +5,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "alignment/math/arvix_optic_algorithms.h"
+#include "device/link/accumulation_time.h"
 #include "device/link/block_gatherer.h"
 #include "device/link/bluetooth_error.h"
 #include "device/link/byte_order.h"
 #include "device/link/device_service_error.h"
 #include "device/link/wire_text.h"
+#include "device/vocab/unit_angle.h"
 #include "platform/core/awaitables.h"
 #include "platform/core/reactive.h"
 

@@ -18,7 +18,6 @@
 #include "core/ao_result.h"
 #include "device/link/command.h"
 #include "device/link/command_status.h"
-#include "alignment/math/final_measure_data_package.h"
 #include "device/link/gyroscope_data.h"
 #include "device/link/i_connection_service.h"
 #include "device/link/i_unit_device.h"
@@ -26,6 +25,7 @@
 #include "device/link/lcd_config.h"
 #include "device/link/measure_data.h"
 #include "device/link/parsed_response.h"
+#include "device/vocab/final_measure_data_package.h"
 #include "platform/core/task.h"
 
 namespace DeviceLink {

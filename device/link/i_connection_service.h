@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "alignment/math/ao_device_type.h"
 #include "core/ao_result.h"
 #include "device/link/bluetooth_error.h"
 #include "device/link/command.h"
+#include "device/vocab/ao_device_type.h"
 #include "platform/core/task.h"
 
 namespace DeviceLink {

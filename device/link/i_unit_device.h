@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "alignment/math/ao_device_type.h"
-#include "alignment/math/arvix_optic_device.h"
+#include "device/vocab/ao_device_type.h"
+#include "device/vocab/arvix_optic_device.h"
 
 namespace DeviceLink {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "alignment/math/arvix_optic_algorithms.h"
 #include "device/link/byte_order.h"
+#include "device/vocab/unit_angle.h"
 
 namespace DeviceLink {
 

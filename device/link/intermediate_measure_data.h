@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "alignment/math/arvix_optic_device.h"
 #include "core/ao_result.h"
 #include "device/link/bluetooth_error.h"
-#include "alignment/math/single_measure_data.h"
+#include "device/vocab/arvix_optic_device.h"
+#include "device/vocab/single_measure_data.h"
 
 namespace DeviceLink {
 

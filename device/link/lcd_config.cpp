@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "alignment/math/truncation.h"
+#include "core/utils/truncation.h"
 #include "device/link/byte_order.h"
 
 namespace DeviceLink {
@@ -12,7 +12,7 @@ namespace {
 void PutScaled(std::vector<uint8_t>& out, float value) {
     const float scaled = value * 100.0f;
     int32_t whole = 0;
-    if (!(std::isinf(scaled) && scaled > 0)) whole = ArvixOpticAlgorithms::TruncateToInt32(scaled);
+    if (!(std::isinf(scaled) && scaled > 0)) whole = Libraries::TruncateToInt32(scaled);
     ByteOrder::PutU16BE(out, static_cast<uint16_t>(static_cast<uint32_t>(whole) & 0xFFFF));
 }
 }  // namespace

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "alignment/math/arvix_optic_algorithms.h"
-#include "alignment/math/single_measure_data.h"
-#include "alignment/math/truncation.h"
+#include "core/utils/truncation.h"
 #include "device/link/byte_order.h"
+#include "device/vocab/single_measure_data.h"
+#include "device/vocab/unit_angle.h"
 
 namespace DeviceLink {
 
@@ -27,7 +27,7 @@ Libraries::AOResult<MeasureData, BluetoothError> MeasureData::FromBytes(const st
 MeasureData MeasureData::FromMock(const ArvixOpticDevice& device, double laserValue, double angle) {
     const auto [cos, sin] = ArvixOpticAlgorithms::ConvertDegreesToCosSin(device, angle);
     const double scaled = std::floor((laserValue + 14.0) * 1000.0);
-    const int32_t center = std::isfinite(scaled) ? ArvixOpticAlgorithms::TruncateToInt32(scaled) : 0;
+    const int32_t center = std::isfinite(scaled) ? Libraries::TruncateToInt32(scaled) : 0;
     return MeasureData(cos, sin, 0, 170, SaturatedCenter(center));
 }
 

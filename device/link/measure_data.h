@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "alignment/math/arvix_optic_device.h"
-#include "alignment/math/unit_measurement.h"
 #include "core/ao_result.h"
 #include "device/link/bluetooth_error.h"
+#include "device/vocab/arvix_optic_device.h"
+#include "device/vocab/unit_measurement.h"
 
 namespace DeviceLink {
 

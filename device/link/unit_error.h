@@ -2,8 +2,8 @@
 // A unit reply in which the unit itself reports an error.
 #include <string>
 
-#include "alignment/math/ao_device_type.h"
 #include "core/failure.h"
+#include "device/vocab/ao_device_type.h"
 
 namespace DeviceLink {
 

@@ -5,8 +5,8 @@
 
 #include "device/link/measure_data.h"
 
-#include "alignment/math/arvix_optic_algorithms.h"
 #include "device/units/devices.h"
+#include "device/vocab/unit_angle.h"
 
 namespace Models {
 

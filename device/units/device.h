@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "alignment/math/angle_vibration_filter_sin_cos.h"
-#include "alignment/math/ao_device_type.h"
-#include "alignment/math/arvix_optic_device.h"
+#include "core/storage/fields.h"
 #include "device/link/bluetooth_connection_qulaity.h"
 #include "device/link/command_status.h"
 #include "device/link/i_unit_device.h"
 #include "device/units/measurement_quality.h"
-#include "core/storage/fields.h"
+#include "device/vocab/ao_device_type.h"
+#include "device/vocab/arvix_optic_device.h"
 #include "platform/core/reactive.h"
 
 namespace Models {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "alignment/math/both_units_measurements_soa.h"
-#include "alignment/math/final_measure_data_package.h"
+#include "device/vocab/final_measure_data_package.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 10) return 0;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "alignment/math/final_measure_data_package.h"
 #include "device/link/block_gatherer.h"
 #include "device/link/command.h"
+#include "device/vocab/final_measure_data_package.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DeviceLink::BlockGatherer gatherer(FinalMeasureDataPackage::SIZE_OF);

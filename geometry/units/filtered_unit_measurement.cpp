@@ -6,9 +6,7 @@
 #include <tuple>
 #include <utility>
 
-#include "alignment/math/ao_device_type.h"
 #include "alignment/math/fast_filter.h"
-#include "alignment/math/unit_measurement.h"
 #include "core/failure.h"
 #include "core/log.h"
 #include "device/link/bluetooth_error.h"
@@ -16,6 +14,8 @@
 #include "device/units/device.h"
 #include "device/units/facade/devices.h"
 #include "device/units/facade/mock_devices.h"
+#include "device/vocab/ao_device_type.h"
+#include "device/vocab/unit_measurement.h"
 #include "platform/core/awaitables.h"
 
 namespace Geometry {

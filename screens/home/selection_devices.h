@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "alignment/math/ao_device_type.h"
+#include "device/vocab/ao_device_type.h"
 #include "ui/kit/custom_element.h"
 #include "ui/kit/flat_button.h"
 #include "ui/kit/list_item.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "alignment/math/ao_device_type.h"
 #include "device/units/facade/measure_continuous_command.h"
+#include "device/vocab/ao_device_type.h"
 #include "platform/qt/element.h"
 
 enum class LogValues : int { Status = 0, MeasureParams = 1 };

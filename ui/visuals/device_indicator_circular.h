@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "alignment/math/ao_device_type.h"
+#include "device/vocab/ao_device_type.h"
 #include "platform/core/reactive.h"
 #include "platform/qt/element.h"
 #include "ui/visuals/styled_box_stamp.h"

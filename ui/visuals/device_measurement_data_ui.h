@@ -5,7 +5,7 @@
 // it in, Hide unbinds and slides it out before taking it out of the layout.
 #include <QPointer>
 
-#include "alignment/math/ao_device_type.h"
+#include "device/vocab/ao_device_type.h"
 #include "platform/core/reactive.h"
 #include "platform/qt/element.h"
 #include "platform/qt/element_scheduler.h"

@@ -3,7 +3,7 @@
 // markup or code; it follows no model.
 #include <QString>
 
-#include "alignment/math/ao_device_type.h"
+#include "device/vocab/ao_device_type.h"
 #include "platform/qt/element.h"
 #include "platform/qt/text_element.h"
 #include "ui/visuals/battery_icon.h"

@@ -5,8 +5,8 @@
 #include <QString>
 #include <utility>
 
-#include "alignment/math/ao_device_type.h"
 #include "device/units/measurement_quality.h"
+#include "device/vocab/ao_device_type.h"
 #include "platform/qt/element.h"
 #include "platform/qt/text_element.h"
 

@@ -9,10 +9,10 @@
 #include <variant>
 #include <vector>
 
-#include "alignment/math/arvix_optic_device.h"
 #include "alignment/math/both_units_measurements_soa.h"
 #include "alignment/math/measurement_vector.h"
-#include "alignment/math/unit_measurement.h"
+#include "device/vocab/arvix_optic_device.h"
+#include "device/vocab/unit_measurement.h"
 #include "platform/qt/element.h"
 #include "platform/qt/text_element.h"
 #include "ui/visuals/sine_graph_measurement_table.h"

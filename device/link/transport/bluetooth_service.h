@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "alignment/math/ao_device_type.h"
 #include "core/ao_result.h"
 #include "device/link/ble_device_state.h"
 #include "device/link/bluetooth_connection_qulaity.h"
@@ -27,6 +26,7 @@
 #include "device/link/i_connection_service.h"
 #include "device/link/transport/device_state.h"
 #include "device/link/transport/i_ble_central.h"
+#include "device/vocab/ao_device_type.h"
 #include "platform/core/awaitables.h"
 #include "platform/core/cancellation.h"
 #include "platform/core/event.h"

@@ -2,7 +2,7 @@
 // What the discovery needs of the home screen: a place to put each found unit.
 #include <string>
 
-#include "alignment/math/ao_device_type.h"
+#include "device/vocab/ao_device_type.h"
 
 namespace DeviceLink {
 

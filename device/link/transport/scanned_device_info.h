@@ -2,7 +2,7 @@
 // A found unit as the streaming scan queues it.
 #include <string>
 
-#include "alignment/math/ao_device_type.h"
+#include "device/vocab/ao_device_type.h"
 
 namespace DeviceLink {
 

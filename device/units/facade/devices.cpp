@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "alignment/math/arvix_optic_algorithms.h"
 #include "alignment/models/measurement_setup.h"
 #include "alignment/models/settings.h"
 #include "core/log.h"
@@ -14,6 +13,7 @@
 #include "device/units/facade/devices_service.h"
 #include "device/units/facade/mock_devices.h"
 #include "device/units/facade/two_unit_commands.h"
+#include "device/vocab/unit_angle.h"
 
 #ifndef AO_APP_VERSION
 #define AO_APP_VERSION "0.0.0"

@@ -11,8 +11,6 @@
 #include <tuple>
 #include <utility>
 
-#include "alignment/math/ao_device_type.h"
-#include "alignment/math/final_measure_data_package.h"
 #include "core/ao_result.h"
 #include "core/failure.h"
 #include "device/link/command_status.h"
@@ -25,6 +23,8 @@
 #include "device/units/devices.h"
 #include "device/units/facade/devices_service.h"
 #include "device/units/facade/unit_return.h"
+#include "device/vocab/ao_device_type.h"
+#include "device/vocab/final_measure_data_package.h"
 #include "platform/core/cancellation.h"
 #include "platform/core/task.h"
 

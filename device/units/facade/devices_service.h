@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "alignment/math/ao_device_type.h"
-#include "alignment/math/unit_measurement.h"
 #include "core/ao_option.h"
 #include "core/ao_result.h"
 #include "core/failure.h"
@@ -20,6 +18,8 @@
 #include "device/link/measure_data.h"
 #include "device/units/facade/i_connection_modal.h"
 #include "device/units/facade/unit_return.h"
+#include "device/vocab/ao_device_type.h"
+#include "device/vocab/unit_measurement.h"
 #include "platform/core/awaitables.h"
 #include "platform/core/cancellation.h"
 #include "platform/core/event.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "alignment/math/ao_device_type.h"
+#include "device/vocab/ao_device_type.h"
 
 namespace DeviceUnits {
 

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "alignment/math/arvix_optic_device.h"
 #include "alignment/math/measurement_result.h"
 #include "alignment/math/measurement_vector.h"
 #include "core/ao_option.h"
@@ -21,6 +20,7 @@
 #include "device/link/transport/i_executable_command.h"
 #include "device/units/facade/devices.h"
 #include "device/units/facade/devices_service.h"
+#include "device/vocab/arvix_optic_device.h"
 #include "platform/core/cancellation.h"
 
 namespace DeviceUnits {

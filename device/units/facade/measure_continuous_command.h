@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "alignment/math/arvix_optic_device.h"
 #include "alignment/math/both_units_measurements_soa.h"
 #include "core/ao_result.h"
 #include "device/link/intermediate_measure_data.h"
@@ -16,6 +15,7 @@
 #include "device/link/transport/i_executable_command.h"
 #include "device/units/facade/devices.h"
 #include "device/units/facade/devices_service.h"
+#include "device/vocab/arvix_optic_device.h"
 
 namespace DeviceUnits {
 

@@ -6,12 +6,12 @@
 #include <tuple>
 #include <utility>
 
-#include "alignment/math/unit_measurement.h"
 #include "core/ao_result.h"
 #include "device/link/command_status.h"
 #include "device/link/transport/i_command_with_result.h"
 #include "device/link/transport/i_executable_command.h"
 #include "device/units/facade/devices_service.h"
+#include "device/vocab/unit_measurement.h"
 
 namespace DeviceUnits {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "alignment/math/arvix_optic_algorithms.h"
 #include "device/units/device.h"
+#include "device/vocab/unit_angle.h"
 #include "platform/core/awaitables.h"
 
 namespace DeviceUnits {

@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "alignment/math/final_measure_data_package.h"
-#include "alignment/math/single_measure_data.h"
 #include "core/ao_result.h"
 #include "device/link/bluetooth_connection_qulaity.h"
 #include "device/link/command_status.h"
@@ -19,6 +17,8 @@
 #include "device/link/parsed_response.h"
 #include "device/units/facade/i_mock_heads_scene.h"
 #include "device/units/facade/mock_device.h"
+#include "device/vocab/final_measure_data_package.h"
+#include "device/vocab/single_measure_data.h"
 #include "platform/core/frame_loop.h"
 #include "platform/core/task.h"
 

@@ -4,10 +4,10 @@
 #include <tuple>
 #include <utility>
 
-#include "alignment/math/ao_device_type.h"
 #include "core/ao_result.h"
 #include "device/link/command_status.h"
 #include "device/link/measure_data.h"
+#include "device/vocab/ao_device_type.h"
 
 namespace DeviceUnits {
 

@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "core/utils/string_utils.h"
+#include "device/vocab/unit_angle.h"
 #include "store_builder.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "alignment/math/arvix_optic_algorithms.h"
 #include "alignment/math/both_units_measurements_soa.h"
+#include "device/vocab/arvix_optic_device.h"
 
 namespace store_builder {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "alignment/math/arvix_optic_algorithms.h"
+#include "device/vocab/ao_device_type.h"
 #include "tests/device/link/device_commands_fixture.h"
 
 namespace DeviceLinkTest {

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "alignment/math/arvix_optic_algorithms.h"
+#include "device/link/accumulation_time.h"
 #include "device/link/device_commands.h"
 #include "tests/device/link/device_commands_fixture.h"
 

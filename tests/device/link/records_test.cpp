@@ -4,12 +4,12 @@
 #include <limits>
 #include <string>
 
-#include "alignment/math/arvix_optic_algorithms.h"
 #include "device/link/block_gatherer.h"
 #include "device/link/gyroscope_data.h"
 #include "device/link/intermediate_measure_data.h"
 #include "device/link/lcd_config.h"
 #include "device/link/measure_data.h"
+#include "device/vocab/unit_angle.h"
 
 namespace DeviceLink {
 namespace {

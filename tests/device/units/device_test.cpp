@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "alignment/math/arvix_optic_algorithms.h"
 #include "device/units/devices.h"
+#include "device/vocab/unit_angle.h"
 
 namespace Models {
 namespace {

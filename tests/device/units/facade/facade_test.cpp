@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "device/link/bluetooth_error.h"
+#include "device/vocab/unit_angle.h"
 #include "tests/device/units/facade/units_fixture.h"
 
 using namespace DeviceUnits;

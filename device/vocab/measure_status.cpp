@@ -1,4 +1,4 @@
-#include "alignment/math/measure_status.h"
+#include "device/vocab/measure_status.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "alignment/math/unit_measurement.h"
+#include "device/vocab/unit_measurement.h"
 
-#include "alignment/math/arvix_optic_algorithms.h"
+#include "device/vocab/unit_angle.h"
 
 double UnitMeasurement::Angle(const ArvixOpticDevice& device) const {
     return ArvixOpticAlgorithms::ConvertDeviceInclinometerDataToDegrees(device, Cos, Sin);

@@ -1,8 +1,8 @@
 #pragma once
-#include "alignment/math/ao_device_type.h"
+#include "device/vocab/ao_device_type.h"
 
-// One measuring unit as the mathematics sees it: its type and the inclinometer calibration read
-// from the unit.
+// One measuring unit as the link and the mathematics see it: its type and the inclinometer
+// calibration read from the unit.
 struct ArvixOpticDevice {
     AoDeviceType Type = AoDeviceType::Aom;
     // Non-orthogonality of the two inclinometer axes.

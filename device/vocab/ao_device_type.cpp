@@ -1,4 +1,4 @@
-#include "alignment/math/ao_device_type.h"
+#include "device/vocab/ao_device_type.h"
 
 const char* AoDeviceTypeName(AoDeviceType type) {
     switch (type) {

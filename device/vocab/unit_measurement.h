@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "alignment/math/arvix_optic_device.h"
+#include "device/vocab/arvix_optic_device.h"
 
 // One reading of one unit. The zero reading stands for a missing filtered reading.
 struct UnitMeasurement {

@@ -1,10 +1,11 @@
 #pragma once
 #include <cstdint>
 
-namespace ArvixOpticAlgorithms {
+namespace Libraries {
 
 // Truncation toward zero that stays defined for every double: not-a-number gives 0, values past
-// the int range give its ends. Stored raw pairs are unit integers, so this only guards bad input.
+// the int range give its ends. The raw pairs and wire values it takes are integers in range, so
+// this only guards bad input.
 inline int32_t TruncateToInt32(double v) {
     if (!(v == v)) return 0;
     if (v <= -2147483648.0) return INT32_MIN;
@@ -12,4 +13,4 @@ inline int32_t TruncateToInt32(double v) {
     return static_cast<int32_t>(v);
 }
 
-}  // namespace ArvixOpticAlgorithms
+}  // namespace Libraries

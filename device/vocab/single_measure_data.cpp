@@ -1,10 +1,10 @@
-#include "alignment/math/single_measure_data.h"
+#include "device/vocab/single_measure_data.h"
 
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
 
-#include "alignment/math/arvix_optic_algorithms.h"
+#include "device/vocab/unit_angle.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "alignment/math/arvix_optic_device.h"
-#include "alignment/math/measure_status.h"
+#include "device/vocab/arvix_optic_device.h"
+#include "device/vocab/measure_status.h"
 
 // One 12-byte reading of a unit's continuous recording.
 struct SingleMeasureData {

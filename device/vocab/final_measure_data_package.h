@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "alignment/math/single_measure_data.h"
 #include "core/ao_result.h"
+#include "device/vocab/single_measure_data.h"
 
 // One downloaded block of up to 50 records of a unit's continuous recording.
 struct FinalMeasureDataPackage {

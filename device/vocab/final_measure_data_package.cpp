@@ -1,4 +1,4 @@
-#include "alignment/math/final_measure_data_package.h"
+#include "device/vocab/final_measure_data_package.h"
 
 #include <string>
 
