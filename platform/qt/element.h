@@ -414,6 +414,10 @@ private:
     void CommitCustomStyles();
     StyleValue TargetValue(StyleProp prop) const;
     const TransitionSpec* FindTransition(StyleProp prop) const;
+    // Starts the declared transition of prop towards its new target; false: none applies.
+    bool StartTransition(StyleProp prop, bool canAnimate);
+    // Every running transition jumps to its end (the element left its panel).
+    void EndTransitionsAtOnce();
     void ApplyDisplayed(const std::vector<StyleProp>& changed);
     void ApplyOpacity(float opacity);
     void ApplyGeometry();
