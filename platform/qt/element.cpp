@@ -1,7 +1,7 @@
 // Element's lifetime; its other jobs are in element_style.cpp (sheets, inline styles, resolution),
 // element_transitions.cpp (transitions and the frame), element_tree.cpp (hierarchy, panel),
-// element_events.cpp (listeners, dispatch, pointer), element_layout.cpp (boxes and the flex
-// layout) and element_paint.cpp.
+// element_events.cpp (listeners, dispatch, pointer), element_layout.cpp (boxes, over the pass in
+// platform/core/flex_layout.h) and element_paint.cpp.
 #include "platform/qt/element.h"
 
 #include <QCoreApplication>
