@@ -6,7 +6,8 @@
 // its subtree), style sheets attached per element (they apply to the element and its
 // descendants, as Qt's widget style sheets do), inline styles that win over the sheets, and
 // transitions of the animatable properties that run on the frame clock and end with a
-// TransitionEndEvent. Layout is a small flexbox: column by default, sizes in px, % or auto.
+// TransitionEndEvent. Layout is a small flexbox: column by default, sizes in px, % or auto (the
+// pass itself, free of widgets, is platform/core/flex_layout.h).
 //
 // An element is attached while it is in the tree of a Panel (the root of a UI document); its
 // scheduler and its transitions run only then. A change of a style value while the element is
@@ -414,6 +415,10 @@ private:
     void CommitCustomStyles();
     StyleValue TargetValue(StyleProp prop) const;
     const TransitionSpec* FindTransition(StyleProp prop) const;
+    // Starts the declared transition of prop towards its new target; false: none applies.
+    bool StartTransition(StyleProp prop, bool canAnimate);
+    // Every running transition jumps to its end (the element left its panel).
+    void EndTransitionsAtOnce();
     void ApplyDisplayed(const std::vector<StyleProp>& changed);
     void ApplyOpacity(float opacity);
     void ApplyGeometry();

@@ -14,29 +14,9 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/flex_layout.h"  // Length and the flex enums
+
 namespace platform::ui {
-
-enum class LengthUnit : uint8_t { Pixel, Percent, Auto };
-
-struct Length {
-    float Value = 0;
-    LengthUnit Unit = LengthUnit::Pixel;
-
-    static Length Px(float v) { return {v, LengthUnit::Pixel}; }
-    static Length Percent(float v) { return {v, LengthUnit::Percent}; }
-    static Length Auto() { return {0, LengthUnit::Auto}; }
-    bool IsAuto() const { return Unit == LengthUnit::Auto; }
-    // Pixels against a reference size (percent of it); auto gives the fallback.
-    float Resolve(float reference, float autoValue = 0) const {
-        switch (Unit) {
-            case LengthUnit::Pixel: return Value;
-            case LengthUnit::Percent: return Value * reference / 100.0f;
-            case LengthUnit::Auto: return autoValue;
-        }
-        return autoValue;
-    }
-    bool operator==(const Length&) const = default;
-};
 
 struct Translate {
     Length X;
@@ -52,9 +32,6 @@ struct Scale {
 
 enum class Position : uint8_t { Relative, Absolute };
 enum class Display : uint8_t { Flex, None };
-enum class FlexDirection : uint8_t { Column, Row, ColumnReverse, RowReverse };
-enum class Justify : uint8_t { FlexStart, Center, FlexEnd, SpaceBetween, SpaceAround, SpaceEvenly };
-enum class Align : uint8_t { Auto, FlexStart, Center, FlexEnd, Stretch };
 enum class WhiteSpace : uint8_t { NoWrap, Normal };
 enum class Overflow : uint8_t { Visible, Hidden };
 // Horizontal and vertical placement of text inside its box.
