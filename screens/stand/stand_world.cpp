@@ -119,6 +119,7 @@ void StandWorld::CreateView() {
 
 platform::Task<void> StandWorld::CreateViewAfterFirstFrame(std::shared_ptr<bool> alive) {
     co_await platform::AfterFirstFrame();
+    while (*alive && !platform::view3d::SceneView::RenderingPrepared()) co_await platform::NextFrame();
     if (*alive) CreateView();
 }
 

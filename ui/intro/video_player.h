@@ -29,6 +29,13 @@ public:
     // What the backend is given for a clip: resources as a file of their own.
     static QUrl PlayableUrl(const QUrl& clip);
 
+    // The video library's start (on a fresh profile it scans every plugin it has) and the loading
+    // of the plugins a clip needs, on a worker thread: made on the GUI thread, the first player
+    // would stall it. Call once, early; a player made while it runs waits for it.
+    static void PrepareBackendInBackground();
+    // Whether making a player now would not wait for that preparation (true when never asked).
+    static bool BackendPrepared();
+
     bool Enabled() const { return _enabled; }
     // A disabled player shows nothing.
     void SetEnabled(bool enabled);

@@ -49,6 +49,7 @@ void VideoPreview::Awake() {
 
 platform::Task<void> VideoPreview::InstallAfterFirstFrame(std::shared_ptr<bool> alive) {
     co_await platform::AfterFirstFrame();
+    while (*alive && !VideoPlayer::BackendPrepared()) co_await platform::NextFrame();
     if (*alive) Install();
 }
 

@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <typeinfo>
 
 #include "platform/core/frame_loop.h"
@@ -41,9 +43,18 @@ uint64_t FrameNow() {
     FrameLoop* loop = FrameLoop::TryCurrent();
     return loop ? loop->FrameCount() : 0;
 }
-bool OpenGlWorks() {
+bool ProbeOpenGl() {
     QOpenGLContext probe;
     return probe.create();
+}
+// The background probe, when one was started.
+std::shared_future<bool>& BackgroundProbe() {
+    static std::shared_future<bool> probe;
+    return probe;
+}
+bool OpenGlWorks() {
+    if (BackgroundProbe().valid()) return BackgroundProbe().get();
+    return ProbeOpenGl();
 }
 QString Hex(scene3d::Color c) {
     return QColor::fromRgbF(c.r, c.g, c.b).name();
@@ -150,6 +161,17 @@ SceneView::~SceneView() {
 }
 
 SceneView* SceneView::Current() { return CurrentView(); }
+
+void SceneView::PrepareRenderingInBackground() {
+    if (BackgroundProbe().valid()) return;
+    // The driver stays loaded for the display's life, so the GUI thread's contexts come quickly.
+    BackgroundProbe() = std::async(std::launch::async, &ProbeOpenGl).share();
+}
+
+bool SceneView::RenderingPrepared() {
+    const auto& probe = BackgroundProbe();
+    return !probe.valid() || probe.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 void SceneView::FallBack(const QString& why) {
     if (!g_fallbackLogged.exchange(true)) {

@@ -48,6 +48,13 @@ public:
     // The view made last that still exists (a thin accessor; null when none).
     static SceneView* Current();
 
+    // The first OpenGL context of a process loads the driver, which in software takes hundreds of
+    // ms: this makes that first one on a worker thread, so that a view made later does not stall
+    // the GUI thread. Call once, early, after the application object exists.
+    static void PrepareRenderingInBackground();
+    // Whether making a view now would not wait for that preparation (true when it was never asked).
+    static bool RenderingPrepared();
+
     scene3d::Scene& GetScene() const { return _scene; }
     // The view's widget: it holds the QQuickWidget, or shows the plain background when the view
     // cannot render.
