@@ -107,7 +107,8 @@ QUrl VideoPlayer::PlayableUrl(const QUrl& clip) {
 
 void VideoPlayer::SetClip(const QUrl& clip) {
     _clip = clip;
-    _player->setSource(PlayableUrl(clip));
+    _playable = PlayableUrl(clip);
+    if (ClipOpen()) _player->setSource(_playable);
 }
 
 void VideoPlayer::SetEnabled(bool enabled) {
@@ -131,18 +132,25 @@ void VideoPlayer::SetTargetCameraAlpha(float alpha) {
 }
 
 void VideoPlayer::Prepare() {
-    if (_player->source().isEmpty()) _player->setSource(PlayableUrl(_clip));
+    if (_playable.isEmpty() && !_clip.isEmpty()) _playable = PlayableUrl(_clip);
 }
 
 void VideoPlayer::Play() {
     if (_failed) return;
+    if (!ClipOpen()) {
+        Prepare();
+        _player->setSource(_playable);
+    }
     _player->play();
 }
 
 void VideoPlayer::Stop() {
     _player->stop();
+    _player->setSource(QUrl());
     if (_surface) _surface->SetFrame({});
 }
+
+bool VideoPlayer::ClipOpen() const { return !_player->source().isEmpty(); }
 
 bool VideoPlayer::IsPlaying() const { return _player->playbackState() == QMediaPlayer::PlayingState; }
 

@@ -43,10 +43,13 @@ public:
     double Time() const;
     float TargetCameraAlpha() const;
     void SetTargetCameraAlpha(float alpha);
-    // Loads the clip so that a later Play starts at once.
+    // Makes the clip ready for a later Play (its file in place). The clip is opened by Play and
+    // closed again by Stop: an open clip holds its decoder, its frames and its threads.
     void Prepare();
     void Play();
     void Stop();
+    // Whether the backend holds the clip open (from Play to Stop).
+    bool ClipOpen() const;
     bool IsPlaying() const;
     // The clip's length in ms (0 until it is known).
     int64_t DurationMs() const;
@@ -67,6 +70,7 @@ private:
     std::unique_ptr<QVideoSink> _sink;
     QPointer<VideoSurface> _surface;
     QUrl _clip;
+    QUrl _playable;
     bool _enabled = true;
     bool _failed = false;
     std::string _lastError;
