@@ -136,15 +136,16 @@ SceneView::SceneView(scene3d::Scene& scene, QWidget* parent, Options options) : 
             connect(_quick->quickWindow(), &QQuickWindow::afterRendering, this, [this] {
                 ++_framesRendered;
                 emit Rendered();
+                // Not inside the render: the mirror's objects are the scene graph's input.
+                if (_buildPending) QMetaObject::invokeMethod(this, [this] { BuildMirror(); }, Qt::QueuedConnection);
             }, Qt::DirectConnection);
         }
     } else {
         FallBack(options.AllowRendering ? "no OpenGL" : "rendering switched off");
     }
     if (_mirror) {
-        scene3d::Scene::Changes discard;
-        _scene.TakeChanges(discard);  // Build reads everything as it is now
-        _mirror->Build();
+        _buildPending = true;
+        if (!options.BuildAfterFirstRender) BuildMirror();
     }
     _changesSubscription = _scene.ChangesPending().Subscribe([this] { ScheduleFlush(); });
     qApp->installEventFilter(this);
@@ -171,6 +172,14 @@ void SceneView::PrepareRenderingInBackground() {
 bool SceneView::RenderingPrepared() {
     const auto& probe = BackgroundProbe();
     return !probe.valid() || probe.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void SceneView::BuildMirror() {
+    if (!_buildPending || !_mirror) return;
+    _buildPending = false;
+    scene3d::Scene::Changes discard;
+    _scene.TakeChanges(discard);  // Build reads everything as it is now
+    _mirror->Build();
 }
 
 void SceneView::FallBack(const QString& why) {
@@ -211,7 +220,8 @@ void SceneView::Flush() {
     if (!_quick && _changes.SceneSettings) {
         _host->setStyleSheet("#view3d-host { background: " + Hex(_scene.ClearColor()) + "; }");
     }
-    if (_mirror && !_changes.Empty()) _mirror->Apply(_changes);
+    // Before the build the changes are dropped: the build reads the scene as it is then.
+    if (_mirror && !_buildPending && !_changes.Empty()) _mirror->Apply(_changes);
 }
 
 std::optional<scene3d::RaycastHit> SceneView::Pick(QPointF p, float maxDistance, uint32_t layerMask) const {
