@@ -114,11 +114,17 @@ void StandWorld::Awake() {
 }
 
 void StandWorld::CreateView() {
-    if (_window && !_view) _view = platform::view3d::SceneView::CreateUnder(*_window, *_scene);
+    if (!_window || _view) return;
+    // Started after the first picture, the view's own start and the scene's pipelines come in
+    // two frames, so that neither holds the screen for both.
+    platform::view3d::SceneView::Options options;
+    options.BuildAfterFirstRender = _viewStart == ViewStart::AfterFirstFrame;
+    _view = platform::view3d::SceneView::CreateUnder(*_window, *_scene, options);
 }
 
 platform::Task<void> StandWorld::CreateViewAfterFirstFrame(std::shared_ptr<bool> alive) {
     co_await platform::AfterFirstFrame();
+    while (*alive && !platform::view3d::SceneView::RenderingPrepared()) co_await platform::NextFrame();
     if (*alive) CreateView();
 }
 

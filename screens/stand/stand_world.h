@@ -38,7 +38,8 @@ public:
 
     enum class ViewStart {
         AtOnce,
-        // After the first frame is on screen: for a start whose first picture has no 3D in it.
+        // After the first frame is on screen: for a start whose first picture has no 3D in it;
+        // and once the renderer's preparation in the background is over, frames on.
         AfterFirstFrame,
     };
 

@@ -4,15 +4,52 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QMediaPlayer>
 #include <QStandardPaths>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <chrono>
+#include <future>
 
 #include "core/log.h"
 
 namespace {
 constexpr const char* LOG = "ui.intro";
+
+// The backend's library, reached by name: its headers are not needed for two calls.
+void WarmUpBackend() {
+    QLibrary gst("gstreamer-1.0", 0);
+    if (!gst.load()) return;
+    using InitCheck = int (*)(int*, char***, void**);
+    using LoadByName = void* (*)(const char*);
+    using Unref = void (*)(void*);
+    auto initCheck = reinterpret_cast<InitCheck>(gst.resolve("gst_init_check"));
+    auto loadByName = reinterpret_cast<LoadByName>(gst.resolve("gst_plugin_load_by_name"));
+    auto unref = reinterpret_cast<Unref>(gst.resolve("gst_object_unref"));
+    if (!initCheck || !initCheck(nullptr, nullptr, nullptr) || !loadByName || !unref) return;
+    // What a clip's pipeline is made of: the player, the file's type and container, the decoder,
+    // the conversion and the sink the frames come out of.
+    for (const char* name : {"coreelements", "playback", "typefindfunctions", "isomp4", "libav", "videoconvertscale",
+                             "videoconvert", "videoscale", "app", "audioconvert", "autodetect"}) {
+        if (void* plugin = loadByName(name)) unref(plugin);
+    }
+}
+
+std::shared_future<void>& BackendWarmUp() {
+    static std::shared_future<void> warmUp;
+    return warmUp;
+}
+}  // namespace
+
+void VideoPlayer::PrepareBackendInBackground() {
+    if (BackendWarmUp().valid()) return;
+    BackendWarmUp() = std::async(std::launch::async, &WarmUpBackend).share();
+}
+
+bool VideoPlayer::BackendPrepared() {
+    const auto& warmUp = BackendWarmUp();
+    return !warmUp.valid() || warmUp.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 VideoPlayer::VideoPlayer(platform::ui::Element* host)
@@ -70,7 +107,8 @@ QUrl VideoPlayer::PlayableUrl(const QUrl& clip) {
 
 void VideoPlayer::SetClip(const QUrl& clip) {
     _clip = clip;
-    _player->setSource(PlayableUrl(clip));
+    _playable = PlayableUrl(clip);
+    if (ClipOpen()) _player->setSource(_playable);
 }
 
 void VideoPlayer::SetEnabled(bool enabled) {
@@ -94,18 +132,25 @@ void VideoPlayer::SetTargetCameraAlpha(float alpha) {
 }
 
 void VideoPlayer::Prepare() {
-    if (_player->source().isEmpty()) _player->setSource(PlayableUrl(_clip));
+    if (_playable.isEmpty() && !_clip.isEmpty()) _playable = PlayableUrl(_clip);
 }
 
 void VideoPlayer::Play() {
     if (_failed) return;
+    if (!ClipOpen()) {
+        Prepare();
+        _player->setSource(_playable);
+    }
     _player->play();
 }
 
 void VideoPlayer::Stop() {
     _player->stop();
+    _player->setSource(QUrl());
     if (_surface) _surface->SetFrame({});
 }
+
+bool VideoPlayer::ClipOpen() const { return !_player->source().isEmpty(); }
 
 bool VideoPlayer::IsPlaying() const { return _player->playbackState() == QMediaPlayer::PlayingState; }
 

@@ -29,6 +29,13 @@ public:
     // What the backend is given for a clip: resources as a file of their own.
     static QUrl PlayableUrl(const QUrl& clip);
 
+    // The video library's start (on a fresh profile it scans every plugin it has) and the loading
+    // of the plugins a clip needs, on a worker thread: made on the GUI thread, the first player
+    // would stall it. Call once, early; a player made while it runs waits for it.
+    static void PrepareBackendInBackground();
+    // Whether making a player now would not wait for that preparation (true when never asked).
+    static bool BackendPrepared();
+
     bool Enabled() const { return _enabled; }
     // A disabled player shows nothing.
     void SetEnabled(bool enabled);
@@ -36,10 +43,13 @@ public:
     double Time() const;
     float TargetCameraAlpha() const;
     void SetTargetCameraAlpha(float alpha);
-    // Loads the clip so that a later Play starts at once.
+    // Makes the clip ready for a later Play (its file in place). The clip is opened by Play and
+    // closed again by Stop: an open clip holds its decoder, its frames and its threads.
     void Prepare();
     void Play();
     void Stop();
+    // Whether the backend holds the clip open (from Play to Stop).
+    bool ClipOpen() const;
     bool IsPlaying() const;
     // The clip's length in ms (0 until it is known).
     int64_t DurationMs() const;
@@ -60,6 +70,7 @@ private:
     std::unique_ptr<QVideoSink> _sink;
     QPointer<VideoSurface> _surface;
     QUrl _clip;
+    QUrl _playable;
     bool _enabled = true;
     bool _failed = false;
     std::string _lastError;

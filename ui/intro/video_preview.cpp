@@ -2,9 +2,11 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 #include "core/log.h"
 #include "platform/core/awaitables.h"
+#include "platform/core/frame_loop.h"
 
 namespace {
 constexpr const char* LOG = "ui.intro";
@@ -49,6 +51,7 @@ void VideoPreview::Awake() {
 
 platform::Task<void> VideoPreview::InstallAfterFirstFrame(std::shared_ptr<bool> alive) {
     co_await platform::AfterFirstFrame();
+    while (*alive && !VideoPlayer::BackendPrepared()) co_await platform::NextFrame();
     if (*alive) Install();
 }
 
@@ -91,8 +94,15 @@ void VideoPreview::Play() {
 
 platform::Task<void> VideoPreview::WatchForEnd(uint64_t play) {
     auto alive = _alive;
+    // Play opens the clip: its length is known once the backend has read it.
+    const auto now = [] { return platform::FrameLoop::Current().NowMs(); };
+    const int64_t start = now();
+    while (_videoPlayer->DurationMs() <= 0 && now() - start < UNKNOWN_LENGTH_MS) {
+        co_await platform::Delay(LENGTH_POLL_MS);
+        if (!*alive || play != _plays) co_return;
+    }
     const int64_t length = _videoPlayer->DurationMs();
-    co_await platform::Delay((length > 0 ? length : UNKNOWN_LENGTH_MS) + END_GRACE_MS);
+    co_await platform::Delay(std::max<int64_t>(0, (length > 0 ? length : UNKNOWN_LENGTH_MS) + END_GRACE_MS - (now() - start)));
     if (!*alive || play != _plays || _fading || !_videoPlayer->Enabled()) co_return;
     Libraries::Log::Warning(LOG, "The intro clip reported no end; it is faded out");
     FadeOut(_videoPlayer.get());

@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <typeinfo>
 
 #include "platform/core/frame_loop.h"
@@ -41,9 +43,18 @@ uint64_t FrameNow() {
     FrameLoop* loop = FrameLoop::TryCurrent();
     return loop ? loop->FrameCount() : 0;
 }
-bool OpenGlWorks() {
+bool ProbeOpenGl() {
     QOpenGLContext probe;
     return probe.create();
+}
+// The background probe, when one was started.
+std::shared_future<bool>& BackgroundProbe() {
+    static std::shared_future<bool> probe;
+    return probe;
+}
+bool OpenGlWorks() {
+    if (BackgroundProbe().valid()) return BackgroundProbe().get();
+    return ProbeOpenGl();
 }
 QString Hex(scene3d::Color c) {
     return QColor::fromRgbF(c.r, c.g, c.b).name();
@@ -125,15 +136,16 @@ SceneView::SceneView(scene3d::Scene& scene, QWidget* parent, Options options) : 
             connect(_quick->quickWindow(), &QQuickWindow::afterRendering, this, [this] {
                 ++_framesRendered;
                 emit Rendered();
+                // Not inside the render: the mirror's objects are the scene graph's input.
+                if (_buildPending) QMetaObject::invokeMethod(this, [this] { BuildMirror(); }, Qt::QueuedConnection);
             }, Qt::DirectConnection);
         }
     } else {
         FallBack(options.AllowRendering ? "no OpenGL" : "rendering switched off");
     }
     if (_mirror) {
-        scene3d::Scene::Changes discard;
-        _scene.TakeChanges(discard);  // Build reads everything as it is now
-        _mirror->Build();
+        _buildPending = true;
+        if (!options.BuildAfterFirstRender) BuildMirror();
     }
     _changesSubscription = _scene.ChangesPending().Subscribe([this] { ScheduleFlush(); });
     qApp->installEventFilter(this);
@@ -150,6 +162,25 @@ SceneView::~SceneView() {
 }
 
 SceneView* SceneView::Current() { return CurrentView(); }
+
+void SceneView::PrepareRenderingInBackground() {
+    if (BackgroundProbe().valid()) return;
+    // The driver stays loaded for the display's life, so the GUI thread's contexts come quickly.
+    BackgroundProbe() = std::async(std::launch::async, &ProbeOpenGl).share();
+}
+
+bool SceneView::RenderingPrepared() {
+    const auto& probe = BackgroundProbe();
+    return !probe.valid() || probe.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void SceneView::BuildMirror() {
+    if (!_buildPending || !_mirror) return;
+    _buildPending = false;
+    scene3d::Scene::Changes discard;
+    _scene.TakeChanges(discard);  // Build reads everything as it is now
+    _mirror->Build();
+}
 
 void SceneView::FallBack(const QString& why) {
     if (!g_fallbackLogged.exchange(true)) {
@@ -189,7 +220,8 @@ void SceneView::Flush() {
     if (!_quick && _changes.SceneSettings) {
         _host->setStyleSheet("#view3d-host { background: " + Hex(_scene.ClearColor()) + "; }");
     }
-    if (_mirror && !_changes.Empty()) _mirror->Apply(_changes);
+    // Before the build the changes are dropped: the build reads the scene as it is then.
+    if (_mirror && !_buildPending && !_changes.Empty()) _mirror->Apply(_changes);
 }
 
 std::optional<scene3d::RaycastHit> SceneView::Pick(QPointF p, float maxDistance, uint32_t layerMask) const {

@@ -36,6 +36,10 @@ public:
     struct Options {
         // False: never try to render (the plain background), as without OpenGL.
         bool AllowRendering = true;
+        // True: the view renders once before the scene's objects come in (the frame after), so
+        // that its own start (the window's switch to OpenGL composition, the 2D pipelines) and
+        // the compilation of the scene's pipelines are two frames rather than one long one.
+        bool BuildAfterFirstRender = false;
     };
 
     // The view as the lowest child of window, filling it and following its size.
@@ -47,6 +51,13 @@ public:
 
     // The view made last that still exists (a thin accessor; null when none).
     static SceneView* Current();
+
+    // The first OpenGL context of a process loads the driver, which in software takes hundreds of
+    // ms: this makes that first one on a worker thread, so that a view made later does not stall
+    // the GUI thread. Call once, early, after the application object exists.
+    static void PrepareRenderingInBackground();
+    // Whether making a view now would not wait for that preparation (true when it was never asked).
+    static bool RenderingPrepared();
 
     scene3d::Scene& GetScene() const { return _scene; }
     // The view's widget: it holds the QQuickWidget, or shows the plain background when the view
@@ -99,6 +110,7 @@ private:
     void OnPointer(QEvent* event, QWidget* receiver);
     void RollInput();
     void FallBack(const QString& why);
+    void BuildMirror();
 
     scene3d::Scene& _scene;
     QPointer<QWidget> _window;
@@ -108,6 +120,8 @@ private:
     scene3d::Scene::Changes _changes;
     platform::Unsubscribe _changesSubscription;
     bool _flushQueued = false;
+    // The mirror waits for the view's first render (BuildAfterFirstRender).
+    bool _buildPending = false;
     int _framesRendered = 0;
 
     // Input, gathered from events and rolled over once per frame.

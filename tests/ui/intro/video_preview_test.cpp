@@ -74,6 +74,23 @@ TEST_F(IntroFixture, TheSideBarLeavesOnPlayAndReturnsHalfASecondAfterTheFade) {
     EXPECT_FLOAT_EQ(preview->Player()->TargetCameraAlpha(), 1.0f);
 }
 
+// An open clip holds its decoder: prepared, the clip is only ready; it is open while it plays
+// and closed again once it has faded out, and the next entry's Play opens it anew.
+TEST_F(IntroFixture, TheClipIsOpenOnlyFromPlayToTheEndOfItsFade) {
+    Make(1920);
+    EXPECT_FALSE(preview->Player()->ClipOpen()) << "prepared on entry, not opened";
+    preview->Play();
+    EXPECT_TRUE(preview->Player()->ClipOpen());
+    preview->Player()->LoopPointReached.Invoke(preview->Player());
+    clock.Advance(VideoPreview::FADE_OUT_MS + 32);
+    EXPECT_FALSE(preview->Player()->Enabled());
+    EXPECT_FALSE(preview->Player()->ClipOpen()) << "closed after the fade";
+    preview->Prepare();
+    EXPECT_FALSE(preview->Player()->ClipOpen());
+    preview->Play();
+    EXPECT_TRUE(preview->Player()->ClipOpen());
+}
+
 TEST_F(IntroFixture, TheFadeStartsFromTheCurrentAlphaAndLastsTheSame) {
     Make(1920);
     preview->Play();
@@ -92,8 +109,8 @@ TEST_F(IntroFixture, AClipThatCannotPlayEndsAtOnceAndTheSideBarComesBack) {
     platform::Log::ScopedCapture log;
     Make(1920);
     preview->Player()->SetClip(QUrl("qrc:/video/no-such-clip.mp4"));
-    ASSERT_TRUE(RunFramesUntil([&] { return preview->Player()->HasFailed(); }, 10000));
     preview->Play();
+    ASSERT_TRUE(RunFramesUntil([&] { return preview->Player()->HasFailed(); }, 10000));
     clock.Advance(1000);
     EXPECT_FALSE(preview->Player()->Enabled());
     EXPECT_EQ(SideBarShift(), 0.0f);

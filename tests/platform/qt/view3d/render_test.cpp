@@ -19,6 +19,7 @@
 #include "platform/core/fake_clock.h"
 #include "platform/qt/panel.h"
 #include "platform/qt/view3d/images.h"
+#include "platform/qt/view3d/scene_mirror.h"
 #include "platform/qt/view3d/scene_view.h"
 #include "platform/qt/view3d/tween3d.h"
 #include "platform/scene3d/orbit_body.h"
@@ -201,6 +202,29 @@ TEST_F(RenderFixture, AnIdleViewDrawsNothingAndAChangeDrawsAgain) {
         else QCoreApplication::processEvents();
     }
     EXPECT_EQ(view->FramesRendered(), after);
+}
+
+// Asked to, a view renders once before the scene's objects come in, then shows them from the
+// next frame on: its own start and the scene's pipelines are two frames, not one.
+TEST_F(RenderFixture, AViewThatBuildsAfterItsFirstRenderShowsTheSceneFromTheNextFrame) {
+    QWidget lateWindow;
+    lateWindow.resize(400, 300);
+    lateWindow.move(0, 0);  // clear of the fixture's window
+    view3d::SceneView::Options options;
+    options.BuildAfterFirstRender = true;
+    auto* late = view3d::SceneView::CreateUnder(lateWindow, scene, options);
+    ASSERT_TRUE(late->CanRender());
+    EXPECT_EQ(late->Mirror()->QtModel(red->Id()), nullptr) << "nothing built before the first render";
+    redMat->SetBaseColor(Color(0, 0, 1));  // a change before the build is in the build
+    late->Flush();
+    EXPECT_EQ(late->Mirror()->QtModel(red->Id()), nullptr);
+    lateWindow.show();
+    ASSERT_TRUE(ProcessUntil([&] { return late->FramesRendered() > 0; }));
+    ASSERT_TRUE(ProcessUntil([&] { return late->Mirror()->QtModel(red->Id()) != nullptr; }));
+    const Vec3 p = scene.MainCamera()->WorldToScreenPoint(red->WorldPosition(), scene.ViewportSize());
+    const QPoint global = late->Widget()->mapToGlobal(QPoint(static_cast<int>(p.x), static_cast<int>(p.y)));
+    EXPECT_TRUE(ProcessUntil([&] { return Near(Screen().pixelColor(global), 0, 0, 255); }))
+        << "the box is drawn in its new colour: " << Describe(Screen().pixelColor(global));
 }
 
 TEST_F(RenderFixture, OffScreenPicturesShowTheSceneFromTheGivenCamera) {
