@@ -1,13 +1,31 @@
 #include "screens/results/result_field.h"
 
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+
 #include "alignment/models/measurement_setup.h"
 #include "alignment/models/settings.h"
+#include "core/utils/string_utils.h"
 
 using platform::ui::Element;
 using platform::ui::Length;
 using platform::ui::Translate;
 
 namespace {
+
+// The look's smallest text: a value too long even as a whole number shrinks no further.
+constexpr float SMALLEST_TEXT_PX = 12.0f;
+
+int Decimals(const QString& text) {
+    const qsizetype point = text.indexOf('.');
+    return point < 0 ? 0 : int(text.size() - point - 1);
+}
+
+QFont SizedFont(QFont font, float px) {
+    font.setPixelSize(std::max(1, int(std::lround(px))));
+    return font;
+}
 
 Element* Piece(const char* cls) {
     auto* e = new Element();
@@ -126,4 +144,52 @@ void ResultField::ChangeType(Type newType) {
     _type = newType;
     ApplyTypeClasses();
     MoveRightIcon();
+}
+
+void ResultField::LayoutChildren() {
+    Label::LayoutChildren();
+    FitValue();
+}
+
+// The width the value's line may take at this size: the content box, short of the unit box and
+// the shaft ends where they share the line's rows.
+float ResultField::Room(float fontPx) const {
+    const QRectF content = ContentRect();
+    const qreal line = QFontMetricsF(SizedFont(font(), fontPx)).height();
+    const qreal top = content.center().y() - line / 2;
+    const qreal bottom = top + line;
+    qreal right = content.right();
+    for (const Element* part : {_unit, _backgroundIcon}) {
+        if (!part) continue;
+        const QRectF box = part->LayoutRect();
+        if (box.isEmpty() || box.bottom() <= top || box.top() >= bottom) continue;
+        right = std::min(right, box.left() - GapPx);
+    }
+    return float(right - content.left());
+}
+
+float ResultField::Need(const QString& text, float fontPx) const {
+    const QFontMetricsF fm(SizedFont(font(), fontPx));
+    return float(std::ceil(fm.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft, text).width()));
+}
+
+void ResultField::FitValue() {
+    if (_valueStr.isEmpty() || ContentRect().isEmpty()) return;
+    if (_sheetFontPx <= 0) _sheetFontPx = float(font().pixelSize());
+    if (_sheetFontPx <= 0) return;
+    const auto fits = [&](const QString& text, float px) { return Need(text, px) <= Room(px); };
+    float px = _sheetFontPx;
+    QString text = _valueStr;
+    while (!fits(text, px) && px > MinFontPx) px = std::max(MinFontPx, px - 1.0f);
+    for (int decimals = Decimals(_valueStr) - 1; decimals >= 0 && !fits(text, px); --decimals) {
+        text = QString::fromStdString(Libraries::StringUtils::FormatFixed(double(_value), decimals));
+    }
+    while (!fits(text, px) && px > SMALLEST_TEXT_PX) px = std::max(SMALLEST_TEXT_PX, px - 1.0f);
+    if (text != Text()) SetText(text);
+    if (px < _sheetFontPx) {
+        Style().SetFontSize(px);
+    } else if (Style().FontSize()) {
+        Style().Clear(platform::ui::StyleProp::FontSize);
+        _sheetFontPx = 0;
+    }
 }

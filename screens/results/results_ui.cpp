@@ -394,6 +394,7 @@ void ResultsUI::ToggleVirtualAlignment() {
                 if (!alive.expired()) OnVirtualAlignmentFieldChanged(index, isVertical, value);
             },
             _isTurnedAround);
+        _virtualAlignment->KeepInSight({_valuesVertical, _valuesHorizontal});
         if (_correctionVirtualShifts.first.empty() && _correctionVirtualShifts.second.empty())
             _correctionVirtualShifts = {std::vector<double>(_correctionsFields.first.size(), 0.0),
                                         std::vector<double>(_correctionsFields.second.size(), 0.0)};

@@ -1,7 +1,9 @@
 #include "screens/results/virtual_alignment.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "alignment/models/measurement_setup.h"
 #include "ui/kit/digital_pad.h"
@@ -105,8 +107,63 @@ void VirtualAlignment::OnFieldClicked(int index, bool isVertical) {
     _digitalPad->AddToClassList("active");
     const auto* setup = MeasurementSetup::Instance();
     const int lengthS = setup ? setup->Dimensions().LengthS() : 0;
-    _digitalPad->EnableInClassList("left", (index < lengthS) == _isTurnedAround);
+    PlaceKeypad((index < lengthS) == _isTurnedAround);
     _digitalPad->SetValue(field->Text());
+}
+
+void VirtualAlignment::KeepInSight(std::vector<QWidget*> widgets) {
+    _inSight.assign(widgets.begin(), widgets.end());
+}
+
+namespace {
+
+// The keypad's left edge on each side: right of the values in sight, or at the area's right edge.
+int SideX(QRect area, QSize pad, bool left, const std::vector<QRect>& inSight) {
+    if (!left) return area.right() + 1 - VirtualAlignment::KeypadMarginPx - pad.width();
+    int x = area.left() + VirtualAlignment::KeypadMarginPx;
+    for (const QRect& r : inSight) x = std::max(x, r.right() + 1 + VirtualAlignment::KeypadGapPx);
+    return x;
+}
+
+}  // namespace
+
+std::optional<QRect> VirtualAlignment::KeypadBox(QRect area, QSize pad, bool left, const std::vector<QRect>& inSight,
+                                                 const std::vector<QRect>& fields) {
+    for (const bool side : {left, !left}) {
+        const QRect box(QPoint(SideX(area, pad, side, inSight), area.top()), pad);
+        if (!area.contains(box)) continue;
+        auto clear = [&](const QRect& r) { return !box.intersects(r.adjusted(-KeypadGapPx, -KeypadGapPx, KeypadGapPx, KeypadGapPx)); };
+        if (std::all_of(inSight.begin(), inSight.end(), clear) && std::all_of(fields.begin(), fields.end(), clear)) return box;
+    }
+    return std::nullopt;
+}
+
+void VirtualAlignment::PlaceKeypad(bool left) {
+    std::vector<QRect> inSight;
+    for (const auto& w : _inSight) {
+        if (w && w->isVisible()) inSight.emplace_back(mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->size());
+    }
+    std::vector<QRect> fields;
+    for (const auto* plane : {&_fields.first, &_fields.second}) {
+        for (auto* f : *plane) {
+            if (f) fields.push_back(f->geometry());
+        }
+    }
+    constexpr qreal unbounded = std::numeric_limits<qreal>::infinity();
+    auto measure = [&](bool narrow) {
+        _digitalPad->EnableInClassList(StyleKeypadNarrow, narrow);
+        return _digitalPad->Measure(QSizeF(unbounded, unbounded)).toSize();
+    };
+    auto place = [&](QPoint at) {
+        _digitalPad->Style().SetLeft(Length::Px(float(at.x())));
+        _digitalPad->Style().SetTop(Length::Px(float(at.y())));
+    };
+    // The full keypad where a side is clear of the values and the fields, else the narrow one;
+    // where neither is, the full one on its side.
+    for (const bool narrow : {false, true}) {
+        if (auto box = KeypadBox(rect(), measure(narrow), left, inSight, fields)) return place(box->topLeft());
+    }
+    place(QPoint(SideX(rect(), measure(false), left, inSight), 0));
 }
 
 void VirtualAlignment::Confirm(float value) {

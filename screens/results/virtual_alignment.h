@@ -2,7 +2,11 @@
 // The entry fields of virtual alignment: one over every free correction field; a tap opens the
 // numeric keypad for that foot, and each confirmed number is handed to the owner as the foot's
 // move in that plane.
+#include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,6 +33,18 @@ public:
     void PlaceFields();
     // The keypad's confirm with a number (what its confirm key does).
     void Confirm(float value);
+    // What the keypad must leave in sight besides the field it types into (the result values).
+    void KeepInSight(std::vector<QWidget*> widgets);
+
+    // Where a keypad of this size stands in the area: at the top, right of the values in sight or
+    // at the area's right edge (the preferred side first), clear of the values and of every entry
+    // field; none when neither side is clear.
+    static std::optional<QRect> KeypadBox(QRect area, QSize pad, bool left, const std::vector<QRect>& inSight,
+                                          const std::vector<QRect>& fields);
+    static constexpr int KeypadMarginPx = 24;
+    static constexpr int KeypadGapPx = 8;
+    // The keypad's narrower form, for windows where the full one leaves no side clear.
+    static constexpr const char* StyleKeypadNarrow = "keypad-narrow";
 
     static QString FormatShift(double value);
 
@@ -36,6 +52,7 @@ private:
     void CreateField(CorrectionField* correctionField, int index, bool isVertical);
     void OnFieldClicked(int index, bool isVertical);
     void CloseKeypad();
+    void PlaceKeypad(bool left);
 
     bool _isTurnedAround;
     FieldChanged _onFieldChanged;
@@ -43,4 +60,5 @@ private:
     std::pair<std::vector<CorrectionField*>, std::vector<CorrectionField*>> _targets;
     std::pair<int, bool> _activeField{-1, true};
     DigitalPad* _digitalPad = nullptr;
+    std::vector<QPointer<QWidget>> _inSight;
 };

@@ -7,6 +7,9 @@
 #include "screens/results/measuring_stand_displacement_ui.h"
 #include "screens/results/result_field.h"
 #include "screens/results/result_values.h"
+#include "screens/results/results_ui.h"
+#include "tests/support/layout/layout_checker.h"
+#include "ui/kit/custom_element.h"
 
 namespace {
 
@@ -76,6 +79,52 @@ TEST_F(WidgetsTest, ResultFieldKeepsItsStatusWhenTheTextIsUnchangedAndCarriesTyp
     EXPECT_FALSE(field.ClassListContains("results-field--reverse"));
     EXPECT_FALSE(field.RightIcon()->ClassListContains("results-field__icon--spacer-shaft"));
     EXPECT_TRUE(field.LeftIcon()->ClassListContains("results-field__icon--spacer-shaft"));
+}
+
+// A value too long for its box is drawn smaller, down to the smallest result value size, then
+// with fewer decimals: its glyphs stay inside the box, clear of the unit box and the shaft ends.
+TEST_F(WidgetsTest, ALongResultValueFitsItsBox) {
+    struct KitHost : CustomElement {
+        KitHost() : CustomElement(ResultsUI::ResultsKitResource) {}
+    };
+    settings.SetValuesPrecision(ValuePrecision::Three);
+    struct Case {
+        float value;
+        bool whole;  // drawn at the sheets' size, every decimal kept
+    } cases[] = {{0.123f, true}, {-12.345f, true}, {-12345.678f, false}, {123456.78f, false}, {-98765432.0f, false}};
+    auto* host = new KitHost();
+    panel.Add(host);
+    auto* values = new ResultValues(0, Grade::Excellent, 0, Grade::Excellent, false, Models::CouplingType::Standard,
+                                    ResultValues::Axis::Vertical, true);
+    host->Add(values);
+    panel.LayoutNow();
+    const int sheetPx = values->FieldTop()->font().pixelSize();
+    ASSERT_GE(sheetPx, ResultField::MinFontPx);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        for (ResultField* field : {values->FieldTop(), values->FieldBottom()}) field->SetValue(Grade::Bad, c.value, false);
+        for (int pass = 0; pass < 3; ++pass) panel.LayoutNow();
+        for (ResultField* field : {values->FieldTop(), values->FieldBottom()}) {
+            const QString shown = field->Text();
+            SCOPED_TRACE(shown.toStdString());
+            if (c.whole) {
+                EXPECT_EQ(shown, field->ValueStr());
+                EXPECT_EQ(field->font().pixelSize(), sheetPx);
+            } else {
+                EXPECT_TRUE(shown != field->ValueStr() || field->font().pixelSize() < sheetPx) << "drawn as it comes";
+            }
+            // The value rounded, never cut: within half its last shown decimal.
+            const qsizetype point = shown.indexOf('.');
+            const int decimals = point < 0 ? 0 : int(shown.size() - point - 1);
+            EXPECT_NEAR(shown.toDouble(), double(c.value), 0.5 * std::pow(10.0, -decimals) + 1e-6 * std::abs(c.value));
+            // Smaller than the look's result values only where even the whole number is too long.
+            if (decimals > 0) {
+                EXPECT_GE(field->font().pixelSize(), ResultField::MinFontPx);
+            }
+        }
+        const auto faults = ui_test::CheckLayout(panel);
+        EXPECT_TRUE(faults.empty()) << ui_test::FormatFaults({"result values", panel.size(), 1, "en"}, faults).toStdString();
+    }
 }
 
 TEST_F(WidgetsTest, ResultValuesPicksFieldTypesAndTitleFromCouplingAndAxis) {

@@ -204,7 +204,13 @@ TEST_F(ResultsUITest, VirtualAlignmentRecomputesTheRemainingResultFromTypedMoves
     Run(120);
     Click(panelVA->GetField(3, true));
     EXPECT_TRUE(panelVA->Pad()->ClassListContains("active"));
-    EXPECT_TRUE(panelVA->Pad()->ClassListContains("left")) << "a movable foot, not turned around";
+    panel.LayoutNow();
+    {
+        // A movable foot, not turned around: on the left, right of the values it changes.
+        const QRect pad(panelVA->Pad()->mapTo(&panel, QPoint(0, 0)), panelVA->Pad()->size());
+        const QRect values(ui->ValuesVertical()->mapTo(&panel, QPoint(0, 0)), ui->ValuesVertical()->size());
+        EXPECT_EQ(pad.left(), values.right() + 1 + VirtualAlignment::KeypadGapPx) << pad.left() << " beside " << values.right();
+    }
     panelVA->Confirm(0.12345f);
     EXPECT_EQ(panelVA->GetField(3, true)->Text(), "0.1235");
     EXPECT_FALSE(panelVA->Pad()->ClassListContains("active"));
@@ -274,7 +280,10 @@ TEST_F(ResultsUITest, TheKeypadClosesWithoutANoticeAndSidesFollowTheView) {
     auto* va = ui->VirtualAlignmentPanel();
     Run(120);
     Click(va->GetField(2, false));
-    EXPECT_FALSE(va->Pad()->ClassListContains("left")) << "turned around: a movable foot on the right";
+    panel.LayoutNow();
+    // Turned around, a movable foot stands on the right: so does its keypad.
+    const QRect pad(va->Pad()->mapTo(va, QPoint(0, 0)), va->Pad()->size());
+    EXPECT_EQ(pad.right(), va->width() - 1 - VirtualAlignment::KeypadMarginPx) << pad.x() << " in " << va->width();
     Click(va->GetField(2, false));  // the active field again
     EXPECT_FALSE(va->Pad()->ClassListContains("active"));
     EXPECT_EQ(va->ActiveField().first, -1);
@@ -294,6 +303,41 @@ TEST_F(ResultsUITest, VirtualAlignmentIsOfferedOnlyForMachinesOfTwoFeet) {
     EXPECT_EQ(ui->VerticalFields().size(), 5u);
     EXPECT_TRUE(live.isEnabled());
     EXPECT_FALSE(virtualButton.isEnabled());
+}
+
+// The keypad stands at the top on the foot's side: on the left right of the values, on the right at
+// the edge; on the other side where its own is not clear of the values and the fields; nowhere when
+// neither is.
+TEST(VirtualAlignmentKeypad, StandsOnTheFirstSideClearOfTheValuesAndFields) {
+    const QRect area(0, 0, 1000, 700);
+    const QSize pad(386, 420);
+    const std::vector<QRect> values = {QRect(40, 100, 300, 250), QRect(40, 420, 300, 250)};
+    const int leftX = 340 + VirtualAlignment::KeypadGapPx;
+    const int rightX = 1000 - VirtualAlignment::KeypadMarginPx - 386;
+    struct Case {
+        const char* what;
+        bool left;
+        std::vector<QRect> fields;
+        QSize pad;
+        std::optional<int> x;
+    } cases[] = {
+        {"left, clear", true, {QRect(800, 500, 104, 56)}, pad, leftX},
+        {"right, clear", false, {QRect(360, 500, 104, 56)}, pad, rightX},
+        {"left, a field beneath", true, {QRect(400, 300, 104, 56)}, pad, rightX},
+        {"right, a field beneath", false, {QRect(800, 300, 104, 56)}, pad, leftX},
+        {"a field just below the pad's gap", true, {QRect(400, 420 + VirtualAlignment::KeypadGapPx, 104, 56)}, pad, leftX},
+        {"fields beneath both sides", true, {QRect(400, 300, 104, 56), QRect(800, 300, 104, 56)}, pad, std::nullopt},
+        {"too wide for the room right of the values", true, {}, QSize(700, 420), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto box = VirtualAlignment::KeypadBox(area, c.pad, c.left, values, c.fields);
+        ASSERT_EQ(box.has_value(), c.x.has_value());
+        if (!box) continue;
+        EXPECT_EQ(box->x(), *c.x);
+        EXPECT_EQ(box->top(), area.top());
+        EXPECT_EQ(box->size(), c.pad);
+    }
 }
 
 TEST(VirtualAlignmentText, ShiftsRoundToFourDecimalsAwayFromZero) {
