@@ -50,10 +50,10 @@
 #include "ui/kit/dimension_field_tabs_controller.h"
 #include "tests/support/ble/emulated_ble_central.h"
 #include <functional>
-#include "screens/results/result_field.h"
+#include "ui/visuals/result_field.h"
 #include "screens/results/correction_field.h"
 #include "screens/results/results_ui.h"
-#include "screens/results/result_values.h"
+#include "ui/visuals/result_values.h"
 #include "screens/measure/measurement_ui.h"
 #include "screens/measure/select_methods.h"
 #include "alignment/models/result_measurement.h"
