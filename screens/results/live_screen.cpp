@@ -4,6 +4,7 @@
 
 #include "alignment/math/foot_corrections.h"
 #include "alignment/math/machine_view.h"
+#include "alignment/measure/validate_target_devices_rotation.h"
 #include "alignment/measure_live/live_alignment_factory.h"
 #include "alignment/measure_live/live_alignment_run_algorithm.h"
 #include "alignment/measure_live/view_settings.h"
@@ -22,7 +23,6 @@
 #include "screens/stand/measuring_stand_view.h"
 #include "screens/stand/stand_feet.h"
 #include "screens/stand/stand_setup.h"
-#include "screens/setup/validate_target_devices_rotation.h"
 #include "ui/visuals/device_measurement_data_ui.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/modal_confirm.h"
