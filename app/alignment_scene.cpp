@@ -11,6 +11,7 @@
 #include "alignment/models/results_measurement.h"
 #include "alignment/measure/devices_rotation_validator.h"
 #include "alignment/measure/measurement.h"
+#include "alignment/measure/validate_target_devices_rotation.h"
 #include "alignment/measure_live/soft_foot.h"
 #include "core/l10n/i18n.h"
 #include "device/link/transport/connection_service.h"
@@ -44,13 +45,13 @@
 #include "screens/setup/soft_foot_screen.h"
 #include "screens/setup/thermal_growth_screen.h"
 #include "screens/setup/tolerances_screen.h"
-#include "screens/setup/validate_target_devices_rotation.h"
 #include "ui/kit/dimension_field_tabs_controller.h"
 #include "ui/kit/num_pad_controller.h"
 #include "ui/visuals/charts_markup.h"
 #include "ui/visuals/measuring_information_view.h"
 #include "ui/visuals/rings_markup.h"
 #include "screens/flow/screen_manager.h"
+#include "screens/stand/stand_guard_view.h"
 #include "screens/stand/stand_setup.h"
 #include "screens/stand/stand_world.h"
 #include "ui/intro/quillmark_video_preview.h"
@@ -158,7 +159,7 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         auto& tolerances = scene.CreateObject("TolerancesScreen").AddComponent<TolerancesScreen>(&screens);
         scene.CreateObject("ThermalGrowthScreen").AddComponent<ThermalGrowthScreen>(&screens);
         auto& guard = scene.CreateObject("RotationGuard")
-                          .AddComponent<Owned<ValidateTargetDevicesRotation>>(std::make_unique<ValidateTargetDevicesRotation>());
+                          .AddComponent<Owned<ValidateTargetDevicesRotation>>(std::make_unique<ValidateTargetDevicesRotation>(&StandGuardView::Scene()));
         auto& softFoot = scene.CreateObject("SoftFootScreen").AddComponent<SoftFootScreen>(&screens, &guard.Get());
         // The measuring-information overlay has a layout document of its own, under the screens' one.
         auto& overlayObject = scene.CreateObject("MeasuringInformation", false);

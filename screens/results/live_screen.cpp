@@ -4,8 +4,7 @@
 
 #include "alignment/math/foot_corrections.h"
 #include "alignment/math/machine_view.h"
-#include "alignment/measure_live/live_alignment_factory.h"
-#include "alignment/measure_live/live_alignment_run_algorithm.h"
+#include "alignment/measure/validate_target_devices_rotation.h"
 #include "alignment/measure_live/view_settings.h"
 #include "alignment/models/measurement_setup.h"
 #include "alignment/models/results_measurement.h"
@@ -13,7 +12,6 @@
 #include "alignment/models/tolerances.h"
 #include "core/l10n/i18n.h"
 #include "device/link/transport/commands_execution_loop.h"
-#include "device/link/transport/i_command_with_result.h"
 #include "device/units/facade/devices.h"
 #include "device/units/facade/two_unit_commands.h"
 #include "platform/core/awaitables.h"
@@ -22,7 +20,6 @@
 #include "screens/stand/measuring_stand_view.h"
 #include "screens/stand/stand_feet.h"
 #include "screens/stand/stand_setup.h"
-#include "screens/setup/validate_target_devices_rotation.h"
 #include "ui/visuals/device_measurement_data_ui.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/modal_confirm.h"
@@ -46,11 +43,6 @@ platform::ui::Element* RootOf(platform::ui::Element* e) {
 ArvixOpticAlgorithms::Units UnitsNow() {
     const auto* settings = Models::Settings::Instance();
     return settings ? settings->UnitType() : ArvixOpticAlgorithms::Units::Mm;
-}
-
-int Digits() {
-    const auto* settings = Models::Settings::Instance();
-    return settings ? static_cast<int>(settings->ValuesPrecision()) : 2;
 }
 
 using StandCameras = MeasuringStandView::Cameras;
@@ -82,29 +74,33 @@ std::optional<MeasuringStandView::Displacement::MachineViewResult> MachineViewOf
 }  // namespace
 
 LiveScreen::LiveScreen(BasicAlignment::ScreenManager* ctx, References references)
-    : Screen(ctx, AlignmentSteps::LIVE), _refs(std::move(references)) {}
+    : Screen(ctx, AlignmentSteps::LIVE), _refs(std::move(references)), _session(_refs.Guard) {
+    BindSession();
+}
 
 LiveScreen::~LiveScreen() {
     if (g_instance == this) g_instance = nullptr;
-    CancelPlaneCheck();
+    for (auto& undo : _sessionBindings) undo();
     _liveDisplacement.Kill();
     if (_liveUI) delete _liveUI.data();
 }
 
 LiveScreen* LiveScreen::Instance() { return g_instance; }
 
-void LiveScreen::Awake() {
-    g_instance = this;
-    // The live command refuses to run without a selected result of the results store.
-    Command::SetSelectedResultPresent([] {
-        const auto* results = ResultsMeasurement::Instance();
-        return results && results->SelectedResult().has_value();
-    });
-}
+void LiveScreen::Awake() { g_instance = this; }
 
-LiveScreen::Mode LiveScreen::GetStartPositionMode(double aomAngle) {
-    const bool horizontal = (aomAngle >= 45.0 && aomAngle <= 135.0) || (aomAngle >= 225.0 && aomAngle <= 315.0);
-    return horizontal ? Mode::Horizontal : Mode::Vertical;
+void LiveScreen::BindSession() {
+    _sessionBindings = {
+        _session.Started.Subscribe([this] { OnStarted(); }),
+        _session.Reading.Subscribe([this](const MeasurementResult& r, const ResultMeasurement& record) { OnReading(r, record); }),
+        _session.OffTarget.Subscribe([this] { OnOffTarget(); }),
+        _session.BackOnTarget.Subscribe([this] { OnBackOnTarget(); }),
+        _session.PlaneCheckPassed.Subscribe([this] { OnPlaneCheckAnswered(true, {}); }),
+        _session.PlaneCheckFailed.Subscribe([this](const std::string& message) { OnPlaneCheckAnswered(false, message); }),
+        _session.PlaneChanged.Subscribe([this](Mode mode) {
+            if (_liveUI) _liveUI->SetMode(mode);
+        }),
+    };
 }
 
 void LiveScreen::BuildSidebar() {
@@ -138,18 +134,11 @@ void LiveScreen::BuildSidebar() {
 }
 
 platform::Task<void> LiveScreen::EnterState() {
-    auto visit = std::make_shared<int>(0);
-    _visit = visit;
-    _isLiveAlignment = true;
-    _loopRunning = false;
-    _passes = 0;
+    const int visit = _session.Begin();
     _shownResult.reset();
-    // A result of an earlier visit, maybe of another job, is never filed from this one.
-    _lastLiveResult.reset();
     const auto* settings = Models::Settings::Instance();
     _couplingType = settings ? settings->CouplingType() : Models::CouplingType::Standard;
-    auto* devices = DeviceUnits::Devices::Instance();
-    const Mode start = GetStartPositionMode(devices ? devices->AOM().Angle() : 0.0);
+    const Mode start = _session.StartMode();
     const auto* results = ResultsMeasurement::Instance();
     const bool growth = results && results->SelectedResult() && results->SelectedResult()->HasThermalGrowth;
     const auto* view = ViewSettings::Instance();
@@ -164,33 +153,20 @@ platform::Task<void> LiveScreen::EnterState() {
     DeviceLink::CommandsExecutionLoop::Instance().ContinueMainCommandsExecution();
     SetStateCommands(Commands{std::make_shared<DeviceUnits::DevicesService::GetAngleCommand>(AngleQueryPeriodMs)}, true);
     co_await Screen::EnterState();
-    if (_visit != visit || !ResultsMeasurement::Instance() || !ResultsMeasurement::Instance()->SelectedResult())
-        co_return;
-    InitializeLiveAlignmentCommand(start);
-    platform::Forget(StartLive(visit), "live loop");
+    if (!_session.Start(visit)) co_return;
     // The setup labels and dimension lines would cover the machines the user watches.
     if (auto* stand = MeasuringStandView::FindInstance()) stand->SetupControl().HideUI();
     if (auto* data = DeviceMeasurementDataUI::Instance()) data->Show();
     const platform::CancellationToken life = LifeToken();
     co_await platform::Delay(HeadsBindDelayMs, life);
-    if (_visit != visit) co_return;
+    if (!_session.IsVisit(visit)) co_return;
     if (auto* heads = HeadsView::Instance()) heads->BindRotationHeadsToDevices();
 }
 
-void LiveScreen::InitializeLiveAlignmentCommand(Mode start) {
-    auto* results = ResultsMeasurement::Instance();
-    auto* setup = MeasurementSetup::Instance();
-    const ResultMeasurement& sel = *results->SelectedResult();
-    auto calculator = std::make_shared<Models::LiveAlignmentRunAlgorithm>(
-        LiveAlignmentFactory::Create(sel.MeasurementVectors, *setup, UnitsNow()));
-    _liveAlignmentCommand =
-        std::make_shared<Command>(calculator, start, setup->AccumulationTime(), results->LiveAlignmentShift);
-    _liveAlignmentCommand->AddMeasurementVectors(sel.MeasurementVectors);
-}
-
 void LiveScreen::ShowResult(const ResultMeasurement& r, const EvaluationResultMeasurement& g) {
-    if (!_liveUI || !_liveAlignmentCommand) return;
-    const bool vertical = _liveAlignmentCommand->IsVertical();
+    const auto& command = _session.LiveCommand();
+    if (!_liveUI || !command) return;
+    const bool vertical = command->IsVertical();
     const bool spacer = _couplingType == Models::CouplingType::SpacerShaft;
     _shownResult = r;
     ResultValues* values = _liveUI->Values();
@@ -213,7 +189,7 @@ void LiveScreen::ShowCorrections(const MeasurementResult& result) {
     if (!ArvixOpticAlgorithms::CalculateAllFeetCorrections(result, setup->ToEquipmentParameters(UnitsNow()))
              .TryPick(corrections, error))
         return;
-    const bool horizontal = _liveAlignmentCommand && _liveAlignmentCommand->IsHorizontal();
+    const bool horizontal = _session.LiveCommand() && _session.LiveCommand()->IsHorizontal();
     const auto* view = ViewSettings::Instance();
     const bool inverted = horizontal && view && view->IsTurnedAround();
     const auto& fields = _liveUI->CorrectionFields();
@@ -224,86 +200,44 @@ void LiveScreen::ShowCorrections(const MeasurementResult& result) {
 }
 
 void LiveScreen::ShowSelectedResult() {
-    if (!_selectedResult) return;
-    ShowResult(*_selectedResult, _evaluationResultMeasurement);
-    ShowCorrections(_selectedResult->ToMeasurementResult());
+    const auto& selected = _session.SelectedResult();
+    if (!selected) return;
+    ShowResult(*selected, _session.Evaluation());
+    ShowCorrections(selected->ToMeasurementResult());
 }
 
-platform::Task<void> LiveScreen::StartLive(std::shared_ptr<int> visit) {
-    _loopRunning = true;
-    auto* results = ResultsMeasurement::Instance();
-    _evaluationResultMeasurement = results->EvaluationSelectedResult().value_or(EvaluationResultMeasurement{});
-    _selectedResult = results->SelectedResult();
-    ActivateRotationValidation();
+void LiveScreen::OnStarted() {
     SetLiveCamera();
     if (_liveUI && _liveUI->StartLiveBtn()) _liveUI->StartLiveBtn()->Hide();
     if (auto* stand = MeasuringStandView::FindInstance()) stand->FeetsControl().HideInstallingPlates();
     ShowSelectedResult();
-    if (!IsOffTarget()) {
+    if (!_session.IsOffTarget()) {
         if (_liveUI) _liveUI->ShowValues();
         // The stand moves to the measured misalignment a while after the values come.
         ShowSelectedDisplacement(InitialDisplacementDelaySec, false);
     }
-
-    auto& loop = DeviceLink::CommandsExecutionLoop::Instance();
-    loop.PauseMainCommandsExecution();
-    // The screen may be destroyed while a pass is queued: touch it only while it lives.
-    const std::weak_ptr<const int> alive = AliveToken();
-    co_await loop.ClearOneTimeCommandsBuffers();
-    if (alive.expired()) co_return;
-    std::shared_ptr<Command> command = _liveAlignmentCommand;
-    while (_isLiveAlignment && _visit == visit) {
-        auto pass = loop.AddOneTimeCallCommand(command);
-        auto handedBack = co_await pass;
-        if (alive.expired()) {
-            loop.ContinueMainCommandsExecution();
-            co_return;
-        }
-        if (!_isLiveAlignment || _visit != visit) break;
-        DeviceLink::CommandsExecutionLoop::CommandPtr executed;
-        // Off the plane's rotation a reading is not the plane's: it is dropped.
-        if (!IsOffTarget() && handedBack.TryPick(executed) && executed) HandlePass(*executed);
-        const platform::CancellationToken life = LifeToken();
-        co_await platform::NextFrame(life);
-    }
-    loop.ContinueMainCommandsExecution();
-    if (alive.expired()) co_return;
-    if (_visit == visit) _loopRunning = false;
-    // A later visit has its own displacement by now.
-    if (_visit != visit) co_return;
-    _liveDisplacement.Kill();
-    if (auto* stand = MeasuringStandView::FindInstance()) stand->DisplacementControl().HideDisplacement();
 }
 
-bool LiveScreen::IsOffTarget() const { return _refs.Guard && _refs.Guard->IsActivated() && _refs.Guard->IsEntered(); }
+void LiveScreen::OnReading(const MeasurementResult& r, const ResultMeasurement& record) {
+    ShowResult(record, _session.Evaluation());
+    if (TwoFeetLocked()) {
+        ShowCorrections(r);
+        UpdateLiveDisplacement(r);
+    }
+}
 
 LiveScreen::Plane LiveScreen::CurrentPlane() const {
-    const bool vertical = _liveAlignmentCommand && _liveAlignmentCommand->IsVertical();
-    return vertical ? Plane::Vertical : Plane::Horizontal;
+    return _session.Plane() == Mode::Vertical ? Plane::Vertical : Plane::Horizontal;
 }
 
 EvaluationValueResultMeasurement LiveScreen::PlaneGrade() const {
-    return CurrentPlane() == Plane::Vertical ? _evaluationResultMeasurement.Vertical
-                                             : _evaluationResultMeasurement.Horizontal;
+    return CurrentPlane() == Plane::Vertical ? _session.Evaluation().Vertical : _session.Evaluation().Horizontal;
 }
 
 void LiveScreen::SetLiveCamera() {
     auto* stand = MeasuringStandView::FindInstance();
-    if (!stand || !_liveAlignmentCommand) return;
-    stand->CameraControl().SetActiveCamera(LiveCameraOf(_liveAlignmentCommand->Position()), false);
-}
-
-void LiveScreen::ActivateRotationValidation() {
-    if (!_refs.Guard || !_liveAlignmentCommand) return;
-    const std::weak_ptr<const int> alive = AliveToken();
-    _refs.Guard->Activate(
-        TargetRotationOf(_liveAlignmentCommand->Position()), PermissibleBoundaryDeg, true, false, true,
-        [this, alive] {
-            if (!alive.expired()) OnOffTarget();
-        },
-        [this, alive] {
-            if (!alive.expired()) OnBackOnTarget();
-        });
+    if (!stand || !_session.LiveCommand()) return;
+    stand->CameraControl().SetActiveCamera(LiveCameraOf(_session.LiveCommand()->Position()), false);
 }
 
 void LiveScreen::OnOffTarget() {
@@ -313,7 +247,7 @@ void LiveScreen::OnOffTarget() {
 }
 
 void LiveScreen::OnBackOnTarget() {
-    if (_isLiveAlignment) {
+    if (_session.IsLive()) {
         if (_liveUI) _liveUI->ShowValues();
         ShowSelectedDisplacement(0.0f, true);
         return;
@@ -322,7 +256,7 @@ void LiveScreen::OnBackOnTarget() {
     // guidance look while the units are still off.
     BasicAlignment::ScreenManager* manager = AlignmentCtx();
     const bool toMeasurement = manager && _refs.MeasurementScreen && manager->NextState() == _refs.MeasurementScreen;
-    if (!toMeasurement || !_refs.Guard || !_refs.Guard->IsEntered()) return;
+    if (!toMeasurement || !_session.IsGuiding()) return;
     if (auto* stand = MeasuringStandView::FindInstance()) {
         stand->CameraControl().SetActiveCamera(StandCameras::Type::Measurement, false);
         stand->SetTransparentMotor(true);
@@ -331,8 +265,9 @@ void LiveScreen::OnBackOnTarget() {
 
 void LiveScreen::ShowSelectedDisplacement(float delay, bool disableMovementStand) {
     auto* stand = MeasuringStandView::FindInstance();
-    if (!stand || !_selectedResult || !TwoFeetLocked()) return;
-    const auto view = MachineViewOf(_selectedResult->ToMeasurementResult());
+    const auto& selected = _session.SelectedResult();
+    if (!stand || !selected || !TwoFeetLocked()) return;
+    const auto view = MachineViewOf(selected->ToMeasurementResult());
     if (!view) return;
     const auto* setup = MeasurementSetup::Instance();
     platform::Forget(stand->DisplacementControl().ShowDisplacement(
@@ -351,40 +286,9 @@ void LiveScreen::UpdateLiveDisplacement(const MeasurementResult& result) {
         stand->DisplacementControl().ShowLiveDisplacement(PlaneGrade(), *view, LiveDisplacementSec, CurrentPlane());
 }
 
-bool LiveScreen::HandlePass(DeviceLink::IExecutableCommand& executed) {
-    auto* withResult = dynamic_cast<DeviceLink::ICommandWithResult<MeasurementResult>*>(&executed);
-    if (!withResult) return false;
-    // A warning on the command (a unit that measured with another accumulation time) does not
-    // make its reading wrong: the reading is shown all the same.
-    MeasurementResult r;
-    Libraries::FailurePtr error;
-    if (!withResult->GetCommandResult().TryPick(r, error)) return false;
-    r.Round(Digits());
-    _lastLiveResult = r;
-    ++_passes;
-    const ResultMeasurement record = ResultMeasurement::FromMeasurementResult(r, false, {}, false);
-    const auto* tolerances = Models::Tolerances::Instance();
-    if (tolerances && tolerances->SelectedTolerance())
-        _evaluationResultMeasurement = ResultsMeasurement::EvaluateResult(record, *tolerances->SelectedTolerance());
-    ShowResult(record, _evaluationResultMeasurement);
-    if (TwoFeetLocked()) {
-        ShowCorrections(r);
-        UpdateLiveDisplacement(r);
-    }
-    return true;
-}
-
 platform::Task<void> LiveScreen::ChangePositionMode(Mode mode) {
-    if (!_liveAlignmentCommand || !_isLiveAlignment) co_return;
-    std::shared_ptr<Command> command = _liveAlignmentCommand;
-    command->Fix(mode);
-    // An earlier check still running is given up with its dialog.
-    CancelPlaneCheck();
-    _planeCheck = std::make_unique<platform::CancellationTokenSource>();
-    const platform::CancellationToken checkToken = _planeCheck->Token();
-    auto token = std::make_shared<int>(0);
-    _planeChange = token;
-    std::weak_ptr<int> weak = token;
+    const int change = _session.AskPlaneChange(mode);
+    if (!change) co_return;
     const std::weak_ptr<const int> alive = AliveToken();
     const auto& texts = Internationalization::I18n::Current();
     auto [answer, dialog] = ModalConfirm::ShowWithModal(
@@ -392,46 +296,8 @@ platform::Task<void> LiveScreen::ChangePositionMode(Mode mode) {
         {Q(texts.common.ContinueBtn), FlatButton::Color::Gray, true}, {Q(texts.common.BackBtn), FlatButton::Color::Gray},
         ModalConfirm::IconData{"buttons/restart-icon-btn", true});
     _dialog = dialog;
-    QPointer<ModalConfirm> modal = dialog;
-    platform::Forget(
-        command->ValidatePositionChange(
-            mode,
-            [this, alive, weak, modal](Command::Shifts shifts) {
-                if (alive.expired() || weak.expired() || _planeChange != weak.lock()) return;  // cancelled: dropped
-                if (auto* results = ResultsMeasurement::Instance()) {
-                    results->LiveAlignmentShift.assign(shifts.begin(), shifts.end());
-                    if (results->OnShiftChange) results->OnShiftChange();
-                }
-                const auto& t = Internationalization::I18n::Current();
-                if (modal)
-                    platform::Forget(modal->UpdateContent(Q(t.live.SuccessfulChecking),
-                                                          {Q(t.common.ContinueBtn), FlatButton::Color::Green, false},
-                                                          {Q(t.common.BackBtn), FlatButton::Color::Gray},
-                                                          QString("buttons/Confirm")),
-                                     "plane check shown");
-            },
-            [this, alive, weak, modal](std::string message) {
-                if (alive.expired() || weak.expired() || _planeChange != weak.lock()) return;
-                const auto& t = Internationalization::I18n::Current();
-                if (modal)
-                    platform::Forget(modal->UpdateContent(Q(t.live.FailedChecking + message),
-                                                          {Q(t.common.ContinueBtn), FlatButton::Color::Gray, false},
-                                                          {Q(t.common.BackBtn), FlatButton::Color::Green},
-                                                          QString("common/Warning")),
-                                     "plane check failed");
-            },
-            checkToken),
-        "plane check");
     const bool confirmed = co_await answer;
-    if (alive.expired() || _planeChange != token) co_return;
-    _planeChange.reset();  // later answers of this check are dropped
-    // Given up: the check stops and none of its shifts reach the calculator.
-    if (!confirmed) CancelPlaneCheck();
-    if (!confirmed || !_isLiveAlignment || _liveAlignmentCommand != command) co_return;
-    command->ChangePosition(mode);
-    if (_liveUI) _liveUI->SetMode(mode);
-    // The new plane's rotation is held from here on.
-    ActivateRotationValidation();
+    if (alive.expired() || !_session.AnswerPlaneChange(change, confirmed)) co_return;
     SetLiveCamera();
     if (_liveUI) {
         _liveUI->Values()->ChangeAxis(AxisOf(mode));
@@ -439,22 +305,33 @@ platform::Task<void> LiveScreen::ChangePositionMode(Mode mode) {
         // last result shown, not the old plane's.
         if (_shownResult) {
             const ResultMeasurement shown = *_shownResult;
-            ShowResult(shown, _evaluationResultMeasurement);
+            ShowResult(shown, _session.Evaluation());
             ShowCorrections(shown.ToMeasurementResult());
         }
-        if (!IsOffTarget()) _liveUI->ShowValues();
+        if (!_session.IsOffTarget()) _liveUI->ShowValues();
     }
 }
 
-void LiveScreen::CancelPlaneCheck() {
-    if (_planeCheck) _planeCheck->Cancel();
-    _planeCheck.reset();
+void LiveScreen::OnPlaneCheckAnswered(bool passed, const std::string& message) {
+    if (!_dialog) return;
+    const auto& t = Internationalization::I18n::Current();
+    if (passed) {
+        platform::Forget(_dialog->UpdateContent(Q(t.live.SuccessfulChecking),
+                                                {Q(t.common.ContinueBtn), FlatButton::Color::Green, false},
+                                                {Q(t.common.BackBtn), FlatButton::Color::Gray}, QString("buttons/Confirm")),
+                         "plane check shown");
+    } else {
+        platform::Forget(_dialog->UpdateContent(Q(t.live.FailedChecking + message),
+                                                {Q(t.common.ContinueBtn), FlatButton::Color::Gray, false},
+                                                {Q(t.common.BackBtn), FlatButton::Color::Green}, QString("common/Warning")),
+                         "plane check failed");
+    }
 }
 
 platform::Task<void> LiveScreen::OpenReport() {
-    if (_lastLiveResult) {
+    if (_session.LastLiveResult()) {
         const auto& texts = Internationalization::I18n::Current();
-        const MeasurementResult live = *_lastLiveResult;
+        const MeasurementResult live = *_session.LastLiveResult();
         const std::weak_ptr<const int> alive = AliveToken();
         // Named, not temporaries of the awaited call: they must outlive the dialog's answer.
         const QString message = Q(texts.live.LiveToControl);
@@ -464,24 +341,9 @@ platform::Task<void> LiveScreen::OpenReport() {
         platform::Task<bool> question = ModalConfirm::Show(RootOf(_refs.ScreenContent), message, yesButton, noButton, icon);
         const bool yes = co_await question;
         if (alive.expired()) co_return;
-        auto* results = ResultsMeasurement::Instance();
-        if (yes && results && results->SelectedResult() && _lastLiveResult) {
-            const ResultMeasurement sel = *results->SelectedResult();
-            ResultMeasurement record =
-                ResultMeasurement::FromMeasurementResult(live, true, sel.MeasurementVectors, sel.HasThermalGrowth);
-            record.Info = MeasurementInfo{MeasurementMethodType::LiveAlignment, 0, 0, 0};
-            results->AddResult(record, ResultsMeasurement::PhaseType::Control);
-            // Filed once: another press of Report does not file it again.
-            _lastLiveResult.reset();
-        }
+        if (yes) _session.FileControlResult(live);
     }
     if (_refs.ShowReport) _refs.ShowReport();
-}
-
-void LiveScreen::EnterAdjustableSupport() {
-    // One loop per visit: a second one would queue every reading twice.
-    if (!_isLiveAlignment || !_liveAlignmentCommand || !_visit || _loopRunning) return;
-    platform::Forget(StartLive(_visit), "live loop");
 }
 
 platform::Task<void> LiveScreen::AnimateInstallingPlates(std::vector<FootCorrections> feetCorrections, float delay) {
@@ -498,19 +360,8 @@ platform::Task<void> LiveScreen::AnimateInstallingPlates(std::vector<FootCorrect
 }
 
 void LiveScreen::ExitState() {
-    if (_liveAlignmentCommand) {
-        const auto shifts = _liveAlignmentCommand->Fix(_liveAlignmentCommand->Position());
-        if (auto* results = ResultsMeasurement::Instance()) {
-            results->LiveAlignmentShift.assign(shifts.begin(), shifts.end());
-            if (results->OnShiftChange) results->OnShiftChange();
-        }
-    }
-    _isLiveAlignment = false;
-    _visit = std::make_shared<int>(0);
-    _planeChange.reset();
-    CancelPlaneCheck();
+    _session.End();
     if (auto* data = DeviceMeasurementDataUI::Instance()) data->Hide();
-    if (_refs.Guard) _refs.Guard->Deactivate();
     if (_liveUI) _liveUI->Hide();
     if (auto* heads = HeadsView::Instance()) heads->UnBindRotationHeadsToDevices();
     if (auto* stand = MeasuringStandView::FindInstance()) {

@@ -8,10 +8,10 @@
 #include "alignment/math/coupling_type.h"
 #include "device/units/facade/live_alignment_command.h"
 #include "screens/results/correction_field.h"
-#include "screens/results/result_values.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/custom_element.h"
 #include "ui/kit/round_button.h"
+#include "ui/visuals/result_values.h"
 
 class ChangePositionButton : public ActionButton {
 public:

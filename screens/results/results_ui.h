@@ -18,9 +18,9 @@
 #include "platform/qt/element.h"
 #include "platform/qt/resources.h"
 #include "screens/results/correction_field.h"
-#include "screens/results/measuring_stand_displacement_ui.h"
-#include "screens/results/result_values.h"
 #include "ui/kit/custom_element.h"
+#include "ui/visuals/measuring_stand_displacement_ui.h"
+#include "ui/visuals/result_values.h"
 
 class ActionButton;
 class VirtualAlignment;

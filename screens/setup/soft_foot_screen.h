@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
+#include "alignment/measure/validate_target_devices_rotation.h"
 #include "alignment/measure_live/soft_foot.h"
 #include "platform/core/cancellation.h"
 #include "platform/core/event.h"
 #include "screens/flow/screen.h"
-#include "screens/setup/validate_target_devices_rotation.h"
 
 #include "screens/setup/confirm_soft_foot.h"
 #include "ui/kit/action_button.h"

@@ -11,9 +11,9 @@
 #include "platform/core/event.h"
 #include "platform/core/task.h"
 #include "platform/qt/element.h"
-#include "screens/results/measuring_stand_displacement_ui.h"
-#include "screens/results/result_field.h"
-#include "screens/results/result_values.h"
+#include "ui/visuals/measuring_stand_displacement_ui.h"
+#include "ui/visuals/result_field.h"
+#include "ui/visuals/result_values.h"
 
 class DigitalPad;
 

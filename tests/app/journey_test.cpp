@@ -50,10 +50,10 @@
 #include "ui/kit/dimension_field_tabs_controller.h"
 #include "tests/support/ble/emulated_ble_central.h"
 #include <functional>
-#include "screens/results/result_field.h"
+#include "ui/visuals/result_field.h"
 #include "screens/results/correction_field.h"
 #include "screens/results/results_ui.h"
-#include "screens/results/result_values.h"
+#include "ui/visuals/result_values.h"
 #include "screens/measure/measurement_ui.h"
 #include "screens/measure/select_methods.h"
 #include "alignment/models/result_measurement.h"
@@ -387,8 +387,8 @@ public:
     // Until the live screen has shown two more readings taken after now (the one on its way may
     // be older).
     void LiveReadings(LiveScreen* screen, const std::string& what) {
-        const int target = screen->Passes() + 2;
-        ASSERT_TRUE(_app.WaitUntil([&] { return screen->Passes() >= target; }, 20000, what));
+        const int target = screen->Session().Passes() + 2;
+        ASSERT_TRUE(_app.WaitUntil([&] { return screen->Session().Passes() >= target; }, 20000, what));
         _app.Advance(100);
     }
 
@@ -408,8 +408,8 @@ public:
             << ui->Values()->FieldBottom()->Text().toStdString();
         // The feet follow the reading shown (rounded as shown: an angularity a hundredth apart moves
         // a far foot by several).
-        ASSERT_TRUE(screen->LastLiveResult().has_value());
-        const MeasurementResult& shown = *screen->LastLiveResult();
+        ASSERT_TRUE(screen->Session().LastLiveResult().has_value());
+        const MeasurementResult& shown = *screen->Session().LastLiveResult();
         EXPECT_NEAR(vertical ? shown.VerticalOffset : shown.HorizontalOffset, offset, 0.011);
         std::vector<FootCorrections> feet;
         Libraries::FailurePtr error;
@@ -440,8 +440,8 @@ public:
         ASSERT_TRUE(_app.Press(ByText("Live alignment")));
         ASSERT_TRUE(_app.WaitScreen<LiveScreen>());
         auto* screen = _app.Screen<LiveScreen>();
-        ASSERT_NE(screen->LiveCommand(), nullptr);
-        ASSERT_EQ(screen->LiveCommand()->Position(), LiveScreen::Mode::Horizontal) << "the heads stand at 3 o'clock";
+        ASSERT_NE(screen->Session().LiveCommand(), nullptr);
+        ASSERT_EQ(screen->Session().LiveCommand()->Position(), LiveScreen::Mode::Horizontal) << "the heads stand at 3 o'clock";
         _app.Advance(1000);
         // At rest the live reading is the measured result.
         ASSERT_NO_FATAL_FAILURE(LiveReadings(screen, "the first live readings"));
@@ -475,7 +475,7 @@ public:
         ASSERT_NO_FATAL_FAILURE(Turn(0.0));
         ASSERT_TRUE(_app.WaitUntil([&] { return _app.IsShown(screen->Widget()->Values()->FieldTop()); }, 5000,
                                    "the values back at 12 o'clock"));
-        ASSERT_EQ(screen->LiveCommand()->Position(), LiveScreen::Mode::Vertical);
+        ASSERT_EQ(screen->Session().LiveCommand()->Position(), LiveScreen::Mode::Vertical);
         ASSERT_NO_FATAL_FAILURE(LiveReadings(screen, "the vertical plane's readings"));
         // At 12 o'clock the laser moved on the horizontal plane reads as much higher.
         ASSERT_NO_FATAL_FAILURE(ExpectLiveShows(screen, LiveScreen::Mode::Vertical,
@@ -493,8 +493,8 @@ public:
         Shoot("live-vertical-moved");
 
         // Report asks to file the last reading; Yes files it as a control result.
-        ASSERT_TRUE(screen->LastLiveResult().has_value());
-        const MeasurementResult filed = *screen->LastLiveResult();
+        ASSERT_TRUE(screen->Session().LastLiveResult().has_value());
+        const MeasurementResult filed = *screen->Session().LastLiveResult();
         // The side bar's Report, not the step bar's.
         ASSERT_EQ(screen->SidebarButtons().size(), 3u);
         ASSERT_TRUE(_app.Press(screen->SidebarButtons()[1]));

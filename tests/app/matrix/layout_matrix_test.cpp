@@ -425,7 +425,7 @@ TEST_P(LayoutMatrix, TheMeasurementToTheLiveAlignment) {
         ASSERT_TRUE(WaitClosed(alive, "the plane check"));
         // The units still stand in the old plane: the new one guides them there first.
         const auto next = startsVertical ? LiveScreen::Mode::Horizontal : LiveScreen::Mode::Vertical;
-        ASSERT_TRUE(app.WaitUntil([&] { return live->Widget()->GetMode() == next && live->IsOffTarget(); }, 5000, "the other plane"));
+        ASSERT_TRUE(app.WaitUntil([&] { return live->Widget()->GetMode() == next && live->Session().IsOffTarget(); }, 5000, "the other plane"));
         Check(startsVertical ? "live horizontal off the plane" : "live vertical off the plane", 1500);
     }
 

@@ -5,9 +5,10 @@
 #include <utility>
 
 #include "alignment/measure/devices_rotation_validator.h"
+#include "alignment/measure/validate_target_devices_rotation.h"
 #include "alignment/models/results_measurement.h"
 #include "alignment/models/tolerances.h"
-#include "screens/setup/validate_target_devices_rotation.h"
+#include "screens/stand/stand_guard_view.h"
 #include "tests/device/units/facade/units_fixture.h"
 #include "tests/ui/kit/kit_texts.h"
 
@@ -43,7 +44,7 @@ protected:
     Models::Tolerances tolerances;
     ResultsMeasurement results;
     DevicesRotationValidator validator;
-    ValidateTargetDevicesRotation guard;
+    ValidateTargetDevicesRotation guard{&StandGuardView::Scene()};
 };
 
 }  // namespace live_test

@@ -120,17 +120,17 @@ bool IsBad(QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; 
 
 TEST_F(LivePictures, TheMovableMachineStandsWhereTheLiveReadingPutsIt) {
     auto entry = manager->SwitchState(screen);
-    ASSERT_TRUE(SettleUntil([&] { return screen->Passes() >= 1; }, 20000));
+    ASSERT_TRUE(SettleUntil([&] { return screen->Session().Passes() >= 1; }, 20000));
     aomUnit.State.LaserMm = 2.6;  // well out of tolerance in the horizontal plane
-    const int passes = screen->Passes();
-    ASSERT_TRUE(SettleUntil([&] { return screen->Passes() >= passes + 3; }, 20000));
+    const int passes = screen->Session().Passes();
+    ASSERT_TRUE(SettleUntil([&] { return screen->Session().Passes() >= passes + 3; }, 20000));
     Settle(1500);  // the camera blend and the last displacement
     EXPECT_EQ(world->Stand()->CameraControl().ActiveCameraType(), MeasuringStandView::Cameras::Type::LiveHorizontal);
     const QImage image = Shoot("live-screen-3d");
     ASSERT_FALSE(image.isNull());
 
     const auto grades = ResultsMeasurement::EvaluateResult(
-        ResultMeasurement::FromMeasurementResult(*screen->LastLiveResult(), false, {}, false),
+        ResultMeasurement::FromMeasurementResult(*screen->Session().LastLiveResult(), false, {}, false),
         *tolerances.SelectedTolerance());
     ASSERT_EQ(grades.Horizontal, EvaluationValueResultMeasurement::Bad);
     // The axis lines in the bad grade's red across the 3D machines, left of the values.

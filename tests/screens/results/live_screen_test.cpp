@@ -1,4 +1,5 @@
-// The live alignment screen over two emulated units, the real transport and command loop.
+// The live alignment screen over two emulated units, the real transport and command loop: what it
+// shows of its live session (the session's own steps are tested beside it, in alignment/measure_live).
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -33,16 +34,6 @@ using Cameras = MeasuringStandView::Cameras::Type;
 using Plane = MeasuringStandView::Displacement::Position;
 
 float Distance(platform::scene3d::Vec3 a, platform::scene3d::Vec3 b) { return std::sqrt((a - b).SquaredLength()); }
-
-TEST(LiveStartPlane, FollowsTheMovableUnitsAngle) {
-    struct Case {
-        double angle;
-        Mode mode;
-    } cases[] = {{45.0, Mode::Horizontal}, {315.0, Mode::Horizontal}, {90.0, Mode::Horizontal},
-                 {225.0, Mode::Horizontal}, {44.9, Mode::Vertical},   {315.1, Mode::Vertical},
-                 {180.0, Mode::Vertical},   {0.0, Mode::Vertical},    {135.1, Mode::Vertical}};
-    for (const auto& c : cases) EXPECT_EQ(LiveScreen::GetStartPositionMode(c.angle), c.mode) << c.angle;
-}
 
 class LiveScreenTest : public live_test::LiveUnitsFixture {
 public:
@@ -97,8 +88,8 @@ public:
     }
     // Runs until the screen has had n more successful passes.
     bool Passes(int n) {
-        const int target = screen->Passes() + n;
-        return clock.RunUntilTrue([&] { return screen->Passes() >= target; }, 30000);
+        const int target = screen->Session().Passes() + n;
+        return clock.RunUntilTrue([&] { return screen->Session().Passes() >= target; }, 30000);
     }
     void Click(platform::ui::Element* e) {
         panel.LayoutNow();
@@ -156,18 +147,18 @@ TEST_F(LiveScreenTest, StartsInThePlaneOfTheUnitsAndFollowsTheMachine) {
     LiveUI* ui = screen->Widget();
     ASSERT_NE(ui, nullptr);
     EXPECT_EQ(ui->Values()->GetAxis(), ResultValues::Axis::Horizontal);
-    EXPECT_EQ(screen->LiveCommand()->Position(), Mode::Horizontal);
+    EXPECT_EQ(screen->Session().LiveCommand()->Position(), Mode::Horizontal);
     EXPECT_TRUE(ui->ValuesContainer()->ClassListContains("live__values--active"));
     EXPECT_TRUE(ui->VerticalBtn()->IsShown());
     EXPECT_FALSE(ui->HorizontalBtn()->IsShown());
     ASSERT_TRUE(Passes(1));
-    ASSERT_TRUE(screen->LastLiveResult());
+    ASSERT_TRUE(screen->Session().LastLiveResult());
     const QString before = ui->Values()->FieldTop()->Text();
     aomUnit.State.LaserMm = 2.3;
     ASSERT_TRUE(Passes(2));
     EXPECT_NE(ui->Values()->FieldTop()->Text(), before) << "the offset follows the unit";
     EXPECT_EQ(ui->Values()->FieldTop()->Text(),
-              ResultField::Print(float(screen->LastLiveResult()->HorizontalOffset)));
+              ResultField::Print(float(screen->Session().LastLiveResult()->HorizontalOffset)));
     EXPECT_NE(ui->CorrectionFields()[3]->Text(), "+0.00") << "the movable feet's corrections";
 }
 
@@ -175,21 +166,21 @@ TEST_F(LiveScreenTest, APassThatFailsChangesNothing) {
     Switch(screen);
     ASSERT_TRUE(Passes(1));
     const QString shown = screen->Widget()->Values()->FieldTop()->Text();
-    const auto last = screen->LastLiveResult();
+    const auto last = screen->Session().LastLiveResult();
     results.RemoveResult(selectedId, false);  // the command now fails
     aomUnit.State.LaserMm = 2.5;
-    const int passes = screen->Passes();
+    const int passes = screen->Session().Passes();
     clock.Advance(3000);
-    EXPECT_EQ(screen->Passes(), passes);
+    EXPECT_EQ(screen->Session().Passes(), passes);
     EXPECT_EQ(screen->Widget()->Values()->FieldTop()->Text(), shown);
-    EXPECT_EQ(screen->LastLiveResult(), last);
-    EXPECT_TRUE(screen->IsLive());
+    EXPECT_EQ(screen->Session().LastLiveResult(), last);
+    EXPECT_TRUE(screen->Session().IsLive());
 }
 
 TEST_F(LiveScreenTest, WithoutALiveResultTheReportOpensWithoutAQuestion) {
     results.RemoveResult(selectedId, false);  // no live pass can succeed
     Switch(screen);
-    ASSERT_FALSE(screen->LastLiveResult());
+    ASSERT_FALSE(screen->Session().LastLiveResult());
     platform::Forget(screen->OpenReport());
     EXPECT_EQ(reportsShown, 1);
     EXPECT_EQ(Dialog(), nullptr);
@@ -199,7 +190,7 @@ TEST_F(LiveScreenTest, WithoutALiveResultTheReportOpensWithoutAQuestion) {
 TEST_F(LiveScreenTest, TheLastLiveResultIsFiledOnceAsAControlResult) {
     Switch(screen);
     ASSERT_TRUE(Passes(1));
-    const MeasurementResult live = *screen->LastLiveResult();
+    const MeasurementResult live = *screen->Session().LastLiveResult();
 
     platform::Forget(screen->OpenReport());
     Answer(false);
@@ -225,11 +216,11 @@ TEST_F(LiveScreenTest, ReenteringForgetsTheLiveResultOfTheEarlierVisitAndExitSto
     Switch(resultScreen);
     EXPECT_GE(shiftSaves, 1);
     EXPECT_EQ(results.LiveAlignmentShift.size(), 4u);
-    EXPECT_FALSE(screen->IsLive());
-    ASSERT_TRUE(screen->LastLiveResult().has_value());
+    EXPECT_FALSE(screen->Session().IsLive());
+    ASSERT_TRUE(screen->Session().LastLiveResult().has_value());
     results.RemoveResult(selectedId, false);  // no pass of the new visit can succeed
     Switch(screen);
-    EXPECT_FALSE(screen->LastLiveResult().has_value());
+    EXPECT_FALSE(screen->Session().LastLiveResult().has_value());
     platform::Forget(screen->OpenReport());
     EXPECT_EQ(Dialog(), nullptr);
     EXPECT_EQ(reportsShown, 1);
@@ -246,7 +237,7 @@ TEST_F(LiveScreenTest, ACancelledPlaneChangeKeepsThePlaneAndDropsItsCheck) {
     clock.Advance(5000);  // the check would have ended by now
     EXPECT_EQ(results.LiveAlignmentShift, stored);
     EXPECT_EQ(shiftSaves, saves);
-    EXPECT_EQ(screen->LiveCommand()->Position(), Mode::Horizontal);
+    EXPECT_EQ(screen->Session().LiveCommand()->Position(), Mode::Horizontal);
     EXPECT_EQ(screen->Widget()->GetMode(), Mode::Horizontal);
     EXPECT_EQ(screen->Widget()->Values()->GetAxis(), ResultValues::Axis::Horizontal);
     EXPECT_TRUE(screen->Widget()->VerticalBtn()->IsShown());
@@ -283,7 +274,7 @@ TEST_F(LiveScreenTest, AReadingWithAnotherAccumulationTimeIsShown) {
     Switch(screen);
     ASSERT_TRUE(Passes(2));
     EXPECT_EQ(screen->Widget()->Values()->FieldTop()->Text(),
-              ResultField::Print(float(screen->LastLiveResult()->HorizontalOffset)));
+              ResultField::Print(float(screen->Session().LastLiveResult()->HorizontalOffset)));
 }
 
 TEST_F(LiveScreenTest, AConfirmedPlaneChangeSwitchesThePlane) {
@@ -293,7 +284,7 @@ TEST_F(LiveScreenTest, AConfirmedPlaneChangeSwitchesThePlane) {
     EXPECT_EQ(view->CameraControl().ActiveCameraType(), Cameras::LiveHorizontal);
     screen->Widget()->VerticalBtn()->Clicked().Invoke();
     clock.Advance(5000);  // the check runs its 3 s
-    const MeasurementResult last = *screen->LastLiveResult();
+    const MeasurementResult last = *screen->Session().LastLiveResult();
     ASSERT_NE(ResultField::Print(float(last.VerticalOffset)), ResultField::Print(float(last.HorizontalOffset)));
     Answer(true);
     // The values are the new plane's from the change on, before its first reading.
@@ -306,7 +297,7 @@ TEST_F(LiveScreenTest, AConfirmedPlaneChangeSwitchesThePlane) {
     for (auto* unit : {&aomUnit, &aosUnit}) unit->State.AngleDeg = 0.0;  // turned to the vertical plane
     ASSERT_TRUE(clock.RunUntilTrue([this] { return ValuesShown(); }, 5000));
     ASSERT_TRUE(Passes(2));
-    EXPECT_EQ(screen->LiveCommand()->Position(), Mode::Vertical);
+    EXPECT_EQ(screen->Session().LiveCommand()->Position(), Mode::Vertical);
     EXPECT_EQ(screen->Widget()->Values()->GetAxis(), ResultValues::Axis::Vertical);
     EXPECT_TRUE(screen->Widget()->HorizontalBtn()->IsShown());
     EXPECT_FALSE(screen->Widget()->VerticalBtn()->IsShown());
@@ -321,23 +312,23 @@ TEST_F(LiveScreenTest, OffThePlanesRotationTheValuesHideAndNoReadingCounts) {
 
     TurnUnits(140.0);  // 50 degrees off the horizontal plane, still a reading the calculator takes
     ASSERT_TRUE(clock.RunUntilTrue([this] { return !ValuesShown(); }, 5000));
-    EXPECT_TRUE(screen->IsOffTarget());
+    EXPECT_TRUE(screen->Session().IsOffTarget());
     EXPECT_FALSE(screen->Widget()->VerticalBtn()->IsShown());
     EXPECT_FALSE(stand->MLine->ActiveSelf()) << "the displacement is hidden";
     EXPECT_TRUE(view->IsTransparentMotor()) << "the guidance view";
-    const int passes = screen->Passes();
-    const auto last = screen->LastLiveResult();
+    const int passes = screen->Session().Passes();
+    const auto last = screen->Session().LastLiveResult();
     aomUnit.State.LaserMm = 2.8;
     clock.Advance(4000);
-    EXPECT_EQ(screen->Passes(), passes);
-    EXPECT_EQ(screen->LastLiveResult(), last);
+    EXPECT_EQ(screen->Session().Passes(), passes);
+    EXPECT_EQ(screen->Session().LastLiveResult(), last);
 
     TurnUnits(92.0);
     ASSERT_TRUE(clock.RunUntilTrue([this] { return ValuesShown(); }, 5000));
     EXPECT_TRUE(screen->Widget()->VerticalBtn()->IsShown());
     EXPECT_TRUE(stand->MLine->ActiveSelf());
     ASSERT_TRUE(Passes(1));
-    EXPECT_NE(screen->LastLiveResult(), last);
+    EXPECT_NE(screen->Session().LastLiveResult(), last);
 }
 
 TEST_F(LiveScreenTest, TheMovableMachineFollowsTheLiveResult) {
@@ -350,18 +341,18 @@ TEST_F(LiveScreenTest, TheMovableMachineFollowsTheLiveResult) {
     aomUnit.State.LaserMm = 2.02;  // the machine is moved, within the tolerance
     ASSERT_TRUE(Passes(4));  // the readings settle
     clock.Advance(700);  // one displacement of 0.5 s
-    const platform::scene3d::Vec3 first = MovableTargetOf(*screen->LastLiveResult());
+    const platform::scene3d::Vec3 first = MovableTargetOf(*screen->Session().LastLiveResult());
     EXPECT_GT(Distance(first, movableRest), 1e-4f) << "the live result is out of alignment";
     EXPECT_LT(Distance(stand->MPart->LocalPosition(), first), 1e-4f);
 
     aomUnit.State.LaserMm = 2.05;
     ASSERT_TRUE(Passes(4));  // the readings settle
     clock.Advance(700);
-    const platform::scene3d::Vec3 second = MovableTargetOf(*screen->LastLiveResult());
+    const platform::scene3d::Vec3 second = MovableTargetOf(*screen->Session().LastLiveResult());
     EXPECT_GT(Distance(second, first), 1e-4f);
     EXPECT_LT(Distance(stand->MPart->LocalPosition(), second), 1e-4f) << "it follows the new reading";
     const auto grade = ResultsMeasurement::EvaluateResult(
-        ResultMeasurement::FromMeasurementResult(*screen->LastLiveResult(), false, {}, false),
+        ResultMeasurement::FromMeasurementResult(*screen->Session().LastLiveResult(), false, {}, false),
         *tolerances.SelectedTolerance());
     const auto line = stand->MLine->GetSpriteRenderer()->GetColor();
     const auto wanted = view->ViewConfig.GetColor(grade.Horizontal);

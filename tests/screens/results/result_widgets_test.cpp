@@ -4,12 +4,12 @@
 
 #include "results_fixture.h"
 #include "screens/results/correction_field.h"
-#include "screens/results/measuring_stand_displacement_ui.h"
-#include "screens/results/result_field.h"
-#include "screens/results/result_values.h"
 #include "screens/results/results_ui.h"
 #include "tests/support/layout/layout_checker.h"
 #include "ui/kit/custom_element.h"
+#include "ui/visuals/measuring_stand_displacement_ui.h"
+#include "ui/visuals/result_field.h"
+#include "ui/visuals/result_values.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "results_fixture.h"
 #include "tests/support/qt_main/x_server_main.h"
 #include "screens/results/control_end_express.h"
-#include "screens/results/result_field.h"
+#include "ui/visuals/result_field.h"
 #include "screens/results/live_ui.h"
 #include "screens/results/results_screen.h"
 #include "screens/results/results_ui.h"

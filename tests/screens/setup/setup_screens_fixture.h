@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "alignment/measure/validate_target_devices_rotation.h"
 #include "alignment/measure_live/view_settings.h"
 #include "alignment/models/measurement_setup.h"
 #include "alignment/models/settings.h"
@@ -29,7 +30,6 @@
 #include "screens/setup/setup_screen.h"
 #include "screens/setup/setup_screens_port.h"
 #include "screens/setup/setup_stand.h"
-#include "screens/setup/validate_target_devices_rotation.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/num_pad_controller.h"
 

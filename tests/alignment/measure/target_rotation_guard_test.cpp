@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "alignment/measure/devices_rotation_validator.h"
+#include "alignment/measure/validate_target_devices_rotation.h"
 #include "device/units/devices.h"
-#include "screens/setup/validate_target_devices_rotation.h"
 
 namespace {
 

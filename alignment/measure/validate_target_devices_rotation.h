@@ -10,7 +10,8 @@
 
 class ValidateTargetDevicesRotation {
 public:
-    // What the guard moves in the 3D view; Scene() serves it from the stand and heads views.
+    // What the guard moves in the 3D view; the stand's StandGuardView serves it from the stand
+    // and heads views.
     class View {
     public:
         virtual ~View() = default;
@@ -20,11 +21,11 @@ public:
         virtual void SetMeasurementCameraPriority(int priority) = 0;
         virtual void ShowPointerHeads() = 0;
         virtual void HidePointerHeads() = 0;
-        static View& Scene();
     };
 
     static constexpr int GUIDANCE_CAMERA_PRIORITY = 5;
 
+    // Without a view the guard keeps only its rule: nothing in the scene moves.
     explicit ValidateTargetDevicesRotation(View* view = nullptr) : _view(view) {}
     ~ValidateTargetDevicesRotation();
     ValidateTargetDevicesRotation(const ValidateTargetDevicesRotation&) = delete;
@@ -38,7 +39,7 @@ public:
     bool IsEntered() const { return _isEntered; }
 
 private:
-    View& ViewOf() const { return _view ? *_view : View::Scene(); }
+    View& ViewOf() const;
     void Enter();
     void Exit();
     // Off position: the units must come within this to count as on target.

@@ -1,37 +1,21 @@
-#include "screens/setup/validate_target_devices_rotation.h"
+#include "alignment/measure/validate_target_devices_rotation.h"
 
 #include <algorithm>
 
 #include "alignment/measure/devices_rotation_validator.h"
 #include "alignment/measure/measurement.h"
 #include "platform/core/reactive.h"
-#include "screens/stand/heads_view.h"
-#include "screens/stand/measuring_stand_view.h"
 
 namespace {
 
-class SceneView : public ValidateTargetDevicesRotation::View {
+class NoView : public ValidateTargetDevicesRotation::View {
 public:
-    void BindHeadsToDevices() override {
-        if (auto* heads = HeadsView::Instance()) heads->BindRotationHeadsToDevices();
-    }
-    void UnBindHeadsToDevices() override {
-        if (auto* heads = HeadsView::Instance()) heads->UnBindRotationHeadsToDevices();
-    }
-    void SetTransparentMotor(bool transparent) override {
-        if (auto* stand = MeasuringStandView::FindInstance()) stand->SetTransparentMotor(transparent);
-    }
-    void SetMeasurementCameraPriority(int priority) override {
-        auto* stand = MeasuringStandView::FindInstance();
-        auto* camera = stand ? stand->CameraControl().GetCamera(MeasuringStandView::Cameras::Type::Measurement) : nullptr;
-        if (camera) camera->SetPriority(priority);
-    }
-    void ShowPointerHeads() override {
-        if (auto* heads = HeadsView::Instance()) heads->ShowPointerHeads();
-    }
-    void HidePointerHeads() override {
-        if (auto* heads = HeadsView::Instance()) heads->HidePointerHeads();
-    }
+    void BindHeadsToDevices() override {}
+    void UnBindHeadsToDevices() override {}
+    void SetTransparentMotor(bool) override {}
+    void SetMeasurementCameraPriority(int) override {}
+    void ShowPointerHeads() override {}
+    void HidePointerHeads() override {}
 };
 
 MeasurementMethodType CurrentMethod() {
@@ -41,9 +25,9 @@ MeasurementMethodType CurrentMethod() {
 
 }  // namespace
 
-ValidateTargetDevicesRotation::View& ValidateTargetDevicesRotation::View::Scene() {
-    static SceneView view;
-    return view;
+ValidateTargetDevicesRotation::View& ValidateTargetDevicesRotation::ViewOf() const {
+    static NoView none;
+    return _view ? *_view : none;
 }
 
 ValidateTargetDevicesRotation::~ValidateTargetDevicesRotation() { Deactivate(); }

@@ -1,4 +1,4 @@
-#include "screens/results/result_field.h"
+#include "ui/visuals/result_field.h"
 
 #include <QFontMetricsF>
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "alignment/models/result_measurement.h"
 #include "platform/qt/image.h"
 #include "platform/qt/text_element.h"
-#include "screens/results/result_field.h"
+#include "ui/visuals/result_field.h"
 
 class ResultValues : public platform::ui::Element {
 public:

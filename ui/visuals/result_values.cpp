@@ -1,4 +1,4 @@
-#include "screens/results/result_values.h"
+#include "ui/visuals/result_values.h"
 
 #include "core/l10n/i18n.h"
 #include "platform/qt/resources.h"

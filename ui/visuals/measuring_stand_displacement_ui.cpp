@@ -1,4 +1,4 @@
-#include "screens/results/measuring_stand_displacement_ui.h"
+#include "ui/visuals/measuring_stand_displacement_ui.h"
 
 #include <QPointer>
 #include <cmath>
