@@ -271,7 +271,9 @@ TEST(Idle, EveryScreenOfADemoJobSitsStill) {
     auto* screen = app.Screen<BasicAlignment::MeasurementScreen>();
     ASSERT_TRUE(app.WaitUntil([&] { return screen->MeasurementUIScreen() && app.IsShown(screen->MeasurementUIScreen()->MeasureButton()); },
                               5000, "the measurement controls"));
-    // The measurement screen asks the units for a reading every 100 ms, so it is never idle.
+    // The measurement screen asks the units for a reading every 100 ms on purpose, so it is never
+    // idle: the units answer queries only, and their readings are what the screen shows (the heads
+    // and angle follow a turn, Measure waits for the position).
 
     // A quick recorded turn gives the results screen something to show.
     auto* ui = screen->MeasurementUIScreen();
