@@ -1,12 +1,13 @@
 // Every screen left alone lets the app sleep: the frame loop asks for no tick each frame (nothing
 // subscribed to every frame, no step that runs every frame; only a unit query that falls due takes
-// a few frames) and wakes at most once a second. The
-// host plans its frame timer from the loop's next tick, so a loop that needs no tick now is a host
-// whose timer stops.
+// a few frames) and wakes at most once a second; and the window repaints nothing but what changes
+// on its own. The host plans its frame timer from the loop's next tick, so a loop that needs no
+// tick now is a host whose timer stops. AO_IDLE_DEBUG=1 prints each stretch's count.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <iostream>
 #include <numbers>
 #include <sstream>
 
@@ -21,6 +22,7 @@
 #include "screens/home/selection_devices.h"
 #include "screens/measure/measurement_screen.h"
 #include "screens/measure/measurement_ui.h"
+#include "screens/results/correction_field.h"
 #include "screens/results/express_setup_screen.h"
 #include "screens/results/results_screen.h"
 #include "screens/stand/heads_view.h"
@@ -36,6 +38,7 @@
 namespace {
 
 using Journey::AppDriver;
+using Journey::ByName;
 using Journey::ByText;
 using platform::TickDue;
 
@@ -53,6 +56,67 @@ constexpr int MAX_FRAMES_IN_A_ROW_OVER_A_LINK = MAX_FRAMES_IN_A_ROW + LINK_ROUND
 // A link just made still subscribes to the units' notifications for a few seconds.
 constexpr int64_t SETTLE_AFTER_CONNECTING_MS = SETTLE_MS + DeviceLink::BluetoothService::SUBSCRIBE_DELAY_AFTER_MTU_MS +
                                                DeviceLink::BluetoothService::SUBSCRIBED_AFTER_MS;
+
+// What the window repainted while it was watched: the paint events of its widgets, each region in
+// window coordinates. The driver holds paints back while it runs the app; they are let through
+// while this watches.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(AppDriver& app) : _app(app), _window(&app.Window()) {
+        qApp->installEventFilter(this);
+        _app.HoldPaints(false);
+        QCoreApplication::processEvents();
+        // What was held back is brought up to date first, the whole window at once: it is not the
+        // stretch's.
+        _window->repaint();
+        QCoreApplication::processEvents();
+        Painted = QRegion();
+        Paints = 0;
+        Pixels = 0;
+        Rounds.clear();
+    }
+    ~PaintWatch() override {
+        qApp->removeEventFilter(this);
+        _app.HoldPaints(true);
+    }
+    PaintWatch(const PaintWatch&) = delete;
+    PaintWatch& operator=(const PaintWatch&) = delete;
+
+    QRegion Painted;
+    int Paints = 0;
+    double Pixels = 0;
+    // The bounding rectangle of what each widget painted, in order.
+    std::vector<QRect> Rounds;
+
+    std::string Describe() const {
+        std::ostringstream s;
+        s << Paints << " paint events over " << Pixels << " pixels, bounded by " << Rect(Painted.boundingRect()) << "; first:";
+        for (size_t i = 0; i < Rounds.size() && i < 12; ++i) s << " " << Rect(Rounds[i]);
+        return s.str();
+    }
+    static std::string Rect(const QRect& r) {
+        std::ostringstream s;
+        s << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
+        return s.str();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || w->window() != _window) return false;
+        const QRegion region = static_cast<QPaintEvent*>(event)->region().translated(w->mapTo(_window, QPoint(0, 0)));
+        Painted += region;
+        ++Paints;
+        for (const QRect& r : region) Pixels += static_cast<double>(r.width()) * r.height();
+        Rounds.push_back(region.boundingRect());
+        return false;
+    }
+
+private:
+    AppDriver& _app;
+    QWidget* _window;
+};
 
 struct IdleCount {
     // Ticks because the loop wanted one on the next frame.
@@ -102,12 +166,22 @@ IdleCount Idle(AppDriver& app, int64_t ms) {
     return count;
 }
 
+// Left alone, the screen lets the loop sleep and repaints nothing, or nothing outside mayRepaint
+// (what changes on its own, in window coordinates).
 ::testing::AssertionResult SitsStill(AppDriver& app, const std::string& where, int maxFramesInARow = MAX_FRAMES_IN_A_ROW,
-                                     int64_t settleMs = SETTLE_MS) {
+                                     int64_t settleMs = SETTLE_MS, const QRegion& mayRepaint = {}) {
     app.Advance(settleMs);
+    PaintWatch paints(app);
     const IdleCount idle = Idle(app, IDLE_MS);
-    if (idle.LongestRun <= maxFramesInARow && idle.WakeUps <= IDLE_MS / 1000) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << where << " left alone: " << idle.Describe();
+    if (getenv("AO_IDLE_DEBUG")) std::cerr << where << ": " << idle.Describe() << "\n";
+    if (idle.LongestRun > maxFramesInARow || idle.WakeUps > IDLE_MS / 1000) {
+        return ::testing::AssertionFailure() << where << " left alone: " << idle.Describe();
+    }
+    if (!(paints.Painted - mayRepaint).isEmpty()) {
+        return ::testing::AssertionFailure() << where << " left alone repainted " << paints.Describe() << " outside "
+                                             << PaintWatch::Rect(mayRepaint.boundingRect());
+    }
+    return ::testing::AssertionSuccess() << paints.Describe() << "; " << idle.Describe();
 }
 
 // Both units turned by a drag on a head in the 3D view, about its pivot.
@@ -131,6 +205,54 @@ IdleCount Idle(AppDriver& app, int64_t ms) {
     return app.Drag(*from, path, 5);
 }
 
+
+// Demo, past the job's settings, to the setup screen with its side bar in place.
+::testing::AssertionResult StartDemo(AppDriver& app) {
+    auto* home = app.Screen<HomeScreen>();
+    if (!home) return ::testing::AssertionFailure() << "not on home";
+    if (auto r = app.Press(home->Panel()->DemoButton()); !r) return r;
+    auto* next = home->Panel()->SettingsContinueButton();
+    if (auto r = app.WaitUntil([&] { return !app.WhyNotPressable(next); }, 3000, "the new job's settings"); !r) return r;
+    if (auto r = app.Press(next); !r) return r;
+    if (auto r = app.WaitScreen<BasicAlignment::SetupScreen>(); !r) return r;
+    return app.WaitUntil([&] { return app.Shows("Dimensions"); }, 30000, "the setup side bar after the intro");
+}
+
+// Both simulated units turned by a drag on a head in the 3D view.
+::testing::AssertionResult TurnUnitsTo(AppDriver& app, double degrees) {
+    auto* heads = HeadsView::Instance();
+    if (!heads) return ::testing::AssertionFailure() << "no heads";
+    auto* pivot = heads->HeadS();
+    platform::scene3d::Node* head =
+        heads->ProHeadS() && heads->ProHeadS()->ActiveInHierarchy() ? heads->ProHeadS() : pivot->Children().front().get();
+    auto from = app.ScreenPointOf(head);
+    auto centre = app.ScreenPointOf(pivot);
+    if (!from || !centre) return ::testing::AssertionFailure() << "the heads are out of view";
+    const double radius = std::max(80.0, std::hypot(from->x() - centre->x(), from->y() - centre->y()));
+    const double start = DeviceUnits::Devices::Instance()->AOS().Angle();
+    const double delta = std::remainder(degrees - start, 360.0);
+    std::vector<QPoint> path;
+    for (int step = 1; step <= 8; ++step) {
+        const double a = (start + delta * step / 8) * std::numbers::pi / 180.0;
+        path.push_back(*centre + QPoint(static_cast<int>(std::lround(radius * std::sin(a))),
+                                        static_cast<int>(std::lround(-radius * std::cos(a)))));
+    }
+    if (auto r = app.Drag(*from, path, 3); !r) return r;
+    auto near = [degrees](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < 2.0; };
+    return app.WaitUntil(
+        [&] { return near(DeviceUnits::Devices::Instance()->AOS().Angle()) && near(DeviceUnits::Devices::Instance()->AOM().Angle()); },
+        3000, "the units at " + std::to_string(degrees));
+}
+
+// The window region of the shown elements of that name.
+QRegion ShownRegion(AppDriver& app, const QString& name) {
+    QRegion region;
+    for (auto* e : app.FindAll(ByName(name))) {
+        if (app.IsShown(e)) region += QRect(e->mapTo(&app.Window(), QPoint(0, 0)), e->size());
+    }
+    return region;
+}
+
 // The express job in demo mode: every kind of screen on the way, each left alone a while.
 TEST(Idle, EveryScreenOfADemoJobSitsStill) {
     AppDriver app;
@@ -149,7 +271,9 @@ TEST(Idle, EveryScreenOfADemoJobSitsStill) {
     auto* screen = app.Screen<BasicAlignment::MeasurementScreen>();
     ASSERT_TRUE(app.WaitUntil([&] { return screen->MeasurementUIScreen() && app.IsShown(screen->MeasurementUIScreen()->MeasureButton()); },
                               5000, "the measurement controls"));
-    // The measurement screen asks the units for a reading every 100 ms, so it is never idle.
+    // The measurement screen asks the units for a reading every 100 ms on purpose, so it is never
+    // idle: the units answer queries only, and their readings are what the screen shows (the heads
+    // and angle follow a turn, Measure waits for the position).
 
     // A quick recorded turn gives the results screen something to show.
     auto* ui = screen->MeasurementUIScreen();
@@ -167,8 +291,8 @@ TEST(Idle, EveryScreenOfADemoJobSitsStill) {
         20000, "the recording's result"));
     ASSERT_TRUE(app.Press(ByText("Result")));
     ASSERT_TRUE(app.WaitScreen<ResultsScreen>());
-    EXPECT_TRUE(SitsStill(app, "the results"));
-
+    // The express job leaves its foot corrections still: nothing repaints.
+    EXPECT_TRUE(SitsStill(app, "the express results"));
 }
 
 // The demo job's setup after the intro clip, and its dimensions with the keypad.
@@ -240,4 +364,58 @@ TEST(Idle, HomeAndTheSetupWithTwoUnitsConnectedSitStill) {
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
     ASSERT_TRUE(app.WaitUntil([&] { return app.Shows("Dimensions"); }, 30000, "the setup side bar after the intro"));
     EXPECT_TRUE(SitsStill(app, "the setup with both units connected", MAX_FRAMES_IN_A_ROW_OVER_A_LINK));
+}
+
+// A whole demo job: its dimensions typed, the clock method measured, then the results, whose foot
+// corrections flash their arrows once a second. Those few pixels repaint, not the window.
+TEST(Idle, TheResultsOfADemoJobRepaintOnlyTheFlashingArrows) {
+    AppDriver app;
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AcceptAgreement());
+    ASSERT_TRUE(StartDemo(app));
+    ASSERT_TRUE(app.Press(ByText("Dimensions")));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::DimensionsScreen>());
+    for (const QString value : {"250", "400"}) {
+        ASSERT_TRUE(app.Type(value));
+        app.Advance(300);
+    }
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
+    ASSERT_TRUE(app.Press(ByText("Measure")));
+    ASSERT_TRUE(app.WaitScreen<BasicAlignment::MeasurementScreen>());
+    auto* screen = app.Screen<BasicAlignment::MeasurementScreen>();
+    ASSERT_TRUE(app.WaitUntil([&] { return screen->MeasurementUIScreen() && app.IsShown(screen->MeasurementUIScreen()->MeasureButton()); },
+                              5000, "the measurement controls"));
+    auto* measure = screen->MeasurementUIScreen()->MeasureButton();
+    auto* measurement = Models::Measurement::Instance();
+    for (double angle : {270.0, 0.0, 90.0}) {
+        ASSERT_TRUE(TurnUnitsTo(app, angle));
+        ASSERT_TRUE(app.WaitUntil([&] { return measure->InnerButton()->isEnabled(); }, 5000, "Measure at " + std::to_string(angle)));
+        ASSERT_TRUE(app.Press(measure));
+        const auto action = measurement->CurrentAction();
+        ASSERT_TRUE(app.WaitUntil(
+            [&] {
+                if (measurement->IsCalculating()) app.Clock().Loop().WaitForPosted(std::chrono::milliseconds(10000));
+                return action.IsCompleted();
+            },
+            20000, "the point at " + std::to_string(angle)));
+    }
+    ASSERT_TRUE(app.WaitUntil([&] { return screen->ResultsButton()->InnerButton()->isEnabled(); }, 5000, "Result to open"));
+    ASSERT_TRUE(app.Press(ByText("Result")));
+    ASSERT_TRUE(app.WaitScreen<ResultsScreen>());
+
+    app.Advance(SETTLE_MS);
+    const QRegion fields = ShownRegion(app, "CorrectionField");
+    ASSERT_FALSE(fields.isEmpty()) << "no foot correction shown";
+    PaintWatch paints(app);
+    auto* view = platform::view3d::SceneView::Current();
+    ASSERT_NE(view, nullptr);
+    const int rendered = view->FramesRendered();
+    const IdleCount idle = Idle(app, IDLE_MS);
+    EXPECT_LE(idle.LongestRun, MAX_FRAMES_IN_A_ROW) << idle.Describe();
+    EXPECT_LE(idle.WakeUps, IDLE_MS / 1000) << idle.Describe();
+    // Once a second, for the flashing arrows only.
+    EXPECT_GE(paints.Rounds.size(), 5u) << paints.Describe();
+    EXPECT_TRUE((paints.Painted - fields).isEmpty()) << paints.Describe() << " outside the corrections " << PaintWatch::Rect(fields.boundingRect());
+    // The arrows flash over the still stand: no 3D frame for them.
+    EXPECT_EQ(view->FramesRendered(), rendered) << "3D frames rendered for the flashing arrows";
 }

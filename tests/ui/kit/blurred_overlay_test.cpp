@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <random>
 
 #include "platform/core/awaitables.h"
 
 #include "tests/platform/qt/ui_fixture.h"
+#include "tests/ui/kit/literal_kawase_blur.h"
 #include "ui/kit/blurred_overlay.h"
 #include "ui/kit/dual_kawase_blur.h"
 
@@ -61,6 +63,81 @@ TEST(DualKawaseBlur, BlursAnEdgeWithoutDarkeningTheBorder) {
     const QColor mid = out.pixelColor(128, 64);
     EXPECT_GT(mid.red(), 0x50);
     EXPECT_LT(mid.red(), 0xF0);
+}
+
+// Noise with a few hard edges, premultiplied: every channel at most its alpha. Opaque when
+// the format has no alpha.
+QImage Noise(QSize size, QImage::Format format, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = format == QImage::Format_RGB32 || (x / 7 + y / 5) % 3 == 0 ? 255 : byte(rng);
+            const auto c = [&] { return byte(rng) * a / 255; };
+            const int r = c(), g = c(), b = c();
+            img.setPixel(x, y, qRgba(r, g, b, a));
+        }
+    }
+    return img.convertToFormat(format);
+}
+
+// The largest difference of one channel between two pictures of the same size.
+int LargestDifference(const QImage& a, const QImage& b) {
+    const QImage pa = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage pb = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int most = 0;
+    for (int y = 0; y < pa.height(); ++y) {
+        const uchar* ra = pa.constScanLine(y);
+        const uchar* rb = pb.constScanLine(y);
+        for (int i = 0; i < pa.width() * 4; ++i) most = std::max(most, std::abs(int(ra[i]) - int(rb[i])));
+    }
+    return most;
+}
+
+// The fast passes against the filter sample by sample: the same picture up to float rounding,
+// over odd sizes, one-pixel strips, translucent pixels and the formats a grab gives.
+TEST(DualKawaseBlur, TheFastPassesGiveTheLiteralFiltersPicture) {
+    struct Case {
+        QSize Src;
+        QSize Dst;
+        int Iterations;
+        float Offset;
+        QImage::Format Format;
+    };
+    const Case cases[] = {
+        {{640, 400}, {320, 200}, 4, 2.3f, QImage::Format_RGB32},
+        {{640, 400}, {640, 400}, 4, 2.3f, QImage::Format_ARGB32_Premultiplied},
+        {{333, 97}, {166, 48}, 3, 1.7f, QImage::Format_ARGB32},
+        {{97, 333}, {200, 500}, 2, 4.0f, QImage::Format_RGBA8888_Premultiplied},
+        {{1, 300}, {1, 150}, 4, 2.3f, QImage::Format_RGB32},
+        {{300, 1}, {150, 1}, 4, 2.3f, QImage::Format_ARGB32_Premultiplied},
+        {{3, 2}, {3, 2}, 1, 0.5f, QImage::Format_ARGB32_Premultiplied},
+    };
+    unsigned seed = 1;
+    for (const Case& c : cases) {
+        const QImage src = Noise(c.Src, c.Format, seed++);
+        const QImage fast = DualKawaseBlur::Blur(src, c.Dst, c.Iterations, c.Offset);
+        const QImage literal = literal::KawaseBlur(src, c.Dst, c.Iterations, c.Offset);
+        ASSERT_EQ(fast.size(), c.Dst) << c.Src.width() << "x" << c.Src.height();
+        ASSERT_EQ(literal.size(), c.Dst);
+        EXPECT_LE(LargestDifference(fast, literal), 1) << c.Src.width() << "x" << c.Src.height() << " into " << c.Dst.width() << "x"
+                                                       << c.Dst.height();
+    }
+}
+
+// The overlay's whole blur of a screen, whose halving skips Qt's scaled picture, against the
+// literal filter over that picture (Qt's scale rounds in fixed point: one level more).
+TEST(DualKawaseBlur, TheOverlaysBlurOfAScreenIsTheLiteralFilterOverItsHalf) {
+    for (const QSize screen : {QSize(1280, 800), QSize(642, 402), QSize(641, 401)}) {
+        const QImage snapshot = Noise(screen, QImage::Format_ARGB32_Premultiplied, 7);
+        const QImage half = snapshot.scaled(DualKawaseBlur::ScaledLength(screen.width(), 0.5f), DualKawaseBlur::ScaledLength(screen.height(), 0.5f),
+                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage fast = DualKawaseBlur::Blur(snapshot, 0.5f, 4, 2.3f);
+        const QImage literal = literal::KawaseBlur(half, QSize(half.width() / 2, half.height() / 2), 4, 2.3f);
+        ASSERT_EQ(fast.size(), literal.size()) << screen.width();
+        EXPECT_LE(LargestDifference(fast, literal), 2) << screen.width() << "x" << screen.height();
+    }
 }
 
 struct OverlayFixture : UiFixture {
