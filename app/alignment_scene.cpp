@@ -54,17 +54,18 @@
 #include "screens/stand/stand_setup.h"
 #include "screens/stand/stand_world.h"
 #include "ui/intro/quillmark_video_preview.h"
-#include "ui/kit/align_steps_controller.h"
+#include "screens/shell/align_steps_controller.h"
 #include "ui/kit/bootstrap.h"
-#include "ui/kit/connection_modal.h"
+#include "screens/shell/connection_modal.h"
 #include "ui/kit/kit_markup.h"
-#include "ui/kit/settings_modal.h"
-#include "ui/kit/settings_modal_controller.h"
+#include "screens/shell/settings_modal.h"
+#include "screens/shell/settings_modal_controller.h"
+#include "screens/shell/shell_markup.h"
 #include "ui/kit/responsive_breakpoints.h"
 #include "ui/kit/side_bar.h"
 #include "ui/kit/tolerance_input_dialog_controller.h"
-#include "ui/kit/side_bar_controller.h"
-#include "ui/kit/top_bar.h"
+#include "screens/shell/side_bar_controller.h"
+#include "screens/shell/top_bar.h"
 #include "ui/visuals/device_monitors.h"
 
 using platform::scene::ModelComponent;
@@ -245,6 +246,7 @@ void LoadAlignmentSceneAfterFirstPicture(platform::AppHost& host) {
 
 void InstallAppServices(platform::AppHost* host, platform::scene::SceneManager& scenes) {
     RegisterKitMarkup();
+    RegisterShellMarkup();
     RegisterRingsMarkup();
     RegisterChartsMarkup();
     HomeScreen::AppServices() = {[] { return ExpressService::IsEnabled(); },

@@ -16,7 +16,7 @@
 #include "ui/intro/video_preview.h"
 #include "ui/kit/bootstrap.h"
 #include "ui/kit/side_bar.h"
-#include "ui/kit/top_bar.h"
+#include "screens/shell/top_bar.h"
 
 using Libraries::ModelMode;
 using platform::Task;

@@ -17,7 +17,7 @@
 #include "ui/kit/bootstrap.h"
 #include "ui/kit/element_tools.h"
 #include "ui/kit/responsive_breakpoints.h"
-#include "ui/kit/settings_rows.h"
+#include "screens/shell/settings_rows.h"
 #include "ui/visuals/device_monitor.h"
 
 using Libraries::ModelMode;

@@ -1,4 +1,4 @@
-#include "ui/kit/top_bar.h"
+#include "screens/shell/top_bar.h"
 
 #include <QRegion>
 
@@ -7,7 +7,7 @@
 #include "platform/core/awaitables.h"
 #include "platform/qt/markup.h"
 #include "platform/qt/style_sheet.h"
-#include "ui/kit/align_steps_container.h"
+#include "screens/shell/align_steps_container.h"
 
 namespace {
 TopBar::DeviceMonitorsFactory& MonitorsFactory() {
@@ -40,7 +40,7 @@ platform::Task<void> TopBar::InitializeContent() {
     HierarchyAdd(_alignStepsContainer);
     if (auto& factory = MonitorsFactory()) _deviceMonitors = factory();
     if (_deviceMonitors) HierarchyAdd(_deviceMonitors);
-    else Libraries::Log::Info("ui.kit.top_bar", "No unit monitors installed");
+    else Libraries::Log::Info("screens.shell.top_bar", "No unit monitors installed");
     // Presses on the bar's own empty area pass to what lies below it; its children take theirs.
     // Qt hides a whole subtree from the mouse, so the bar takes presses only inside its children.
     SetPickingMode(platform::ui::PickingMode::Position);

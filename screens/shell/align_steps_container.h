@@ -6,7 +6,7 @@
 
 #include "platform/core/reactive.h"
 #include "platform/qt/element.h"
-#include "ui/kit/align_step.h"
+#include "screens/shell/align_step.h"
 #include "ui/kit/screen_flow.h"
 
 class AlignStepsContainer : public platform::ui::Element {

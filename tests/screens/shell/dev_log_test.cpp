@@ -6,7 +6,7 @@
 
 #include "platform/qt/text_element.h"
 #include "tests/platform/qt/ui_fixture.h"
-#include "ui/kit/dev_log.h"
+#include "screens/shell/dev_log.h"
 
 using namespace platform::ui;
 

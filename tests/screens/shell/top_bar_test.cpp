@@ -12,14 +12,15 @@
 #include "tests/device/units/facade/units_fixture.h"
 #include "tests/platform/qt/ui_fixture.h"
 #include "tests/ui/kit/screen_flow_fake.h"
-#include "ui/kit/align_steps_container.h"
+#include "screens/shell/align_steps_container.h"
 #include "platform/qt/markup.h"
-#include "ui/kit/align_steps_controller.h"
-#include "ui/kit/connection_modal.h"
+#include "screens/shell/align_steps_controller.h"
+#include "screens/shell/connection_modal.h"
 #include "ui/kit/kit_markup.h"
-#include "ui/kit/settings_rows.h"
+#include "screens/shell/settings_rows.h"
+#include "screens/shell/shell_markup.h"
 #include "ui/kit/side_bar.h"
-#include "ui/kit/top_bar.h"
+#include "screens/shell/top_bar.h"
 
 using namespace platform::ui;
 using ui_test::FakeScreenFlow;
@@ -138,9 +139,10 @@ TEST_F(TopBarFixture, ItsStepsTakePressesAndItsEmptyAreaLetsThemThrough) {
     EXPECT_EQ(below, 1);
 }
 
-TEST(KitMarkup, TheShellControlsAreCreatedFromMarkup) {
+TEST(ShellMarkup, TheShellControlsAreCreatedFromMarkup) {
     platform::FakeClock clock;
     RegisterKitMarkup();
+    RegisterShellMarkup();
     auto parsed = Markup::Parse(
         "<ui><SideBar/><TopBar/><AlignStepsContainer/><AlignStep icon-name=\"buttons/Report\" disabled=\"true\"/>"
         "<ConnectionModal/><UnitSetting/><MeasureAveragingSetting/></ui>");

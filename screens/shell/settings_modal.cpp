@@ -1,4 +1,4 @@
-#include "ui/kit/settings_modal.h"
+#include "screens/shell/settings_modal.h"
 
 #include "alignment/models/settings.h"
 #include "core/l10n/i18n.h"
@@ -6,16 +6,16 @@
 #include "platform/core/awaitables.h"
 #include "platform/qt/app_host.h"
 #include "platform/qt/text_element.h"
-#include "ui/kit/bluetooth_setting.h"
+#include "screens/shell/bluetooth_setting.h"
 #include "ui/kit/counter.h"
-#include "ui/kit/dev_log.h"
-#include "ui/kit/settings_rows.h"
+#include "screens/shell/dev_log.h"
+#include "screens/shell/settings_rows.h"
 
 using platform::ui::Element;
 using platform::ui::Label;
 
 namespace {
-constexpr const char* LOG = "ui.kit.settings";
+constexpr const char* LOG = "screens.shell.settings";
 
 SettingsModal::UserManualButtonFactory& ManualFactory() {
     static SettingsModal::UserManualButtonFactory factory;

@@ -6,7 +6,7 @@
 #include "platform/core/task.h"
 #include "platform/qt/element.h"
 #include "platform/qt/ui_document.h"
-#include "ui/kit/settings_modal.h"
+#include "screens/shell/settings_modal.h"
 #include "ui/kit/ui_controller.h"
 
 class SettingsModalController : public UIController {

@@ -6,7 +6,7 @@
 #include "platform/core/task.h"
 #include "platform/qt/element.h"
 #include "platform/qt/ui_document.h"
-#include "ui/kit/align_steps_container.h"
+#include "screens/shell/align_steps_container.h"
 #include "ui/kit/ui_controller.h"
 
 class AlignStepsController : public UIController {

@@ -1,4 +1,4 @@
-#include "ui/kit/settings_modal_controller.h"
+#include "screens/shell/settings_modal_controller.h"
 
 #include "platform/core/awaitables.h"
 

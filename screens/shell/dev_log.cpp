@@ -1,4 +1,4 @@
-#include "ui/kit/dev_log.h"
+#include "screens/shell/dev_log.h"
 
 #include "alignment/measure/measurement.h"
 #include "platform/qt/style_sheet.h"

@@ -9,15 +9,15 @@
 #include "device/units/devices.h"
 #include "tests/ui/kit/gallery_fixture.h"
 #include "tests/ui/kit/kit_texts.h"
-#include "ui/kit/align_steps_container.h"
-#include "ui/kit/bluetooth_setting.h"
-#include "ui/kit/connection_modal.h"
-#include "ui/kit/dev_log.h"
+#include "screens/shell/align_steps_container.h"
+#include "screens/shell/bluetooth_setting.h"
+#include "screens/shell/connection_modal.h"
+#include "screens/shell/dev_log.h"
 #include "ui/kit/flat_button.h"
-#include "ui/kit/settings_modal.h"
-#include "ui/kit/settings_rows.h"
+#include "screens/shell/settings_modal.h"
+#include "screens/shell/settings_rows.h"
 #include "ui/kit/side_bar.h"
-#include "ui/kit/top_bar.h"
+#include "screens/shell/top_bar.h"
 
 using namespace platform::ui;
 using ui_test::Gallery;

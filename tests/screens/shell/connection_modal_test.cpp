@@ -13,9 +13,9 @@
 #include "tests/platform/qt/ui_fixture.h"
 #include "tests/ui/kit/kit_texts.h"
 #include "tests/ui/kit/screen_flow_fake.h"
-#include "ui/kit/connection_modal.h"
+#include "screens/shell/connection_modal.h"
 #include "ui/kit/side_bar.h"
-#include "ui/kit/side_bar_controller.h"
+#include "screens/shell/side_bar_controller.h"
 
 using namespace platform::ui;
 using Stage = ConnectionModal::Stage;

@@ -1,4 +1,4 @@
-#include "ui/kit/align_step.h"
+#include "screens/shell/align_step.h"
 
 #include "platform/qt/markup.h"
 #include "platform/qt/resources.h"

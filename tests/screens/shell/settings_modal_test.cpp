@@ -9,11 +9,11 @@
 #include "device/units/devices.h"
 #include "tests/platform/qt/ui_fixture.h"
 #include "tests/ui/kit/kit_texts.h"
-#include "ui/kit/bluetooth_setting.h"
+#include "screens/shell/bluetooth_setting.h"
 #include "ui/kit/counter.h"
-#include "ui/kit/dev_log.h"
-#include "ui/kit/settings_modal_controller.h"
-#include "ui/kit/settings_rows.h"
+#include "screens/shell/dev_log.h"
+#include "screens/shell/settings_modal_controller.h"
+#include "screens/shell/settings_rows.h"
 
 using namespace platform::ui;
 using ui_test::Text;

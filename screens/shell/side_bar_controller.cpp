@@ -1,12 +1,12 @@
-#include "ui/kit/side_bar_controller.h"
+#include "screens/shell/side_bar_controller.h"
 
 #include "core/log.h"
 #include "device/units/facade/devices.h"
 #include "ui/kit/screen_flow.h"
-#include "ui/kit/settings_modal_controller.h"
+#include "screens/shell/settings_modal_controller.h"
 
 namespace {
-constexpr const char* LOG = "ui.kit.side_bar";
+constexpr const char* LOG = "screens.shell.side_bar";
 }
 
 SideBarController::SideBarController(platform::ui::UIDocument* ui, SettingsModalController* settingsModalController)

@@ -1,4 +1,4 @@
-#include "ui/kit/align_steps_container.h"
+#include "screens/shell/align_steps_container.h"
 
 #include "alignment/measure/measurement.h"
 #include "alignment/models/measurement_setup.h"
@@ -18,7 +18,7 @@ AlignStepsContainer::StepTargets& Targets() {
 
 std::function<void()> Bound(const std::function<void()>& target, const char* name) {
     if (target) return target;
-    return [name] { Libraries::Log::Warning("ui.kit.steps", std::string("No target installed for the step ") + name); };
+    return [name] { Libraries::Log::Warning("screens.shell.steps", std::string("No target installed for the step ") + name); };
 }
 
 Element* Corner(const char* cls) {
@@ -91,7 +91,7 @@ AlignStepsContainer::Triple AlignStepsContainer::ReadModels() {
 void AlignStepsContainer::BindModel() {
     auto* results = ResultsMeasurement::Instance();
     if (!results) {
-        Libraries::Log::Warning("ui.kit.steps", "The step bar cannot bind without the results model");
+        Libraries::Log::Warning("screens.shell.steps", "The step bar cannot bind without the results model");
         return;
     }
     UnBindModel();

@@ -1,4 +1,4 @@
-#include "ui/kit/align_steps_controller.h"
+#include "screens/shell/align_steps_controller.h"
 
 #include "core/log.h"
 #include "platform/core/awaitables.h"
@@ -21,7 +21,7 @@ void AlignStepsController::Initialize() {
     if (auto* flow = IScreenFlow::Instance()) {
         _stepSubscription = flow->CurrentStepNotifier().Subscribe([this](AlignmentSteps step) { ChangeActiveStep(step); });
     } else {
-        Libraries::Log::Warning("ui.kit.steps", "No screen flow: the step bar marks no step");
+        Libraries::Log::Warning("screens.shell.steps", "No screen flow: the step bar marks no step");
     }
     platform::Forget(BindLater(), "AlignStepsController binding");
 }
@@ -37,7 +37,7 @@ platform::Task<void> AlignStepsController::BindLater() {
         if (_stepsContainer) break;
     }
     if (_stepsContainer) _stepsContainer->BindModel();
-    else Libraries::Log::Warning("ui.kit.steps", "No step bar under the UI root");
+    else Libraries::Log::Warning("screens.shell.steps", "No step bar under the UI root");
 }
 
 void AlignStepsController::ChangeActiveStep(AlignmentSteps step) {

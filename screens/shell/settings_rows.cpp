@@ -1,4 +1,4 @@
-#include "ui/kit/settings_rows.h"
+#include "screens/shell/settings_rows.h"
 
 #include "alignment/models/settings.h"
 #include "core/l10n/i18n.h"
@@ -9,7 +9,7 @@ using platform::ui::Element;
 using platform::ui::Label;
 
 namespace {
-constexpr const char* LOG = "ui.kit.settings";
+constexpr const char* LOG = "screens.shell.settings";
 
 Label* MakeCaption(const QString& text) {
     auto* label = new Label(text);

@@ -1,4 +1,4 @@
-#include "ui/kit/bluetooth_setting.h"
+#include "screens/shell/bluetooth_setting.h"
 
 #include "ui/kit/plain_text.h"
 
@@ -66,7 +66,7 @@ BluetoothSetting::BluetoothSetting(const QString& styleRes) : CustomElement(styl
             rows.push_back({ToQ(unit->FormattedType()), ToQ(unit->FormattedAddress()), false, std::nullopt});
         }
     } else {
-        Libraries::Log::Warning("ui.kit.settings", "The units list is built without the unit model");
+        Libraries::Log::Warning("screens.shell.settings", "The units list is built without the unit model");
     }
     _myDevices = new DeviceList(ToQ(Internationalization::I18n::Current().settings.bluetooth.MyDevicesLbl), rows, false,
                                 StyleResource);

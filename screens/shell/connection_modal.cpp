@@ -1,4 +1,4 @@
-#include "ui/kit/connection_modal.h"
+#include "screens/shell/connection_modal.h"
 
 #include "alignment/models/results_measurement.h"
 #include "alignment/models/settings.h"
@@ -16,7 +16,7 @@ using platform::ui::Label;
 using platform::ui::Length;
 
 namespace {
-constexpr const char* LOG = "ui.kit.connection_modal";
+constexpr const char* LOG = "screens.shell.connection_modal";
 
 std::function<void()>& ReportSlot() {
     static std::function<void()> showReport;
