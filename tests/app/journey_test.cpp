@@ -47,7 +47,7 @@
 #include "screens/shell/connection_modal.h"
 #include "screens/results/express_service.h"
 #include "screens/results/express_setup_screen.h"
-#include "ui/kit/dimension_field_tabs_controller.h"
+#include "screens/setup/dimension_field_tabs_controller.h"
 #include "tests/support/ble/emulated_ble_central.h"
 #include <functional>
 #include "screens/results/result_field.h"

@@ -59,11 +59,11 @@
 #include "ui/kit/switch_items.h"
 #include "ui/kit/tolerance_input_dialog.h"
 #include "screens/measure/measurement_table.h"
-#include "ui/kit/tolerance_input_dialog_controller.h"
+#include "screens/setup/tolerance_input_dialog_controller.h"
 #include "tests/app/matrix/matrix_fixture.h"
 #include "tests/support/app_driver/app_driver.h"
 #include "tests/support/layout/layout_checker.h"
-#include "ui/kit/bootstrap.h"
+#include "app/bootstrap.h"
 #include "ui/kit/flat_button.h"
 #include "ui/kit/side_bar.h"
 

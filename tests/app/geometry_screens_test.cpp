@@ -3,7 +3,7 @@
 
 #include "alignment/models/settings.h"
 #include "geometry/screens/align_steps.h"
-#include "tests/geometry/screens/geometry_scene_fixture.h"
+#include "tests/app/geometry_scene_fixture.h"
 #include "ui/kit/modal_confirm.h"
 
 using namespace GeometryScreensTest;

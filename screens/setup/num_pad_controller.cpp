@@ -1,11 +1,11 @@
-#include "ui/kit/num_pad_controller.h"
+#include "screens/setup/num_pad_controller.h"
 
 #include "alignment/models/measurement_setup.h"
 #include "alignment/models/number_text.h"
 #include "core/l10n/i18n.h"
 #include "platform/core/awaitables.h"
 #include "ui/kit/keypad_text.h"
-#include "ui/kit/unit_captions.h"
+#include "screens/setup/unit_captions.h"
 
 NumPadController::NumPadController(ISetupScreens* screens, platform::ui::Element* root) : _statesCtx(screens), _root(root) {}
 
@@ -21,7 +21,10 @@ void NumPadController::Initialize() {
         _subscriptions.push_back(
             _statesCtx->ActiveFieldChanged().Subscribe([this](DimensionsFields f) { OnDimensionFieldChanged(f); }));
     }
-    _numPad = new NumPad(this, KeypadLayout::StyleResource);
+    const KeypadHandlers handlers{[this](const QString& k) { OnInputButtonPressed(k); }, [this] { OnSignButtonPressed(); },
+                                  [this] { OnBackspaceButtonPressed(); }, [this] { OnCancelButtonPressed(); },
+                                  [this] { OnConfirmedClicked(); }};
+    _numPad = new NumPad(handlers, KeypadLayout::StyleResource);
     _subscriptions.push_back(textValueChanged.Subscribe([this] { OnTextValueChanged(); }));
 }
 

@@ -1,4 +1,6 @@
-#include "ui/kit/tolerance_input_dialog_controller.h"
+#include "screens/setup/tolerance_input_dialog_controller.h"
+
+#include <QLocale>
 
 #include "alignment/models/measurement_setup.h"
 #include "alignment/models/settings.h"
@@ -22,8 +24,16 @@ ToleranceInputDialogController::~ToleranceInputDialogController() {
 
 void ToleranceInputDialogController::Initialize() {
     _instance = this;
-    _dialog = new ToleranceInputDialog(this, ToleranceInputDialog::StyleResource);
-    _numPad = new ToleranceNumPad(this, KeypadLayout::StyleResource);
+    _dialog = new ToleranceInputDialog({[this] { Hide(); }, [this] { OnAddToleranceButtonPressed(); },
+                                        [this](Element* clicked) { OnToleranceFieldPressed(clicked); }},
+                                       ToleranceInputDialog::StyleResource);
+    if (auto* setup = MeasurementSetup::Instance()) {
+        _dialog->RpmField()->SetValueWithoutNotify(QLocale::c().toString(static_cast<double>(setup->Rpm()), 'g', 7));
+    }
+    const KeypadHandlers handlers{[this](const QString& k) { OnInputButtonPressed(k); }, [this] { OnSignButtonPressed(); },
+                                  [this] { OnBackspaceButtonPressed(); }, [this] { OnCancelButtonPressed(); },
+                                  [this] { OnConfirmedButtonPressed(); }};
+    _numPad = new ToleranceNumPad(handlers, KeypadLayout::StyleResource);
     auto field = [this](const char* row, const char* value) -> Label* {
         auto* container = _dialog->Q("AddToleranceContainer");
         auto* r = container ? container->Q(row) : nullptr;

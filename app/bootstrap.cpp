@@ -1,4 +1,4 @@
-#include "ui/kit/bootstrap.h"
+#include "app/bootstrap.h"
 
 #include "core/storage/save_system.h"
 #include "ui/kit/modal_confirm.h"
@@ -29,6 +29,7 @@ Bootstrap::Bootstrap(IAlignmentStateMachine* alignmentStateMachine, platform::ui
 Bootstrap::~Bootstrap() {
     if (_quitSubscription) _quitSubscription();
     if (CurrentBootstrap() == this) CurrentBootstrap() = nullptr;
+    if (IStartUp::Current() == this) IStartUp::SetCurrent(nullptr);
 }
 
 Bootstrap* Bootstrap::Instance() { return CurrentBootstrap(); }
@@ -37,6 +38,7 @@ void Bootstrap::Awake() {
     auto& services = AppServices();
     if (services.KeepScreenAwake) services.KeepScreenAwake();
     CurrentBootstrap() = this;
+    IStartUp::SetCurrent(this);
     Internationalization::I18n::Initialize();
     if (services.InitializeUserManual) services.InitializeUserManual();
 
@@ -128,6 +130,6 @@ platform::Task<void> Bootstrap::ShutDownApplication() {
                                     : std::make_shared<DeviceUnits::DevicesService::TurnOffUnitsCommand>();
     // The answer (the executed command, or none) does not matter: the units are off or unreachable.
     co_await DeviceLink::CommandsExecutionLoop::Instance().AddOneTimeCallCommand(command);
-    Libraries::Log::Info("ui.kit.bootstrap", "units turned off, quitting");
+    Libraries::Log::Info("app.bootstrap", "units turned off, quitting");
     if (services.Quit) services.Quit();
 }

@@ -9,7 +9,7 @@
 #include "platform/core/task.h"
 #include "platform/qt/element.h"
 #include "ui/kit/num_pad.h"
-#include "ui/kit/setup_screens.h"
+#include "screens/setup/i_setup_screens.h"
 #include "ui/kit/ui_controller.h"
 
 class NumPadController : public UIController {

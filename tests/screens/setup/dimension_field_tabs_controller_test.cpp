@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/log.h"
-#include "tests/ui/kit/setup_screens_fixture.h"
-#include "ui/kit/dimension_field_tabs_controller.h"
+#include "tests/screens/setup/setup_controls_fixture.h"
+#include "screens/setup/dimension_field_tabs_controller.h"
 
 using namespace platform::ui;
 using ui_test::SetupScreensFixture;

@@ -8,9 +8,10 @@
 #include "platform/qt/model_component.h"
 #include "platform/qt/scene.h"
 #include "platform/qt/ui_document.h"
-#include "ui/kit/bootstrap.h"
+#include "app/bootstrap.h"
 #include "ui/kit/modal_confirm.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 
@@ -174,11 +175,12 @@ TEST_F(BootstrapFixture, ModelThatDestroysItselfLeavesTheModelsList) {
 
 TEST_F(BootstrapFixture, ReloadMakesANewBootstrapThatMayShutDownAgain) {
     scenes.LoadSceneNow("Alignment");
-    auto* first = Bootstrap::Instance();
+    steps.clear();
     scenes.ReloadActiveScene();
     clock.Tick();
     ASSERT_NE(Bootstrap::Instance(), nullptr);
-    EXPECT_NE(Bootstrap::Instance(), first);
+    // The new bootstrap started up again; its address may be the freed one of the first.
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "enter initial state"), steps.end());
     EXPECT_FALSE(Bootstrap::Instance()->IsShuttingDown());
 }
 

@@ -5,7 +5,7 @@
 
 #include "geometry/screens/geometry_views_layer.h"
 #include "geometry/screens/result_screen.h"
-#include "tests/geometry/screens/geometry_scene_fixture.h"
+#include "tests/app/geometry_scene_fixture.h"
 
 using namespace GeometryScreensTest;
 using Geometry::GridPoint;

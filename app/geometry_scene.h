@@ -17,4 +17,8 @@ using SceneExtension = std::function<void(platform::scene::Scene& scene, platfor
 
 void RegisterGeometryScene(platform::scene::SceneManager& scenes, SceneExtension extension = {});
 
+// The extension for RegisterGeometryScene: adds the 3D layer, gives the measurement screen its
+// head and adds the result screen after the measurement screen.
+SceneExtension GeometryViewsExtension(bool showView = true);
+
 }  // namespace Geometry

@@ -12,7 +12,7 @@
 #include "core/l10n/i18n.h"
 #include "core/storage/scoped_data_folder.h"
 #include "tests/platform/qt/ui_fixture.h"
-#include "ui/kit/setup_screens.h"
+#include "screens/setup/i_setup_screens.h"
 
 namespace ui_test {
 

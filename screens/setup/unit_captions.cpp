@@ -1,4 +1,4 @@
-#include "ui/kit/unit_captions.h"
+#include "screens/setup/unit_captions.h"
 
 #include "alignment/models/settings.h"
 #include "core/l10n/i18n.h"

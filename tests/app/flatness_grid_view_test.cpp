@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/screens/geometry_views_layer.h"
-#include "tests/geometry/screens/geometry_scene_fixture.h"
+#include "tests/app/geometry_scene_fixture.h"
 
 using namespace GeometryScreensTest;
 using Geometry::DimensionAxisType;

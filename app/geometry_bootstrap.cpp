@@ -1,4 +1,4 @@
-#include "geometry/screens/geometry_bootstrap.h"
+#include "app/geometry_bootstrap.h"
 
 #include "core/l10n/i18n.h"
 #include "device/link/transport/commands_execution_loop.h"
@@ -11,7 +11,7 @@
 #include "geometry/units/filtered_unit_measurement.h"
 #include "platform/core/awaitables.h"
 #include "platform/qt/model_component.h"
-#include "ui/kit/bootstrap.h"
+#include "app/bootstrap.h"
 #include "ui/kit/modal_confirm.h"
 
 namespace Geometry {

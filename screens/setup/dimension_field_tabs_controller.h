@@ -7,7 +7,7 @@
 
 #include "platform/core/event.h"
 #include "ui/kit/dimension_field_tabs.h"
-#include "ui/kit/setup_screens.h"
+#include "screens/setup/i_setup_screens.h"
 #include "ui/kit/ui_controller.h"
 
 class DimensionFieldTabsController : public UIController {

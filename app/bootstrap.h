@@ -7,8 +7,8 @@
 // frame pacing and starts the measurement screen's warm-up. ShutDownApplication turns both units
 // off through the command loop and quits, once.
 //
-// What lies above this layer (the screen state machine, the user manual, the warm-up, the
-// connection-lost modal) and the host are reached through the services the app installs.
+// The screen state machine comes in as an interface; the host, the user manual, the warm-up and
+// the connection-lost modal are reached through the services the app installs.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,18 +20,11 @@
 #include "platform/qt/element.h"
 #include "platform/qt/scene.h"
 #include "platform/qt/ui_document.h"
+#include "ui/kit/screen_flow.h"
+#include "ui/kit/start_up.h"
 #include "ui/kit/ui_controller.h"
 
-// The scene's screen state machine as the start-up sees it.
-class IAlignmentStateMachine {
-public:
-    virtual ~IAlignmentStateMachine() = default;
-    // Makes the first screen current, awaits its entry, then runs the unit command loop for the
-    // life of the scene. Not awaited.
-    virtual void EnterInitialState() = 0;
-};
-
-class Bootstrap : public platform::scene::Component {
+class Bootstrap : public platform::scene::Component, public IStartUp {
 public:
     static constexpr int TARGET_FRAME_RATE = 60;
     static constexpr int VSYNC_COUNT = 0;
@@ -55,12 +48,11 @@ public:
     ~Bootstrap() override;
 
     static Bootstrap* Instance();
-    // The live persistent models found at start-up, in the order they were initialised.
-    std::vector<Libraries::ReactiveModelBehaviour*> Models() const;
+    std::vector<Libraries::ReactiveModelBehaviour*> Models() const override;
     const std::vector<UIController*>& UiControllers() const { return _uiControllers; }
     platform::ui::Element* UiRoot() const { return _uiRoot; }
 
-    platform::Task<void> ShutDownApplication();
+    platform::Task<void> ShutDownApplication() override;
     bool IsShuttingDown() const { return _isShuttingDown; }
 
 protected:

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "core/l10n/i18n.h"
-#include "tests/ui/kit/setup_screens_fixture.h"
+#include "tests/screens/setup/setup_controls_fixture.h"
 #include "ui/kit/flat_button.h"
-#include "ui/kit/tolerance_input_dialog_controller.h"
+#include "screens/setup/tolerance_input_dialog_controller.h"
 
 using namespace platform::ui;
 using ui_test::SetupScreensFixture;

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <cstdlib>
 
-#include "tests/geometry/screens/geometry_scene_fixture.h"
+#include "tests/app/geometry_scene_fixture.h"
 
 using namespace GeometryScreensTest;
 using Geometry::ScreenType;

@@ -1,4 +1,4 @@
-#include "geometry/screens/geometry_scene.h"
+#include "app/geometry_scene.h"
 
 #include "alignment/models/settings.h"
 #include "device/units/facade/devices.h"
@@ -7,7 +7,9 @@
 #include "geometry/model/result_model.h"
 #include "geometry/model/setup_model.h"
 #include "geometry/model/tolerance_model.h"
-#include "geometry/screens/geometry_bootstrap.h"
+#include "app/geometry_bootstrap.h"
+#include "geometry/screens/geometry_views_layer.h"
+#include "geometry/screens/result_screen.h"
 #include "geometry/screens/geometry_screen_manager.h"
 #include "geometry/screens/head_selection.h"
 #include "geometry/screens/measurement_screen.h"
@@ -100,6 +102,18 @@ void RegisterGeometryScene(platform::scene::SceneManager& scenes, SceneExtension
 
         scene.CreateObject("Bootstrap").AddComponent<Bootstrap>(&manager, &ui);
     });
+}
+
+SceneExtension GeometryViewsExtension(bool showView) {
+    return [showView](platform::scene::Scene& scene, platform::scene::SceneObject& screens) {
+        auto& layer = scene.CreateObject("GeometryViews").AddComponent<GeometryViewsLayer>(showView);
+        layer.Build(scene);
+        for (auto* child : screens.Children()) {
+            if (auto* m = child->GetComponent<MeasurementScreen>()) m->SetHead(layer.Head());
+        }
+        screens.CreateChild("ResultScreen")
+            .AddComponent<ResultScreen>(layer.Results() ? layer.Results()->Registry.get() : nullptr);
+    };
 }
 
 }  // namespace Geometry

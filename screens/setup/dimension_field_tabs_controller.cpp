@@ -1,4 +1,4 @@
-#include "ui/kit/dimension_field_tabs_controller.h"
+#include "screens/setup/dimension_field_tabs_controller.h"
 
 #include "alignment/models/measurement_setup.h"
 #include "platform/core/awaitables.h"
