@@ -17,7 +17,7 @@
 #include "device/link/transport/connection_service.h"
 #include "device/units/facade/check_subscription_command.h"
 #include "device/units/facade/devices.h"
-#include "geometry/screens/geometry_scene.h"
+#include "app/geometry_scene.h"
 #include "geometry/screens/geometry_screen_manager.h"
 #include "geometry/screens/geometry_views_layer.h"
 #include "platform/core/awaitables.h"
@@ -45,8 +45,8 @@
 #include "screens/setup/soft_foot_screen.h"
 #include "screens/setup/thermal_growth_screen.h"
 #include "screens/setup/tolerances_screen.h"
-#include "ui/kit/dimension_field_tabs_controller.h"
-#include "ui/kit/num_pad_controller.h"
+#include "screens/setup/dimension_field_tabs_controller.h"
+#include "screens/setup/num_pad_controller.h"
 #include "ui/visuals/charts_markup.h"
 #include "ui/visuals/measuring_information_view.h"
 #include "ui/visuals/rings_markup.h"
@@ -55,17 +55,18 @@
 #include "screens/stand/stand_setup.h"
 #include "screens/stand/stand_world.h"
 #include "ui/intro/quillmark_video_preview.h"
-#include "ui/kit/align_steps_controller.h"
-#include "ui/kit/bootstrap.h"
-#include "ui/kit/connection_modal.h"
+#include "screens/shell/align_steps_controller.h"
+#include "app/bootstrap.h"
+#include "screens/shell/connection_modal.h"
 #include "ui/kit/kit_markup.h"
-#include "ui/kit/settings_modal.h"
-#include "ui/kit/settings_modal_controller.h"
+#include "screens/shell/settings_modal.h"
+#include "screens/shell/settings_modal_controller.h"
+#include "screens/shell/shell_markup.h"
 #include "ui/kit/responsive_breakpoints.h"
 #include "ui/kit/side_bar.h"
-#include "ui/kit/tolerance_input_dialog_controller.h"
-#include "ui/kit/side_bar_controller.h"
-#include "ui/kit/top_bar.h"
+#include "screens/setup/tolerance_input_dialog_controller.h"
+#include "screens/shell/side_bar_controller.h"
+#include "screens/shell/top_bar.h"
 #include "ui/visuals/device_monitors.h"
 
 using platform::scene::ModelComponent;
@@ -246,6 +247,7 @@ void LoadAlignmentSceneAfterFirstPicture(platform::AppHost& host) {
 
 void InstallAppServices(platform::AppHost* host, platform::scene::SceneManager& scenes) {
     RegisterKitMarkup();
+    RegisterShellMarkup();
     RegisterRingsMarkup();
     RegisterChartsMarkup();
     HomeScreen::AppServices() = {[] { return ExpressService::IsEnabled(); },

@@ -225,16 +225,4 @@ void GeometryViewsLayer::Teardown() {
     _content.reset();
 }
 
-SceneExtension GeometryViewsExtension(bool showView) {
-    return [showView](platform::scene::Scene& scene, platform::scene::SceneObject& screens) {
-        auto& layer = scene.CreateObject("GeometryViews").AddComponent<GeometryViewsLayer>(showView);
-        layer.Build(scene);
-        for (auto* child : screens.Children()) {
-            if (auto* m = child->GetComponent<MeasurementScreen>()) m->SetHead(layer.Head());
-        }
-        screens.CreateChild("ResultScreen")
-            .AddComponent<ResultScreen>(layer.Results() ? layer.Results()->Registry.get() : nullptr);
-    };
-}
-
 }  // namespace Geometry

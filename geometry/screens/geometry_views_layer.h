@@ -1,14 +1,12 @@
 #pragma once
 // The geometry scene's 3D layer: the 3D scene with the grid view, the measuring head and the two
 // result visualisers, served to the screens (grid view, head, result screen, taps on the view)
-// and shown under the scene's panels. Installed through the scene's extension hook:
-//
-//     RegisterGeometryScene(scenes, GeometryViewsExtension());
+// and shown under the scene's panels. The app adds it to the geometry scene.
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "geometry/screens/flatness_grid_view.h"
-#include "geometry/screens/geometry_scene.h"
 #include "geometry/views/flatness_scene.h"
 #include "geometry/views/result_visualizers_scene.h"
 #include "platform/qt/scene.h"
@@ -84,9 +82,5 @@ private:
     bool _pressOnUi = false;
     bool _built = false;
 };
-
-// The extension for RegisterGeometryScene: adds the 3D layer, gives the measurement screen its
-// head and adds the result screen after the measurement screen.
-SceneExtension GeometryViewsExtension(bool showView = true);
 
 }  // namespace Geometry

@@ -16,7 +16,6 @@
 #include "platform/qt/scene.h"
 #include "platform/qt/ui_document.h"
 #include "screens/flow/screen.h"
-#include "ui/kit/bootstrap.h"
 #include "ui/kit/screen_flow.h"
 
 namespace BasicAlignment {

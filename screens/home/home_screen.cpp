@@ -14,9 +14,9 @@
 #include "screens/stand/heads_view.h"
 #include "screens/stand/measuring_stand_view.h"
 #include "ui/intro/video_preview.h"
-#include "ui/kit/bootstrap.h"
+#include "ui/kit/start_up.h"
 #include "ui/kit/side_bar.h"
-#include "ui/kit/top_bar.h"
+#include "screens/shell/top_bar.h"
 
 using Libraries::ModelMode;
 using platform::Task;
@@ -47,7 +47,7 @@ void HomeScreen::Awake() { _videoPreview = Object().GetComponent<VideoPreview>()
 
 std::vector<Libraries::ReactiveModelBehaviour*> HomeScreen::Models() const {
     if (_modelsSet) return _models;
-    if (auto* bootstrap = Bootstrap::Instance()) return bootstrap->Models();
+    if (auto* startUp = IStartUp::Current()) return startUp->Models();
     return {};
 }
 

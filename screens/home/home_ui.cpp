@@ -14,10 +14,10 @@
 #include "platform/qt/scene.h"
 #include "screens/home/select_language.h"
 #include "screens/home/selection_devices.h"
-#include "ui/kit/bootstrap.h"
+#include "ui/kit/start_up.h"
 #include "ui/kit/element_tools.h"
 #include "ui/kit/responsive_breakpoints.h"
-#include "ui/kit/settings_rows.h"
+#include "screens/shell/settings_rows.h"
 #include "ui/visuals/device_monitor.h"
 
 using Libraries::ModelMode;
@@ -99,7 +99,7 @@ HomeUI::HomeUI(ConnectionType connectionType, ConnectHandler onConnect, ModeHand
     _shutDown = new ActionButton(
         [this] {
             if (_isHidding) return;
-            if (auto* bootstrap = Bootstrap::Instance()) platform::Forget(bootstrap->ShutDownApplication(), "shut-down");
+            if (auto* startUp = IStartUp::Current()) platform::Forget(startUp->ShutDownApplication(), "shut-down");
         },
         Tr(texts.home.ShutDownBtn), ActionButton::Color::Red, true, StyleShutDown, "power-icon");
     Add(_shutDown);

@@ -11,7 +11,7 @@
 #include "ui/kit/modal_confirm.h"
 #include "ui/visuals/measuring_information_view.h"
 #include "ui/kit/switch_items.h"
-#include "ui/kit/top_bar.h"
+#include "screens/shell/top_bar.h"
 #include "ui/visuals/device_measurement_data_ui.h"
 
 using platform::ui::Display;

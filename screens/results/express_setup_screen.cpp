@@ -10,7 +10,8 @@
 #include "screens/results/express_service.h"
 #include "screens/stand/measuring_stand_view.h"
 #include "screens/stand/stand_setup.h"
-#include "ui/kit/dimension_field_tabs_controller.h"
+#include "screens/setup/dimension_field_tabs_controller.h"
+#include "screens/setup/dimensions_screen.h"
 
 ContinueButton::ContinueButton(std::function<void()> onClick)
     : ActionButton(std::move(onClick), QString::fromStdString(Internationalization::I18n::Current().common.ContinueBtn),
@@ -58,7 +59,7 @@ platform::Task<void> ExpressSetupScreen::EnterState() {
     }
     _continueButton->Show();
     if (!_updateMirelDistanceBtn) {
-        _updateMirelDistanceBtn = new UpdateMirelDistanceBtn();
+        _updateMirelDistanceBtn = new UpdateMirelDistanceBtn(&BasicAlignment::DimensionsScreen::RequestUnitsDistance);
         if (_refs.ScreenContent) _refs.ScreenContent->HierarchyAdd(_updateMirelDistanceBtn);
     }
     _updateMirelDistanceBtn->Show();

@@ -5,7 +5,7 @@
 #include "screens/flow/screen_manager.h"
 #include "screens/setup/dimensions_screen.h"
 #include "screens/setup/setup_stand.h"
-#include "ui/kit/num_pad_controller.h"
+#include "screens/setup/num_pad_controller.h"
 
 using BasicAlignment::DimensionsScreen;
 

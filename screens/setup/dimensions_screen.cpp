@@ -5,13 +5,14 @@
 
 #include "alignment/models/measurement_setup.h"
 #include "core/l10n/i18n.h"
+#include "device/units/facade/devices_service.h"
 #include "platform/core/awaitables.h"
 #include "screens/flow/screen_manager.h"
 #include "screens/flow/express_flag.h"
 #include "screens/setup/entry_refusal.h"
 #include "screens/setup/setup_stand.h"
 #include "ui/kit/action_button.h"
-#include "ui/kit/num_pad_controller.h"
+#include "screens/setup/num_pad_controller.h"
 #include "ui/kit/update_mirel_distance_btn.h"
 
 namespace BasicAlignment {
@@ -114,7 +115,7 @@ platform::Task<void> DimensionsScreen::EnterState() {
     IsEntered.Invoke(true);
     co_await platform::NextFrame(life);
     if (!ExpressFlag::IsEnabled() && !_updateMirelDistanceBtn) {
-        _updateMirelDistanceBtn = new UpdateMirelDistanceBtn(nullptr);
+        _updateMirelDistanceBtn = new UpdateMirelDistanceBtn(&RequestUnitsDistance);
         if (auto* ctx = AlignmentCtx(); ctx && ctx->ScreenContentUI()) ctx->ScreenContentUI()->Add(_updateMirelDistanceBtn);
     }
     if (auto* pad = NumPadController::Instance()) pad->Show();
@@ -199,6 +200,11 @@ void DimensionsScreen::PrevField() {
 
 void DimensionsScreen::SetFirstUnFilledField() {
     if (auto* setup = MeasurementSetup::Instance()) SetActiveField(setup->Dimensions().GetFirstUnfilledField());
+}
+
+void DimensionsScreen::RequestUnitsDistance() {
+    // The result is not read here: the command writes the distance into the dimensions.
+    platform::Forget(DeviceUnits::DevicesService::RunGetDistanceCommand(true, false), "distance request");
 }
 
 }  // namespace BasicAlignment

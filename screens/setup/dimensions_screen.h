@@ -30,6 +30,9 @@ public:
     static void SetThermalButton(ActionButton* button);
     // Leaving the setup screen for one of these keeps the 3D setup labels on.
     static bool KeepsSetupLabels(const Screen* next);
+    // One reading of both units' distance meters, for the distance button; the command writes the
+    // distance into the dimensions.
+    static void RequestUnitsDistance();
 
     // Scene references.
     void SetTolerancesState(Screen* screen) { _tolerancesState = screen; }

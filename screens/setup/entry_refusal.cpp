@@ -5,7 +5,7 @@
 #include "screens/flow/screen_manager.h"
 #include "ui/kit/keypad_layout.h"
 #include "ui/kit/modal_confirm.h"
-#include "ui/kit/num_pad_controller.h"
+#include "screens/setup/num_pad_controller.h"
 
 namespace EntryRefusal {
 

@@ -10,7 +10,7 @@
 #include "screens/setup/entry_refusal.h"
 #include "screens/flow/express_flag.h"
 #include "screens/setup/setup_stand.h"
-#include "ui/kit/num_pad_controller.h"
+#include "screens/setup/num_pad_controller.h"
 
 using BasicAlignment::DimensionsScreen;
 

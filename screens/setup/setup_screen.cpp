@@ -14,7 +14,7 @@
 #include "screens/setup/setup_stand.h"
 #include "screens/stand/turn_around_button.h"
 #include "ui/kit/action_button.h"
-#include "ui/kit/dimension_field_tabs_controller.h"
+#include "screens/setup/dimension_field_tabs_controller.h"
 
 namespace BasicAlignment {
 

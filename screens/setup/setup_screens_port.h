@@ -2,7 +2,7 @@
 // The setup screens as the keypad and the dimension tabs see them: the app installs this into
 // NumPadController and DimensionFieldTabsController.
 #include "screens/stand/measuring_stand_view.h"
-#include "ui/kit/setup_screens.h"
+#include "screens/setup/i_setup_screens.h"
 
 namespace BasicAlignment {
 class ScreenManager;

@@ -16,7 +16,7 @@
 #include "screens/setup/standard_tolerance_card.h"
 #include "ui/kit/flat_button.h"
 #include "ui/kit/modal_confirm.h"
-#include "ui/kit/tolerance_input_dialog_controller.h"
+#include "screens/setup/tolerance_input_dialog_controller.h"
 
 using Models::Tolerance;
 using Models::Tolerances;

@@ -10,7 +10,7 @@
 #include "platform/qt/ui_events.h"
 #include "screens/setup/gost_tolerances.h"
 #include "screens/setup/standard_tolerances.h"
-#include "ui/kit/tolerance_input_dialog_controller.h"
+#include "screens/setup/tolerance_input_dialog_controller.h"
 
 using platform::ui::Element;
 using platform::ui::Length;

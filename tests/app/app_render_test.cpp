@@ -21,7 +21,7 @@
 #include "screens/home/user_agreement.h"
 #include "screens/flow/screen_manager.h"
 #include "screens/stand/measuring_stand_view.h"
-#include "ui/kit/bootstrap.h"
+#include "app/bootstrap.h"
 #include "ui/kit/side_bar.h"
 
 namespace {

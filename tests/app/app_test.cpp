@@ -25,7 +25,7 @@
 #include "platform/qt/model_component.h"
 #include "platform/qt/scene.h"
 #include "ui/kit/action_button.h"
-#include "ui/kit/bootstrap.h"
+#include "app/bootstrap.h"
 
 namespace {
 

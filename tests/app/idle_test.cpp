@@ -32,7 +32,7 @@
 #include "platform/qt/style_sheet.h"
 #include "platform/qt/view3d/scene_view.h"
 #include "ui/kit/action_button.h"
-#include "ui/kit/bootstrap.h"
+#include "app/bootstrap.h"
 #include "ui/kit/side_bar.h"
 
 namespace {

@@ -44,10 +44,10 @@
 #include "ui/kit/action_button.h"
 #include "ui/kit/flat_button.h"
 #include "ui/kit/side_bar.h"
-#include "ui/kit/connection_modal.h"
+#include "screens/shell/connection_modal.h"
 #include "screens/results/express_service.h"
 #include "screens/results/express_setup_screen.h"
-#include "ui/kit/dimension_field_tabs_controller.h"
+#include "screens/setup/dimension_field_tabs_controller.h"
 #include "tests/support/ble/emulated_ble_central.h"
 #include <functional>
 #include "ui/visuals/result_field.h"
@@ -64,7 +64,7 @@
 #include "platform/scene3d/camera_rig.h"
 #include "screens/report/report_images.h"
 #include "screens/report/web_app.h"
-#include "ui/kit/settings_rows.h"
+#include "screens/shell/settings_rows.h"
 
 namespace {
 

@@ -35,8 +35,8 @@
 #include "platform/scene3d/camera_rig.h"
 #include "tests/support/app_driver/app_driver.h"
 #include "ui/kit/action_button.h"
-#include "ui/kit/settings_modal.h"
-#include "ui/kit/settings_modal_controller.h"
+#include "screens/shell/settings_modal.h"
+#include "screens/shell/settings_modal_controller.h"
 #include "ui/kit/side_bar.h"
 
 namespace {

@@ -1,5 +1,4 @@
 #include "ui/kit/kit_markup.h"
-#include "ui/kit/shell_markup.h"
 
 #include "platform/qt/markup.h"
 #include "ui/kit/action_button.h"
@@ -17,6 +16,7 @@
 #include "ui/kit/num_pad.h"
 #include "ui/kit/radial_selector.h"
 #include "ui/kit/round_button.h"
+#include "ui/kit/side_bar.h"
 #include "ui/kit/settings_slider.h"
 #include "ui/kit/tolerance_input_dialog.h"
 #include "ui/kit/tolerance_num_pad.h"
@@ -24,7 +24,7 @@
 
 void RegisterKitMarkup() {
     static const bool registered = [] {
-        RegisterShellMarkup();
+        SideBar::RegisterMarkup();
         ActionButton::RegisterMarkup();
         Counter::RegisterMarkup();
         CounterFlat::RegisterMarkup();

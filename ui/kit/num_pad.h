@@ -1,17 +1,15 @@
 #pragma once
 // The keypad shared by the dimensions, speed and coupling screens. It keeps no text of its own:
-// its keys go to the owning controller (a pad without one has inert keys).
+// its keys go to the owner's handlers (a pad without them has inert keys).
 #include <QString>
 
 #include "platform/qt/text_element.h"
 #include "ui/kit/custom_element.h"
 #include "ui/kit/keypad_layout.h"
 
-class NumPadController;
-
 class NumPad : public CustomElement {
 public:
-    explicit NumPad(NumPadController* controller = nullptr, const QString& styleRes = KeypadLayout::StyleResource);
+    explicit NumPad(const KeypadHandlers& handlers = {}, const QString& styleRes = KeypadLayout::StyleResource);
 
     platform::ui::Label* InputLabel = nullptr;
     platform::ui::Label* UnitsLabel = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // The alignment scene's screen state machine as the shell's controllers (side bar, step bar,
-// settings) see it. The state machine itself lives above the kit and implements this; the app
-// installs it as the instance.
+// settings) and the start-up see it. The state machine itself lives above the kit and implements
+// this; the app installs it as the instance.
 #include <vector>
 
 #include "platform/core/event.h"
@@ -29,4 +29,13 @@ public:
 
 private:
     static inline IScreenFlow* _instance = nullptr;
+};
+
+// The screen state machine as the start-up sees it.
+class IAlignmentStateMachine {
+public:
+    virtual ~IAlignmentStateMachine() = default;
+    // Makes the first screen current, awaits its entry, then runs the unit command loop for the
+    // life of the scene. Not awaited.
+    virtual void EnterInitialState() = 0;
 };

@@ -1,13 +1,9 @@
 #include "ui/kit/tolerance_input_dialog.h"
 
-#include <QLocale>
-
-#include "alignment/models/measurement_setup.h"
 #include "core/l10n/i18n.h"
 #include "platform/qt/style_sheet.h"
 #include "ui/kit/element_tools.h"
 #include "ui/kit/flat_button.h"
-#include "ui/kit/tolerance_input_dialog_controller.h"
 
 using platform::ui::Element;
 using platform::ui::Label;
@@ -17,8 +13,8 @@ namespace {
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
-ToleranceInputDialog::ToleranceInputDialog(ToleranceInputDialogController* controller, const QString& styleRes)
-    : CustomElement(styleRes) {
+ToleranceInputDialog::ToleranceInputDialog(Actions actions, const QString& styleRes)
+    : CustomElement(styleRes), _actions(std::move(actions)) {
     if (auto sheet = platform::ui::StyleSheet::Load(FlatButton::StyleResource)) Element::AddStyleSheet(sheet);
     AddToClassList("dialog-container");
     const auto& texts = Internationalization::I18n::Current();
@@ -26,10 +22,10 @@ ToleranceInputDialog::ToleranceInputDialog(ToleranceInputDialogController* contr
 
     auto* buttons = CreateNamedElement("Buttons", {"input-dialog-buttons-container"});
     buttons->HierarchyAdd(new FlatButton(
-        nullptr, [controller] { if (controller) controller->Hide(); }, true, FlatButton::Color::Gray, "cancel-button",
+        nullptr, [this] { if (_actions.Cancel) _actions.Cancel(); }, true, FlatButton::Color::Gray, "cancel-button",
         "common/close-icon"));
     buttons->HierarchyAdd(new FlatButton(
-        nullptr, [controller] { if (controller) controller->OnAddToleranceButtonPressed(); }, true, FlatButton::Color::Green,
+        nullptr, [this] { if (_actions.Add) _actions.Add(); }, true, FlatButton::Color::Green,
         {}, "buttons/plus-icon"));
 
     auto* header = CreateNamedElement("HeaderRow", {"tolerance-header"});
@@ -52,9 +48,6 @@ ToleranceInputDialog::ToleranceInputDialog(ToleranceInputDialogController* contr
     _rpm = new TextField();
     _rpm->SetName("RpmField");
     _rpm->AddToClassList("input-text-field");
-    if (auto* setup = MeasurementSetup::Instance()) {
-        _rpm->SetValueWithoutNotify(QLocale::c().toString(static_cast<double>(setup->Rpm()), 'g', 7));
-    }
     auto* rpmUnits = new Label(Text(texts.setup.sideBarSetup.RpmBtn).replace('\n', ' '));
     rpmUnits->AddToClassList("tolerance-input-units");
     // A caption over the field: a press on it types into the field.
@@ -62,18 +55,17 @@ ToleranceInputDialog::ToleranceInputDialog(ToleranceInputDialogController* contr
     _rpm->HierarchyAdd(rpmUnits);
     container->HierarchyAdd(InputRow("RpmRow", "tolerance-icon-speed", _rpm));
 
-    const QString offsetUnits = controller && !controller->Units().first.isEmpty() ? controller->Units().first
-                                                                                   : Text(texts.settings.units.Mm);
-    const QString fissureUnits = controller && !controller->Units().second.isEmpty() ? controller->Units().second
-                                                                                     : Text(texts.coupling.MetricFissureStandart);
+    // The metric captions until the owner sets the units of the current settings.
+    const QString offsetUnits = Text(texts.settings.units.Mm);
+    const QString fissureUnits = Text(texts.coupling.MetricFissureStandart);
     const QString offsetTitle = Text(dialogTexts.OffsetLbl);
     const QString fissureTitle = Text(dialogTexts.FissureLbl);
     auto row = [&](const QString& name, const QString& accent, const QString& prefix, const QString& valuePrefix) {
         auto* r = CreateNamedElement(name, {"input-tolerance-row"});
         r->HierarchyAdd(Card(prefix + "OffsetCard", accent, "tolerance-icon-offset", offsetTitle, offsetUnits, "OffsetTextField",
-                             valuePrefix + "Offset", controller));
+                             valuePrefix + "Offset"));
         r->HierarchyAdd(Card(prefix + "FissureCard", accent, "tolerance-icon-fissure", fissureTitle, fissureUnits,
-                             "AngleTextField", valuePrefix + "Fissure", controller));
+                             "AngleTextField", valuePrefix + "Fissure"));
         return r;
     };
     container->HierarchyAdd(row("AlignedShaftOffsetField", "tolerance-card--green", "Great", "Excellent"));
@@ -100,8 +92,7 @@ Element* ToleranceInputDialog::InputRow(const QString& name, const QString& icon
 }
 
 Element* ToleranceInputDialog::Card(const QString& name, const QString& accent, const QString& iconClass, const QString& title,
-                                    const QString& units, const QString& valueName, const QString& valueLabelName,
-                                    ToleranceInputDialogController* controller) {
+                                    const QString& units, const QString& valueName, const QString& valueLabelName) {
     auto* card = CreateNamedElement(name, {"tolerance-card", accent});
     auto* header = CreateNamedElement(name + "Header", {"tolerance-card-header"});
     header->HierarchyAdd(CreateNamedElement(name + "Icon", {"tolerance-card-icon", iconClass}));
@@ -122,9 +113,8 @@ Element* ToleranceInputDialog::Card(const QString& name, const QString& accent, 
     valueLabel->SetName(valueLabelName);
     valueLabel->AddToClassList("input-dialog-text");
     value->HierarchyAdd(valueLabel);
-    if (controller) {
-        value->RegisterCallback<platform::ui::ClickEvent>(
-            [controller](platform::ui::ClickEvent& ev) { controller->OnToleranceFieldPressed(ev.Target); });
+    if (_actions.FieldPressed) {
+        value->RegisterCallback<platform::ui::ClickEvent>([this](platform::ui::ClickEvent& ev) { _actions.FieldPressed(ev.Target); });
     }
     card->HierarchyAdd(value);
     return card;

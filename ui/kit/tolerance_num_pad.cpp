@@ -1,9 +1,6 @@
 #include "ui/kit/tolerance_num_pad.h"
 
-#include "ui/kit/tolerance_input_dialog_controller.h"
-
-ToleranceNumPad::ToleranceNumPad(ToleranceInputDialogController* controller, const QString& styleRes)
-    : CustomElement(styleRes) {
+ToleranceNumPad::ToleranceNumPad(const KeypadHandlers& handlers, const QString& styleRes) : CustomElement(styleRes) {
     AddToClassList(KeypadLayout::StyleKeypad);
     AddToClassList("keypad-tolerance");
     auto* textRow = new platform::ui::Element();
@@ -11,13 +8,5 @@ ToleranceNumPad::ToleranceNumPad(ToleranceInputDialogController* controller, con
     textRow->AddToClassList("numpad-text-row");
     textRow->Style().SetDisplay(platform::ui::Display::None);
     HierarchyAdd(textRow);
-    KeypadHandlers handlers;
-    if (controller) {
-        handlers = {[controller](const QString& k) { controller->OnInputButtonPressed(k); },
-                    [controller] { controller->OnSignButtonPressed(); },
-                    [controller] { controller->OnBackspaceButtonPressed(); },
-                    [controller] { controller->OnCancelButtonPressed(); },
-                    [controller] { controller->OnConfirmedButtonPressed(); }};
-    }
     KeypadLayout::AddKeyRows(this, handlers, true);
 }

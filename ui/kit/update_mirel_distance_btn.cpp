@@ -2,7 +2,6 @@
 
 #include <QPointer>
 
-#include "device/units/facade/devices_service.h"
 #include "platform/core/awaitables.h"
 #include "platform/qt/resources.h"
 #include "platform/qt/style_sheet.h"
@@ -11,12 +10,6 @@ using platform::ui::Length;
 
 UpdateMirelDistanceBtn::UpdateMirelDistanceBtn(std::function<void()> requestDistance)
     : _requestDistance(std::move(requestDistance)) {
-    if (!_requestDistance) {
-        _requestDistance = [] {
-            // The result is not read here: the command writes the distance into the dimensions.
-            platform::Forget(DeviceUnits::DevicesService::RunGetDistanceCommand(true, false), "distance request");
-        };
-    }
     if (auto sheet = platform::ui::StyleSheet::Load(StyleResource)) AddStyleSheet(sheet);
     // The container of its action button.
     if (auto sheet = platform::ui::StyleSheet::Load("ActionButton")) AddStyleSheet(sheet);
@@ -36,7 +29,7 @@ UpdateMirelDistanceBtn::UpdateMirelDistanceBtn(std::function<void()> requestDist
 
 void UpdateMirelDistanceBtn::OnClick() {
     _btn->RotateIcon();
-    _requestDistance();
+    if (_requestDistance) _requestDistance();
 }
 
 void UpdateMirelDistanceBtn::Show() {

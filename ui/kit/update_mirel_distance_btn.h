@@ -1,6 +1,6 @@
 #pragma once
-// A small panel with the distance picture and a refresh button that reads both units' distance
-// meters once; the measured distance reaches the dimensions through the machine-setup model.
+// A small panel with the distance picture and a refresh button that asks for one reading of both
+// units' distance meters; the owner's request writes the measured distance into the dimensions.
 #include <functional>
 
 #include "platform/core/task.h"
@@ -15,7 +15,7 @@ public:
     static constexpr int ShowDelayMs = 50;
     static constexpr int HideMs = 350;
 
-    // requestDistance: starts one distance reading that writes the fields; the units' own when empty.
+    // requestDistance: starts one distance reading that writes the fields; none when empty.
     explicit UpdateMirelDistanceBtn(std::function<void()> requestDistance = {});
 
     void Show();

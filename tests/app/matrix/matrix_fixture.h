@@ -30,7 +30,7 @@
 #include "tests/support/app_driver/app_driver.h"
 #include "tests/support/layout/layout_checker.h"
 #include "ui/kit/action_button.h"
-#include "ui/kit/bootstrap.h"
+#include "app/bootstrap.h"
 
 namespace matrix_test {
 

@@ -1,6 +1,6 @@
 // The geometry mode's hidden entry: a long press on the home screen's logo loads the geometry
 // scene, and its Home on the setup screen brings the alignment scene back.
-#include "geometry/screens/geometry_scene.h"
+#include "app/geometry_scene.h"
 #include "geometry/screens/geometry_screen_manager.h"
 #include "geometry/screens/geometry_side_bar.h"
 #include "platform/qt/ui_document.h"

@@ -29,7 +29,7 @@
 #include "screens/flow/screen_manager.h"
 #include "tests/support/ble/emulated_ble_central.h"
 #include "ui/kit/action_button.h"
-#include "ui/kit/bootstrap.h"
+#include "app/bootstrap.h"
 #include "ui/intro/video_preview.h"
 #include "ui/kit/side_bar.h"
 

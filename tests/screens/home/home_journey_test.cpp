@@ -8,7 +8,7 @@
 #include "core/model/model_mode.h"
 #include "ui/intro/video_preview.h"
 #include "tests/screens/home/home_fixture.h"
-#include "ui/kit/settings_rows.h"
+#include "screens/shell/settings_rows.h"
 
 namespace HomeTest {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/qt/scene.h"
 #include "platform/qt/ui_document.h"
 #include "screens/measure/select_methods.h"
-#include "ui/kit/dimension_field_tabs_controller.h"
+#include "screens/setup/dimension_field_tabs_controller.h"
 #include "screens/results/express_service.h"
 #include "screens/results/express_setup_screen.h"
 #include "platform/scene3d/camera_rig.h"

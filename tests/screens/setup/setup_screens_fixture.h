@@ -31,7 +31,7 @@
 #include "screens/setup/setup_screens_port.h"
 #include "screens/setup/setup_stand.h"
 #include "ui/kit/action_button.h"
-#include "ui/kit/num_pad_controller.h"
+#include "screens/setup/num_pad_controller.h"
 
 namespace setup_screens_test {
 

@@ -6,7 +6,7 @@
 #include "screens/setup/tolerances_screen.h"
 #include "setup_screens_fixture.h"
 #include "ui/kit/accuracy_stars.h"
-#include "ui/kit/tolerance_input_dialog_controller.h"
+#include "screens/setup/tolerance_input_dialog_controller.h"
 
 using namespace setup_screens_test;
 using A = ToleranceGOST::Accuracy;

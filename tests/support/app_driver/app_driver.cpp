@@ -32,7 +32,7 @@
 #include "screens/home/user_agreement.h"
 #include "tests/support/ble/emulated_ble_central.h"
 #include "ui/kit/action_button.h"
-#include "ui/kit/bootstrap.h"
+#include "app/bootstrap.h"
 #include "ui/kit/flat_button.h"
 #include "ui/kit/keypad_layout.h"
 #include "ui/kit/side_bar.h"

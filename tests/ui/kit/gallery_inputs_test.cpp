@@ -6,7 +6,6 @@
 
 #include "platform/core/awaitables.h"
 #include "tests/ui/kit/gallery_fixture.h"
-#include "tests/ui/kit/setup_screens_fixture.h"
 #include "ui/kit/badget.h"
 #include "ui/kit/blurred_overlay.h"
 #include "ui/kit/digital_pad.h"
@@ -16,7 +15,6 @@
 #include "ui/kit/radial_selector.h"
 #include "ui/kit/round_button.h"
 #include "ui/kit/settings_slider.h"
-#include "ui/kit/tolerance_input_dialog_controller.h"
 #include "ui/kit/update_mirel_distance_btn.h"
 
 using namespace platform::ui;
@@ -70,33 +68,6 @@ TEST_F(Gallery, DimensionTabs) {
     EXPECT_TRUE(Near(At(img, tabs->Tabs[2], {24, 40}), BLUE));     // active
     EXPECT_TRUE(Near(At(img, tabs->Tabs[0], {24, 1}), GREEN));     // filled: green ring
     EXPECT_TRUE(Near(At(img, tabs->Tabs[3], {24, 1}), KEY));       // empty
-}
-
-struct ToleranceGallery : ui_test::SetupScreensFixture {};
-
-TEST_F(ToleranceGallery, ToleranceDialogWithItsKeypad) {
-    panel.resize(1100, 640);
-    Use(".root { flex-grow: 1; background-color: #121212; }");
-    auto* root = Make("root");
-    setup.SetRpm(1500);
-    ToleranceInputDialogController controller(root);
-    controller.Initialize();
-    controller.Show();
-    clock.Advance(300);
-    for (const char* k : {"Num5"}) Click(controller.NumPad()->Q(k));
-    Click(controller.NumPad()->Q("Confirm"));
-    Click(controller.NumPad()->Q("Num2"));
-    clock.Advance(1000);
-    const QImage img = Grab();
-    if (const char* dir = std::getenv("AO_GALLERY_DIR")) img.save(QString("%1/tolerance_dialog.png").arg(dir));
-    auto* selected = controller.Dialog()->CardValue("AcceptableFissureCard")->Parent();
-    EXPECT_TRUE(ui_test::Gallery::Near(img.pixelColor(selected->WorldBound().topLeft().toPoint() + QPoint(30, 1)), BLUE));
-    auto* green = controller.Dialog()->Q("GreatOffsetCard");
-    auto* orange = controller.Dialog()->Q("AcceptableOffsetCard");
-    EXPECT_TRUE(ui_test::Gallery::Near(img.pixelColor(green->WorldBound().topLeft().toPoint() + QPoint(1, 30)), GREEN));
-    EXPECT_TRUE(ui_test::Gallery::Near(img.pixelColor(orange->WorldBound().topLeft().toPoint() + QPoint(1, 30)), ORANGE));
-    controller.Hide();
-    clock.Advance(600);
 }
 
 TEST_F(Gallery, SelectionLists) {

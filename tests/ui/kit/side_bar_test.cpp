@@ -1,5 +1,4 @@
-// The side bar: how a new screen set replaces the shown one, the fixed buttons, and the
-// controller's Home and Settings over a fake screen flow.
+// The side bar: how a new screen set replaces the shown one, and the fixed buttons.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,53 +6,14 @@
 #include <vector>
 
 #include "tests/platform/qt/ui_fixture.h"
-#include "tests/ui/kit/screen_flow_fake.h"
-#include "ui/kit/settings_modal_controller.h"
+#include "tests/ui/kit/side_bar_fixture.h"
 #include "ui/kit/side_bar.h"
-#include "ui/kit/side_bar_controller.h"
 
 using namespace platform::ui;
-using ui_test::FakeScreenFlow;
 
 namespace {
 
-struct SideBarFixture : ui_test::UiFixture {
-    void SetUp() override {
-        UiFixture::SetUp();
-        panel.resize(1024, 768);
-        bar = new SideBar();
-        panel.Add(bar);
-    }
-    void TearDown() override {
-        delete bar;
-        for (auto* b : owned) delete b;
-    }
-    // A screen's set: the screen owns its buttons.
-    std::vector<ActionButton*> Set(int n) {
-        std::vector<ActionButton*> set;
-        for (int i = 0; i < n; ++i) {
-            auto* b = new ActionButton([] {}, QString("B%1").arg(owned.size()));
-            owned.push_back(b);
-            set.push_back(b);
-        }
-        return set;
-    }
-    // The screen buttons in the column (the logo is its first child).
-    std::vector<Element*> Shown() {
-        auto children = bar->ContainerButtons()->HierarchyChildren();
-        EXPECT_FALSE(children.empty());
-        EXPECT_EQ(children.front(), bar->Logo());
-        return {children.begin() + 1, children.end()};
-    }
-    static std::vector<Element*> AsElements(const std::vector<ActionButton*>& v) { return {v.begin(), v.end()}; }
-    float Slide() {
-        auto t = bar->ContainerButtons()->Style().GetTranslate();
-        return t ? t->X.Value : 0.0f;
-    }
-
-    SideBar* bar = nullptr;
-    std::vector<ActionButton*> owned;
-};
+using ui_test::SideBarFixture;
 
 TEST_F(SideBarFixture, EmptyToAnySetAndAnySetToEmptySwapAtOnceWithoutTouchingHome) {
     auto a = Set(2);
@@ -200,48 +160,6 @@ TEST_F(SideBarFixture, InitializeTwiceLeavesOneFixedColumnWithTheNewButtons) {
     EXPECT_EQ(settings, 10);
     EXPECT_EQ(SideBar::HomeButton()->ButtonColor(), ActionButton::Color::Green);
     EXPECT_EQ(bar->HierarchyChildren().back(), bar->DefaultButtons());
-}
-
-struct SideBarControllerFixture : SideBarFixture {
-    void SetUp() override {
-        SideBarFixture::SetUp();
-        settingsController = std::make_unique<SettingsModalController>(&panel);
-        settingsController->Initialize();
-        controller = std::make_unique<SideBarController>(&panel, settingsController.get());
-        controller->Initialize();
-    }
-    void TearDown() override {
-        controller.reset();
-        settingsController.reset();
-        SideBarFixture::TearDown();
-    }
-    FakeScreenFlow flow;
-    std::unique_ptr<SettingsModalController> settingsController;
-    std::unique_ptr<SideBarController> controller;
-};
-
-TEST_F(SideBarControllerFixture, HomeGoesHomeFromTheSetupScreenAndToTheSetupScreenFromAnyOther) {
-    struct Case {
-        bool setupCurrent;
-        FakeScreenFlow::Switch expected;
-    };
-    for (const Case& c : {Case{true, FakeScreenFlow::Switch::Initial}, Case{false, FakeScreenFlow::Switch::Setup}}) {
-        flow.Switches.clear();
-        flow.SetupCurrent = c.setupCurrent;
-        Click(SideBar::HomeButton()->InnerButton());
-        ASSERT_EQ(flow.Switches.size(), 1u);
-        EXPECT_EQ(flow.Switches[0], c.expected) << c.setupCurrent;
-    }
-}
-
-TEST_F(SideBarControllerFixture, PublishedSetsReachTheSideBarAndSettingsOpensTheModal) {
-    auto a = Set(2);
-    flow.Enter(a, AlignmentSteps::SETUP);
-    EXPECT_EQ(Shown(), AsElements(a));
-    Click(SideBar::SettingsButton()->InnerButton());
-    EXPECT_EQ(settingsController->Modal()->Parent(), &panel);
-    clock.Advance(100);
-    EXPECT_TRUE(settingsController->Modal()->IsActive());
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+// The geometry scene with its real 3D layer (no view on screen): the screens drive the grid view,
+// the measuring head follows the current point across grid size changes, taps on the view reach
+// the screens, and the result screen is part of the flow.
+#include <gtest/gtest.h>
+
+#include "geometry/screens/geometry_views_layer.h"
+#include "geometry/screens/result_screen.h"
+#include "tests/app/geometry_scene_fixture.h"
+
+using namespace GeometryScreensTest;
+using Geometry::GridPoint;
+using Geometry::ScreenType;
+namespace s3 = platform::scene3d;
+
+namespace {
+
+struct GeometryWithViews : GeometrySceneFixture {
+    void SetUp() override {
+        GeometrySceneFixture::SetUp();
+        RegisterGeometryScene(scenes, Geometry::GeometryViewsExtension(false));
+        Load();
+        ChooseDemo();
+        Settle();
+    }
+    Geometry::GeometryViewsLayer& Layer() { return *scenes.FindObjectOfType<Geometry::GeometryViewsLayer>(); }
+    Geometry::FlatnessView& View() { return *Layer().View(); }
+    s3::Node& Head() { return Layer().Head()->Head(); }
+    s3::Vec3 Over(int x, int y) {
+        return View().GetPointPosition({x, y}) + s3::Vec3::Up() * Geometry::MeasuringHeadPlacement::HEAD_LIFT;
+    }
+    void TapAt(s3::Vec3 world) {
+        clock.Tick();  // the rig has posed the main camera
+        const s3::Vec3 p = Layer().Scene3D().MainCamera()->WorldToScreenPoint(world, Layer().Scene3D().ViewportSize());
+        Layer().PointerStep(true, {p.x, p.y});
+        Layer().PointerStep(false, {p.x, p.y});
+    }
+};
+
+}  // namespace
+
+TEST_F(GeometryWithViews, TheScreensDriveTheGridViewAndTheResultScreenIsInTheFlow) {
+    ASSERT_EQ(Geometry::IGridView::Instance(), Layer().GridView());
+    Grid().SetHorizontalLength(4);
+    Grid().SetVerticalLength(3);
+    EXPECT_EQ(View().HorizontalSize(), 4);
+    EXPECT_EQ(View().VerticalSize(), 3);
+    EXPECT_EQ(View().HorizontalDimensionFields().size(), 3u);
+    ASSERT_NE(Screen<Geometry::ResultScreen>(ScreenType::Result), nullptr);
+    // The spacing screen reaches the 3D fields through the grid view.
+    FillSpacings(125);
+    Click(SideButton("Dimensions"));
+    Settle();
+    EXPECT_TRUE(View().GetDimensionField(Geometry::DimensionAxisType::Horizontal, 0)->IsActiveField());
+}
+
+TEST_F(GeometryWithViews, TheHeadWaitsOutAShrunkGridAndIsPlacedAgainAfterTheRebuild) {
+    Grid().SetHorizontalLength(4);
+    Grid().SetVerticalLength(4);
+    FillSpacings();
+    Click(SideButton("Measure"));
+    Settle();
+    Measurement().SetCurrentPoint({3, 3});
+    clock.Advance(600);
+    ASSERT_TRUE(Head().ActiveSelf());
+    EXPECT_EQ(Head().WorldPosition(), Over(3, 3));
+
+    // The grid shrinks under the current point: the head is not sent anywhere.
+    const s3::Vec3 stayed = Head().WorldPosition();
+    Grid().SetHorizontalLength(2);
+    Grid().SetVerticalLength(2);
+    clock.Advance(600);
+    EXPECT_EQ(Head().WorldPosition(), stayed);
+    EXPECT_TRUE(Layer().Head()->Placement().IsMovePending());
+
+    // It grows back over the point: the head stands over the point's new place.
+    Grid().SetHorizontalLength(5);
+    Grid().SetVerticalLength(5);
+    clock.Advance(600);
+    EXPECT_FALSE(Layer().Head()->Placement().IsMovePending());
+    EXPECT_EQ(Head().WorldPosition(), Over(3, 3));
+}
+
+TEST_F(GeometryWithViews, ATapOnAGridPointOpensTheMeasurementScreenOnIt) {
+    Grid().SetHorizontalLength(4);
+    Grid().SetVerticalLength(3);
+    FillSpacings();
+    clock.Advance(3000);  // the camera has settled over the grid
+    ASSERT_TRUE(Manager()->IsActive(ScreenType::Setup));
+    TapAt(View().GetPointPosition({2, 1}));
+    Settle();
+    EXPECT_TRUE(Manager()->IsActive(ScreenType::Measurement));
+    EXPECT_EQ(Measurement().CurrentMeasurementPoint(), (GridPoint{2, 1}));
+}
