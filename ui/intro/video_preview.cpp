@@ -94,15 +94,9 @@ void VideoPreview::Play() {
 
 platform::Task<void> VideoPreview::WatchForEnd(uint64_t play) {
     auto alive = _alive;
-    // Play opens the clip: its length is known once the backend has read it.
-    const auto now = [] { return platform::FrameLoop::Current().NowMs(); };
-    const int64_t start = now();
-    while (_videoPlayer->DurationMs() <= 0 && now() - start < UNKNOWN_LENGTH_MS) {
-        co_await platform::Delay(LENGTH_POLL_MS);
-        if (!*alive || play != _plays) co_return;
-    }
+    // Play opens the clip: its length may not be known yet, and then the longest clip's is taken.
     const int64_t length = _videoPlayer->DurationMs();
-    co_await platform::Delay(std::max<int64_t>(0, (length > 0 ? length : UNKNOWN_LENGTH_MS) + END_GRACE_MS - (now() - start)));
+    co_await platform::Delay((length > 0 ? length : UNKNOWN_LENGTH_MS) + END_GRACE_MS);
     if (!*alive || play != _plays || _fading || !_videoPlayer->Enabled()) co_return;
     Libraries::Log::Warning(LOG, "The intro clip reported no end; it is faded out");
     FadeOut(_videoPlayer.get());

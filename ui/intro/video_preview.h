@@ -20,7 +20,6 @@ public:
     // Beyond the clip's own length, how long a clip that reports no end may run.
     static constexpr int END_GRACE_MS = 3000;
     static constexpr int UNKNOWN_LENGTH_MS = 10000;
-    static constexpr int LENGTH_POLL_MS = 100;
 
     using Resolutions = std::vector<std::pair<int, QString>>;
 
