@@ -18,25 +18,6 @@ namespace BasicAlignment {
 
 namespace {
 
-struct Menu {
-    std::vector<QPointer<ActionButton>> Own;
-    QPointer<ActionButton> Thermal;
-    std::vector<ActionButton*> Buttons;
-
-    void Rebuild() {
-        Buttons.clear();
-        for (auto& button : Own) {
-            if (button) Buttons.push_back(button);
-        }
-        if (Thermal) Buttons.push_back(Thermal);
-    }
-};
-
-Menu& SharedMenu() {
-    static Menu menu;
-    return menu;
-}
-
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 bool ShowsDistanceButton(DimensionsFields field) {
@@ -46,36 +27,27 @@ bool ShowsDistanceButton(DimensionsFields field) {
 }  // namespace
 
 DimensionsScreen::DimensionsScreen(ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {
-    if (!_instance) _instance = this;
     _notice = [this](const std::string& message) { EntryRefusal::Tell(AlignmentCtx(), message); };
-    auto& menu = SharedMenu();
-    if (!menu.Own.empty()) return;
     const auto& i18n = Internationalization::I18n::Current();
-    menu.Own.push_back(new ActionButton(
-        [] {
-            if (auto* manager = ScreenManager::Instance()) manager->SwitchSetupScreen();
+    _menuButtons.emplace_back(new ActionButton(
+        [this] {
+            if (auto* manager = AlignmentCtx()) manager->SwitchSetupScreen();
         },
         Text(i18n.common.sideBarCommon.BackBtn), ActionButton::Color::Blue, true, {}, "Back"));
-    menu.Own.push_back(new ActionButton(
-        [] {
-            if (_instance && _instance->_tolerancesState) _instance->_tolerancesState->SwitchScreen();
+    _menuButtons.emplace_back(new ActionButton(
+        [this] {
+            if (_tolerancesState) _tolerancesState->SwitchScreen();
         },
         Text(i18n.setup.sideBarSetup.TolerancesBtn), ActionButton::Color::Blue, true, {}, "Tolerance"));
-    menu.Own.push_back(new ActionButton(
-        [] {
-            if (_instance && _instance->_couplingState) _instance->_couplingState->SwitchScreen();
+    _menuButtons.emplace_back(new ActionButton(
+        [this] {
+            if (_couplingState) _couplingState->SwitchScreen();
         },
         Text(i18n.setup.sideBarSetup.CouplingBtn), ActionButton::Color::Blue, true, {}, "Coupling"));
-    menu.Rebuild();
 }
 
 DimensionsScreen::~DimensionsScreen() {
-    if (_instance != this) return;
-    _instance = nullptr;
-    auto& menu = SharedMenu();
-    for (auto& button : menu.Own) delete button.data();
-    menu.Own.clear();
-    menu.Rebuild();
+    for (auto& button : _menuButtons) delete button.data();
     delete _updateMirelDistanceBtn.data();
 }
 
@@ -88,20 +60,23 @@ bool DimensionsScreen::AcceptFieldValue(float value) {
 }
 
 const std::vector<ActionButton*>& DimensionsScreen::SidebarMenu() {
-    auto& menu = SharedMenu();
-    menu.Rebuild();
-    return menu.Buttons;
+    _menu.clear();
+    for (const auto& button : _menuButtons) {
+        if (button) _menu.push_back(button);
+    }
+    if (_thermalButton) _menu.push_back(_thermalButton);
+    return _menu;
 }
 
-void DimensionsScreen::SetThermalButton(ActionButton* button) {
-    SharedMenu().Thermal = button;
-    SharedMenu().Rebuild();
+void DimensionsScreen::SetThermalButton(ActionButton* button) { _thermalButton = button; }
+
+bool DimensionsScreen::KeepsSetupLabels(const Screen* next) const {
+    return next && (next == this || next == _rpmState || next == _couplingState || next == _tolerancesState);
 }
 
-bool DimensionsScreen::KeepsSetupLabels(const Screen* next) {
-    auto* self = _instance;
-    if (!self || !next) return false;
-    return next == self || next == self->_rpmState || next == self->_couplingState || next == self->_tolerancesState;
+std::vector<ActionButton*> EntryScreensLink::SidebarMenu() const {
+    auto* screen = Get();
+    return screen ? screen->SidebarMenu() : std::vector<ActionButton*>{};
 }
 
 platform::Task<void> DimensionsScreen::EnterState() {

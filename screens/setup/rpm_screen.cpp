@@ -12,8 +12,6 @@
 #include "screens/setup/setup_stand.h"
 #include "ui/kit/num_pad_controller.h"
 
-using BasicAlignment::DimensionsScreen;
-
 namespace {
 
 std::string RpmText(float rpm) {
@@ -25,17 +23,12 @@ std::string RpmText(float rpm) {
 }  // namespace
 
 RpmScreen::RpmScreen(BasicAlignment::ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {
-    if (!_instance) _instance = this;
     _notice = [this](const std::string& message) { EntryRefusal::Tell(AlignmentCtx(), message); };
-}
-
-RpmScreen::~RpmScreen() {
-    if (_instance == this) _instance = nullptr;
 }
 
 platform::Task<void> RpmScreen::EnterState() {
     if (auto* setup = MeasurementSetup::Instance()) _acceptedRpm = setup->Rpm();
-    _sidebarButtons = DimensionsScreen::SidebarMenu();
+    _sidebarButtons = _dimensions.SidebarMenu();
     auto life = LifeToken();
     co_await Screen::EnterState();
     if (life.IsCancellationRequested()) co_return;
@@ -46,7 +39,7 @@ platform::Task<void> RpmScreen::EnterState() {
 void RpmScreen::ExitState() {
     auto* ctx = AlignmentCtx();
     auto* next = ctx ? ctx->NextState() : nullptr;
-    auto* dimensions = DimensionsScreen::Instance();
+    auto* dimensions = _dimensions.Get();
     const bool keepPad = next && dimensions && (next == dimensions || next == dimensions->CouplingState());
     if (!keepPad) {
         if (auto* pad = NumPadController::Instance()) pad->Hide();

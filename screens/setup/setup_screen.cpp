@@ -169,7 +169,7 @@ void SetupScreen::ExitState() {
     }
     auto* ctx = AlignmentCtx();
     auto* next = ctx ? ctx->NextState() : nullptr;
-    if (next && DimensionsScreen::KeepsSetupLabels(next)) return;
+    if (_dimensionsScreen && _dimensionsScreen->KeepsSetupLabels(next)) return;
     platform::Forget(platform::Spawn([life = LifeToken()]() -> platform::Task<void> {
                          co_await platform::Delay(50, life);
                          SetupStand::Current().HideUI();

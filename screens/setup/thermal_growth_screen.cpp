@@ -3,18 +3,17 @@
 #include "core/l10n/i18n.h"
 #include "platform/core/awaitables.h"
 #include "screens/flow/screen_manager.h"
-#include "screens/setup/dimensions_screen.h"
 
-ThermalGrowthScreen::ThermalGrowthScreen(BasicAlignment::ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {
-    if (!_instance) _instance = this;
-    BasicAlignment::DimensionsScreen::SetThermalButton(GetSidebarButton());
-}
+ThermalGrowthScreen::ThermalGrowthScreen(BasicAlignment::ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {}
 
 ThermalGrowthScreen::~ThermalGrowthScreen() {
-    if (_instance == this) _instance = nullptr;
     delete _thermalGrowthUI.data();
     delete _sidebarButton.data();
-    BasicAlignment::DimensionsScreen::SetThermalButton(nullptr);
+}
+
+void ThermalGrowthScreen::SetDimensionsScreen(BasicAlignment::DimensionsScreen* screen) {
+    _dimensions.Set(screen);
+    if (screen) screen->SetThermalButton(GetSidebarButton());
 }
 
 ActionButton* ThermalGrowthScreen::GetSidebarButton() {
@@ -28,7 +27,7 @@ ActionButton* ThermalGrowthScreen::GetSidebarButton() {
 }
 
 platform::Task<void> ThermalGrowthScreen::EnterState() {
-    _sidebarButtons = BasicAlignment::DimensionsScreen::SidebarMenu();
+    _sidebarButtons = _dimensions.SidebarMenu();
     auto life = LifeToken();
     co_await Screen::EnterState();
     if (life.IsCancellationRequested()) co_return;

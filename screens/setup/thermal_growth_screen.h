@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "screens/flow/screen.h"
+#include "screens/setup/dimensions_screen.h"
 #include "screens/setup/thermal_growth_ui.h"
 #include "ui/kit/action_button.h"
 
@@ -12,10 +13,10 @@ public:
     explicit ThermalGrowthScreen(BasicAlignment::ScreenManager* ctx);
     ~ThermalGrowthScreen() override;
 
-    static ThermalGrowthScreen* Instance() { return _instance; }
-
     // Made on the first call; the entry screens' menu shows it last.
     ActionButton* GetSidebarButton();
+    // Registers this screen's button in the dimensions screen's menu, and shows that menu.
+    void SetDimensionsScreen(BasicAlignment::DimensionsScreen* screen);
 
     platform::Task<void> EnterState() override;
     void ExitState() override;
@@ -23,7 +24,7 @@ public:
     ThermalGrowthUI* Panel() const { return _thermalGrowthUI; }
 
 private:
-    static inline ThermalGrowthScreen* _instance = nullptr;
+    BasicAlignment::EntryScreensLink _dimensions;
     QPointer<ActionButton> _sidebarButton;
     QPointer<ThermalGrowthUI> _thermalGrowthUI;
 };

@@ -2,13 +2,12 @@
 
 #include "platform/core/awaitables.h"
 #include "screens/flow/screen_manager.h"
-#include "screens/setup/dimensions_screen.h"
 #include "screens/setup/setup_stand.h"
 
 TolerancesScreen::~TolerancesScreen() { delete _tolerancesUI.data(); }
 
 platform::Task<void> TolerancesScreen::EnterState() {
-    _sidebarButtons = BasicAlignment::DimensionsScreen::SidebarMenu();
+    _sidebarButtons = _dimensions.SidebarMenu();
     auto life = LifeToken();
     co_await Screen::EnterState();
     if (life.IsCancellationRequested()) co_return;

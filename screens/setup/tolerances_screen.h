@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "screens/flow/screen.h"
+#include "screens/setup/dimensions_screen.h"
 #include "screens/setup/tolerances_ui.h"
 
 class TolerancesScreen : public BasicAlignment::Screen {
@@ -10,11 +11,15 @@ public:
     explicit TolerancesScreen(BasicAlignment::ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {}
     ~TolerancesScreen() override;
 
+    // The side-bar menu it shares with the other entry screens.
+    void SetDimensionsScreen(BasicAlignment::DimensionsScreen* screen) { _dimensions.Set(screen); }
+
     platform::Task<void> EnterState() override;
     void ExitState() override;
 
     TolerancesUI* Panel() const { return _tolerancesUI; }
 
 private:
+    BasicAlignment::EntryScreensLink _dimensions;
     QPointer<TolerancesUI> _tolerancesUI;
 };
