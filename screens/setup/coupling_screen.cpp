@@ -17,15 +17,7 @@ platform::Task<void> CouplingScreen::EnterState() {
     SetupStand::Current().SetActiveCamera(SetupStand::CameraType::Coupling, false);
 }
 
-void CouplingScreen::ExitState() {
-    auto* ctx = AlignmentCtx();
-    auto* next = ctx ? ctx->NextState() : nullptr;
-    auto* dimensions = _dimensions.Get();
-    const bool keepPad = next && dimensions && (next == dimensions || next == dimensions->RpmState());
-    if (!keepPad) {
-        if (auto* pad = NumPadController::Instance()) pad->Hide();
-    }
-}
+void CouplingScreen::ExitState() { _dimensions.LeaveKeypad(this); }
 
 void CouplingScreen::HandleCouplingTextValueChanged() {
     if (auto* setup = MeasurementSetup::Instance()) SetupStand::Current().SetCouplingText(setup->FormatCoupling());

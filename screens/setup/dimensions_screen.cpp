@@ -74,9 +74,25 @@ bool DimensionsScreen::KeepsSetupLabels(const Screen* next) const {
     return next && (next == this || next == _rpmState || next == _couplingState || next == _tolerancesState);
 }
 
+void DimensionsScreen::LeaveKeypad(const Screen* leaving) const {
+    auto* ctx = AlignmentCtx();
+    auto* next = ctx ? ctx->NextState() : nullptr;
+    const bool keep = next && next != leaving && (next == this || next == _rpmState || next == _couplingState);
+    if (keep) return;
+    if (auto* pad = NumPadController::Instance()) pad->Hide();
+}
+
 std::vector<ActionButton*> EntryScreensLink::SidebarMenu() const {
     auto* screen = Get();
     return screen ? screen->SidebarMenu() : std::vector<ActionButton*>{};
+}
+
+void EntryScreensLink::LeaveKeypad(const Screen* leaving) const {
+    if (auto* screen = Get()) {
+        screen->LeaveKeypad(leaving);
+    } else if (auto* pad = NumPadController::Instance()) {
+        pad->Hide();
+    }
 }
 
 platform::Task<void> DimensionsScreen::EnterState() {
@@ -100,12 +116,7 @@ platform::Task<void> DimensionsScreen::EnterState() {
 
 void DimensionsScreen::ExitState() {
     IsEntered.Invoke(false);
-    auto* ctx = AlignmentCtx();
-    auto* next = ctx ? ctx->NextState() : nullptr;
-    const bool keepPad = next && (next == _rpmState || next == _couplingState);
-    if (!keepPad) {
-        if (auto* pad = NumPadController::Instance()) pad->Hide();
-    }
+    LeaveKeypad(this);
     if (_activeField) SetupStand::Current().SetFieldActive(*_activeField, false);
     _activeField.reset();
     _activeFieldName = DimensionsFields::BetweenUnits;

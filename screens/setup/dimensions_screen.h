@@ -28,6 +28,9 @@ public:
     void SetThermalButton(ActionButton* button);
     // Leaving the setup screen for one of these keeps the 3D setup labels on.
     bool KeepsSetupLabels(const Screen* next) const;
+    // The dimension, speed and coupling screens share the keypad: leaving one of them for another
+    // keeps it up, leaving for any other screen hides it.
+    void LeaveKeypad(const Screen* leaving) const;
 
     // Scene references.
     void SetTolerancesState(Screen* screen) { _tolerancesState = screen; }
@@ -73,14 +76,16 @@ private:
     std::function<void(const std::string&)> _notice;
 };
 
-// The dimensions screen as the other entry screens (speed, coupling, tolerances, thermal) use it.
-// Reads as none once that screen is gone.
+// The dimensions screen as the other entry screens (speed, coupling, tolerances, thermal) use it:
+// its side-bar menu and the keypad rule. Reads as none once that screen is gone.
 class EntryScreensLink {
 public:
     void Set(DimensionsScreen* screen) { _screen = screen; }
     DimensionsScreen* Get() const { return _screen.Get(); }
     // Empty without a dimensions screen.
     std::vector<ActionButton*> SidebarMenu() const;
+    // Hides the keypad unless the next screen shares it (always without a dimensions screen).
+    void LeaveKeypad(const Screen* leaving) const;
 
 private:
     LiveRef<DimensionsScreen> _screen;

@@ -36,15 +36,7 @@ platform::Task<void> RpmScreen::EnterState() {
     SetupStand::Current().SetActiveCamera(SetupStand::CameraType::RPM, false);
 }
 
-void RpmScreen::ExitState() {
-    auto* ctx = AlignmentCtx();
-    auto* next = ctx ? ctx->NextState() : nullptr;
-    auto* dimensions = _dimensions.Get();
-    const bool keepPad = next && dimensions && (next == dimensions || next == dimensions->CouplingState());
-    if (!keepPad) {
-        if (auto* pad = NumPadController::Instance()) pad->Hide();
-    }
-}
+void RpmScreen::ExitState() { _dimensions.LeaveKeypad(this); }
 
 void RpmScreen::HandleRpmTextValueChanged() {
     auto* setup = MeasurementSetup::Instance();

@@ -237,6 +237,29 @@ TEST_F(EntryScreensTest, KeypadStaysBetweenTheEntryScreensAndGoesForAnyOther) {
     EXPECT_EQ(pad->Pad()->Parent(), nullptr) << "coupling to tolerances hides it";
 }
 
+TEST_F(EntryScreensTest, KeypadGoesWhenAnyEntryScreenIsLeftForAnotherScreen) {
+    struct Row {
+        const char* name;
+        BasicAlignment::Screen* from;
+        BasicAlignment::Screen* to;
+    };
+    const Row rows[] = {
+        {"dimensions to measurement", dimensions, measurement},
+        {"dimensions to tolerances", dimensions, tolerancesScreen},
+        {"speed to measurement", rpm, measurement},
+        {"coupling to soft foot", coupling, softFoot},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Go(row.from);
+        clock.Advance(1000);
+        ASSERT_NE(pad->Pad()->Parent(), nullptr) << "shown on the entry screen";
+        Go(row.to);
+        clock.Advance(1000);
+        EXPECT_EQ(pad->Pad()->Parent(), nullptr);
+    }
+}
+
 TEST_F(EntryScreensTest, SideBarMenuIsSharedAndLeadsWhereItSays) {
     Go(dimensions);
     const auto& menu = dimensions->SidebarMenu();
