@@ -46,10 +46,7 @@ DimensionsScreen::DimensionsScreen(ScreenManager* ctx) : Screen(ctx, AlignmentSt
         Text(i18n.setup.sideBarSetup.CouplingBtn), ActionButton::Color::Blue, true, {}, "Coupling"));
 }
 
-DimensionsScreen::~DimensionsScreen() {
-    for (auto& button : _menuButtons) delete button.data();
-    delete _updateMirelDistanceBtn.data();
-}
+DimensionsScreen::~DimensionsScreen() = default;
 
 bool DimensionsScreen::AcceptFieldValue(float value) {
     // Every distance of the train is a length along it: 0, an empty entry or a negative one is
@@ -105,7 +102,7 @@ platform::Task<void> DimensionsScreen::EnterState() {
     IsEntered.Invoke(true);
     co_await platform::NextFrame(life);
     if (!ExpressFlag::IsEnabled() && !_updateMirelDistanceBtn) {
-        _updateMirelDistanceBtn = new UpdateMirelDistanceBtn(nullptr);
+        _updateMirelDistanceBtn.Reset(new UpdateMirelDistanceBtn(nullptr));
         if (auto* ctx = AlignmentCtx(); ctx && ctx->ScreenContentUI()) ctx->ScreenContentUI()->Add(_updateMirelDistanceBtn);
     }
     if (auto* pad = NumPadController::Instance()) pad->Show();
@@ -121,19 +118,15 @@ void DimensionsScreen::ExitState() {
     _activeField.reset();
     _activeFieldName = DimensionsFields::BetweenUnits;
     if (_updateMirelDistanceBtn) {
-        auto* button = _updateMirelDistanceBtn.data();
-        _updateMirelDistanceBtn.clear();
-        platform::Forget(RemoveDistanceButton(button), "distance button hide");
+        platform::Forget(RemoveDistanceButton(_updateMirelDistanceBtn.Release()), "distance button hide");
     }
 }
 
 platform::Task<void> DimensionsScreen::RemoveDistanceButton(UpdateMirelDistanceBtn* button) {
-    QPointer<UpdateMirelDistanceBtn> leaving(button);
+    // The hide owns the leaving button from here on.
+    platform::ui::OwnedElement<UpdateMirelDistanceBtn> leaving(button);
     co_await leaving->Hide();
-    if (leaving) {
-        leaving->RemoveFromHierarchy();
-        delete leaving.data();
-    }
+    if (leaving) leaving->RemoveFromHierarchy();
 }
 
 void DimensionsScreen::SetActiveField(DimensionsFields field) {

@@ -10,6 +10,7 @@
 
 #include "alignment/models/dimensions.h"
 #include "platform/core/event.h"
+#include "platform/qt/owned_element.h"
 #include "screens/flow/screen.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/update_mirel_distance_btn.h"
@@ -63,7 +64,7 @@ private:
     void RefreshActiveFieldText();
     platform::Task<void> RemoveDistanceButton(UpdateMirelDistanceBtn* button);
 
-    std::vector<QPointer<ActionButton>> _menuButtons;
+    std::vector<platform::ui::OwnedElement<ActionButton>> _menuButtons;
     QPointer<ActionButton> _thermalButton;
     std::vector<ActionButton*> _menu;
     DimensionsFields _activeFieldName = DimensionsFields::BetweenUnits;
@@ -72,7 +73,7 @@ private:
     Screen* _tolerancesState = nullptr;
     Screen* _couplingState = nullptr;
     Screen* _rpmState = nullptr;
-    QPointer<UpdateMirelDistanceBtn> _updateMirelDistanceBtn;
+    platform::ui::OwnedElement<UpdateMirelDistanceBtn> _updateMirelDistanceBtn;
     std::function<void(const std::string&)> _notice;
 };
 

@@ -1,8 +1,7 @@
 #pragma once
 // The thermal growth screen: one thermal growth panel per visit, reached from the side-bar menu
 // of the entry screens.
-#include <QPointer>
-
+#include "platform/qt/owned_element.h"
 #include "screens/flow/screen.h"
 #include "screens/setup/dimensions_screen.h"
 #include "screens/setup/thermal_growth_ui.h"
@@ -11,7 +10,6 @@
 class ThermalGrowthScreen : public BasicAlignment::Screen {
 public:
     explicit ThermalGrowthScreen(BasicAlignment::ScreenManager* ctx);
-    ~ThermalGrowthScreen() override;
 
     // Made on the first call; the entry screens' menu shows it last.
     ActionButton* GetSidebarButton();
@@ -25,6 +23,6 @@ public:
 
 private:
     BasicAlignment::EntryScreensLink _dimensions;
-    QPointer<ActionButton> _sidebarButton;
-    QPointer<ThermalGrowthUI> _thermalGrowthUI;
+    platform::ui::OwnedElement<ActionButton> _sidebarButton;
+    platform::ui::OwnedElement<ThermalGrowthUI> _thermalGrowthUI;
 };

@@ -1,7 +1,6 @@
 #pragma once
 // The screen of the tolerance choice: one tolerances panel per visit over the speed camera.
-#include <QPointer>
-
+#include "platform/qt/owned_element.h"
 #include "screens/flow/screen.h"
 #include "screens/setup/dimensions_screen.h"
 #include "screens/setup/tolerances_ui.h"
@@ -9,7 +8,6 @@
 class TolerancesScreen : public BasicAlignment::Screen {
 public:
     explicit TolerancesScreen(BasicAlignment::ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {}
-    ~TolerancesScreen() override;
 
     // The side-bar menu it shares with the other entry screens.
     void SetDimensionsScreen(BasicAlignment::DimensionsScreen* screen) { _dimensions.Set(screen); }
@@ -21,5 +19,5 @@ public:
 
 private:
     BasicAlignment::EntryScreensLink _dimensions;
-    QPointer<TolerancesUI> _tolerancesUI;
+    platform::ui::OwnedElement<TolerancesUI> _tolerancesUI;
 };

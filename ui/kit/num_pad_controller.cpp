@@ -11,7 +11,8 @@ NumPadController::NumPadController(ISetupScreens* screens, platform::ui::Element
 
 NumPadController::~NumPadController() {
     for (auto& undo : _subscriptions) undo();
-    if (_numPad && !_numPad->Parent()) delete _numPad.data();
+    // A shown pad goes with the tree it sits in.
+    _numPad.ResetUnlessAttached();
     if (_instance == this) _instance = nullptr;
 }
 
@@ -21,7 +22,7 @@ void NumPadController::Initialize() {
         _subscriptions.push_back(
             _statesCtx->ActiveFieldChanged().Subscribe([this](DimensionsFields f) { OnDimensionFieldChanged(f); }));
     }
-    _numPad = new NumPad(this, KeypadLayout::StyleResource);
+    _numPad.Reset(new NumPad(this, KeypadLayout::StyleResource));
     _subscriptions.push_back(textValueChanged.Subscribe([this] { OnTextValueChanged(); }));
 }
 
@@ -116,7 +117,7 @@ platform::Task<void> NumPadController::ShowAsync() {
         textValueChanged.Invoke();
         co_return;
     }
-    QPointer<NumPad> pad = _numPad;
+    QPointer<NumPad> pad = _numPad.Get();
     // A pad hidden before its slide-in began may still carry the class.
     pad->RemoveFromClassList(KeypadLayout::StyleEnabled);
     _root->Add(pad);
@@ -129,7 +130,7 @@ platform::Task<void> NumPadController::ShowAsync() {
 
 platform::Task<void> NumPadController::HideAsync() {
     if (!_root || !_root->Q<NumPad>()) co_return;
-    QPointer<NumPad> pad = _numPad;
+    QPointer<NumPad> pad = _numPad.Get();
     QPointer<platform::ui::Element> root = _root;
     pad->RemoveFromClassList(KeypadLayout::StyleEnabled);
     co_await platform::Delay(HideDelayMs);

@@ -15,15 +15,16 @@ ToleranceInputDialogController::ToleranceInputDialogController(Element* root) : 
 
 ToleranceInputDialogController::~ToleranceInputDialogController() {
     if (_textSubscription) _textSubscription();
-    if (_dialog && !_dialog->Parent()) delete _dialog.data();
-    if (_numPad && !_numPad->Parent()) delete _numPad.data();
+    // Shown ones go with the tree they sit in.
+    _dialog.ResetUnlessAttached();
+    _numPad.ResetUnlessAttached();
     if (_instance == this) _instance = nullptr;
 }
 
 void ToleranceInputDialogController::Initialize() {
     _instance = this;
-    _dialog = new ToleranceInputDialog(this, ToleranceInputDialog::StyleResource);
-    _numPad = new ToleranceNumPad(this, KeypadLayout::StyleResource);
+    _dialog.Reset(new ToleranceInputDialog(this, ToleranceInputDialog::StyleResource));
+    _numPad.Reset(new ToleranceNumPad(this, KeypadLayout::StyleResource));
     auto field = [this](const char* row, const char* value) -> Label* {
         auto* container = _dialog->Q("AddToleranceContainer");
         auto* r = container ? container->Q(row) : nullptr;
@@ -144,8 +145,8 @@ platform::Task<void> ToleranceInputDialogController::ShowAsync() {
         if (auto* l = _dialog->CardUnits(card)) l->SetText(_units.second);
     }
     _dialog->ShowMessage({});
-    QPointer<ToleranceInputDialog> dialog = _dialog;
-    QPointer<ToleranceNumPad> pad = _numPad;
+    QPointer<ToleranceInputDialog> dialog = _dialog.Get();
+    QPointer<ToleranceNumPad> pad = _numPad.Get();
     _root->Add(dialog);
     _root->Add(pad);
     SetVisible(true);
@@ -156,8 +157,8 @@ platform::Task<void> ToleranceInputDialogController::ShowAsync() {
 }
 
 platform::Task<void> ToleranceInputDialogController::HideAsync() {
-    QPointer<ToleranceInputDialog> dialog = _dialog;
-    QPointer<ToleranceNumPad> pad = _numPad;
+    QPointer<ToleranceInputDialog> dialog = _dialog.Get();
+    QPointer<ToleranceNumPad> pad = _numPad.Get();
     if (dialog && _root && dialog->Parent() == _root) {
         dialog->RemoveFromClassList(ToleranceInputDialog::StyleVisible);
         if (pad) pad->RemoveFromClassList(KeypadLayout::StyleEnabled);
