@@ -158,7 +158,7 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         auto& rpm = scene.CreateObject("RpmScreen").AddComponent<RpmScreen>(&screens);
         auto& coupling = scene.CreateObject("CouplingScreen").AddComponent<CouplingScreen>(&screens);
         auto& tolerances = scene.CreateObject("TolerancesScreen").AddComponent<TolerancesScreen>(&screens);
-        scene.CreateObject("ThermalGrowthScreen").AddComponent<ThermalGrowthScreen>(&screens);
+        auto& thermal = scene.CreateObject("ThermalGrowthScreen").AddComponent<ThermalGrowthScreen>(&screens);
         auto& guard = scene.CreateObject("RotationGuard")
                           .AddComponent<Owned<ValidateTargetDevicesRotation>>(std::make_unique<ValidateTargetDevicesRotation>(&StandGuardView::Scene()));
         auto& softFoot = scene.CreateObject("SoftFootScreen").AddComponent<SoftFootScreen>(&screens, &guard.Get());
@@ -187,6 +187,10 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         dimensions.SetCouplingState(&coupling);
         dimensions.SetTolerancesState(&tolerances);
         rpm.SetTolerancesState(&tolerances);
+        rpm.SetDimensionsScreen(&dimensions);
+        coupling.SetDimensionsScreen(&dimensions);
+        tolerances.SetDimensionsScreen(&dimensions);
+        thermal.SetDimensionsScreen(&dimensions);
         softFoot.SetSetupScreen(&setup);
         measurement.SetSetupScreen(&setup);
         measurement.SetResultsScreen(&results);
@@ -201,7 +205,7 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
                                              &ShowReport});
 
         auto& controllers = scene.CreateObject("UIControllers");
-        auto& port = controllers.AddComponent<Owned<SetupScreensPort>>(std::make_unique<SetupScreensPort>(&screens));
+        auto& port = controllers.AddComponent<Owned<SetupScreensPort>>(std::make_unique<SetupScreensPort>(&screens, EntryScreens{&dimensions, &rpm, &coupling}));
         controllers.AddComponent<NumPadController>(&port.Get(), content);
         controllers.AddComponent<DimensionFieldTabsController>(&port.Get(), content);
         // The standard tolerances' add button opens this dialog.
@@ -216,7 +220,7 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         // The machine train in 3D under the UI panels; the screens drive it. The home screen's
         // first picture has no 3D in it (the stand is hidden there), so the view starts after it.
         auto& world = Stand::StandWorld::AddTo(scene, StandWindow(), Stand::StandWorld::ViewStart::AfterFirstFrame);
-        if (auto* stand = MeasuringStandView::Instance()) stand->SetTapRoutes(SetupScreensTapRoutes());
+        if (auto* stand = MeasuringStandView::Instance()) stand->SetTapRoutes(SetupScreensTapRoutes({&dimensions, &rpm, &coupling}));
         Report::InstallStandPictures(world, screens);
         auto& models = scene.CreateObject("Models");
         models.AddComponent<ModelComponent>(std::make_unique<Models::Settings>());

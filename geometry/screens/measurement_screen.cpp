@@ -59,7 +59,7 @@ void MeasurementScreen::Initialize() {
     auto* ui = new MeasurementUI([] {
         if (auto* m = MeasurementModel::Instance()) platform::Forget(m->Measure(), "geometry reading");
     });
-    _screenUI = ui;
+    _screenUI.Reset(ui);
 
     auto* measurement = MeasurementModel::Instance();
     auto* setup = SetupModel::Instance();

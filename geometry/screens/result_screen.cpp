@@ -55,7 +55,7 @@ void ResultScreen::Initialize() {
         },
         Text(i18n.result.sideBarResult.AutoBaseBtn), ActionButton::Color::Blue, true, {}, "restart-icon-btn");
     _sidebarButtons = {_back, _basePoints, _autoBase};
-    _screenUI = new ResultUI([this](ResultVisualizerType type) { OnVisualizerChosen(type); });
+    _screenUI.Reset(new ResultUI([this](ResultVisualizerType type) { OnVisualizerChosen(type); }));
 
     auto* result = ResultModel::Instance();
     if (!result) return;

@@ -15,6 +15,7 @@
 #include "platform/core/awaitables.h"
 #include "platform/core/log.h"
 #include "platform/qt/element.h"
+#include "platform/qt/owned_element.h"
 #include "platform/qt/scene.h"
 #include "platform/qt/style_sheet.h"
 #include "platform/qt/ui_document.h"
@@ -81,10 +82,8 @@ public:
         ~Screen() override {
             *_alive = false;
             // A UI inside the panel goes with the panel; one taken out is ours.
-            if (_screenUI && !_screenUI->parent()) delete _screenUI.data();
-            for (auto& b : _ownedButtons) {
-                if (b && !b->parent()) delete b.data();
-            }
+            _screenUI.ResetUnlessAttached();
+            for (auto& b : _ownedButtons) b.ResetUnlessAttached();
         }
 
         T ScreenType() const { return _screenType; }
@@ -102,7 +101,7 @@ public:
                 return;
             }
             if (auto* content = _screenManager->ScreenContentUI()) content->Add(_screenUI);
-            platform::Forget(ShowNextFrame(_screenUI), "screen UI show");
+            platform::Forget(ShowNextFrame(_screenUI.Get()), "screen UI show");
         }
         virtual void OnScreenExit() {
             ++_exitCount;
@@ -116,13 +115,13 @@ public:
 
     protected:
         friend class ScreenManager;
-        QPointer<ScreenUI> _screenUI;
+        platform::ui::OwnedElement<ScreenUI> _screenUI;
         std::vector<ActionButton*> _sidebarButtons;
         ScreenManager* _screenManager = nullptr;
         std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
     private:
-        std::vector<QPointer<ActionButton>> _ownedButtons;
+        std::vector<platform::ui::OwnedElement<ActionButton>> _ownedButtons;
         static platform::Task<void> ShowNextFrame(QPointer<ScreenUI> ui) {
             co_await platform::NextFrame();
             if (ui) ui->Show();

@@ -53,7 +53,7 @@ void SetupScreen::Initialize() {
     _measure = new ActionButton([this] { Manager()->SetActive(ScreenType::Measurement); }, Text(texts.MeasureBtn),
                                 ActionButton::Color::Blue, true, {}, "Measure");
     _sidebarButtons = {_dimensions, _measure};
-    _screenUI = new SetupUI();
+    _screenUI.Reset(new SetupUI());
     auto* setup = SetupModel::Instance();
     if (!setup) return;
     _unBind[0] = platform::Autorun(setup->Lifetime(), [setup] {
@@ -101,7 +101,7 @@ void DimensionsScreen::Initialize() {
     _instance = this;
     auto* ui = new DimensionsUI([this](float v) { OnDimensionValueConfirmed(v); });
     _digitalPad = ui->DigitalPad();
-    _screenUI = ui;
+    _screenUI.Reset(ui);
     _sidebarButtons = {new ActionButton([this] { Manager()->SetActive(ScreenType::Setup); },
                                         Text(Internationalization::I18n::Current().common.sideBarCommon.BackBtn),
                                         ActionButton::Color::Blue, true, {}, "Back")};

@@ -40,7 +40,6 @@ HomeScreen::HomeScreen(BasicAlignment::ScreenManager* ctx, platform::ui::Element
 
 HomeScreen::~HomeScreen() {
     *_alive = false;
-    if (_homeUI) delete _homeUI.data();
 }
 
 void HomeScreen::Awake() { _videoPreview = Object().GetComponent<VideoPreview>(); }
@@ -85,13 +84,14 @@ Task<void> HomeScreen::EnterState() {
     int64_t lastDateAlignment = 0;
     if (auto* settings = Models::Settings::Instance()) lastDateAlignment = settings->LastAlignmentDate().value_or(0);
 
-    if (_homeUI) delete _homeUI.data();
-    _homeUI = new HomeUI(
+    // The panel of a former entry goes before the new one is made.
+    _homeUI.Reset();
+    _homeUI.Reset(new HomeUI(
         HomeUI::ConnectionType::Manual,
         [this](const std::string& aos, const std::string& aom) { OnConnect(aos, aom); },
         [this](ModelMode mode) { ChangeMode(mode); }, [this] { NewAlignment(); }, [this] { ContinueAlignment(); },
         [this] { DemoAlignment(); }, [this] { MainMenu(); },
-        [this] { platform::Forget(RestartConnection(), "search again"); }, lastDateAlignment);
+        [this] { platform::Forget(RestartConnection(), "search again"); }, lastDateAlignment));
     _uiRoot->Add(_homeUI);
     _scanTarget->Panel = _homeUI;
 
@@ -253,8 +253,7 @@ void HomeScreen::ExitState() {
     if (_topBar) _topBar->Style().SetDisplay(platform::ui::Display::Flex);
     if (_sideBar) _sideBar->Style().SetDisplay(platform::ui::Display::Flex);
     _scanTarget->Panel = nullptr;
-    platform::Forget(RemovePanel(_homeUI), "home panel hide");
-    _homeUI = nullptr;
+    platform::Forget(RemovePanel(_homeUI.Release()), "home panel hide");
 }
 
 Task<void> HomeScreen::RemovePanel(QPointer<HomeUI> panel) {

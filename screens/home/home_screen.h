@@ -15,6 +15,7 @@
 #include "core/model/reactive_model_behaviour.h"
 #include "device/link/transport/i_home_ui.h"
 #include "platform/core/task.h"
+#include "platform/qt/owned_element.h"
 #include "screens/home/home_ui.h"
 #include "screens/home/user_agreement.h"
 #include "screens/flow/screen.h"
@@ -86,7 +87,7 @@ private:
     std::vector<Libraries::ReactiveModelBehaviour*> _models;
     bool _modelsSet = false;
     VideoPreview* _videoPreview = nullptr;
-    QPointer<HomeUI> _homeUI;
+    platform::ui::OwnedElement<HomeUI> _homeUI;
     QPointer<UserAgreement> _agreement;
     DeviceLink::ConnectionService* _connectionService = nullptr;
     QPointer<platform::ui::Element> _topBar;

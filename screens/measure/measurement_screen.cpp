@@ -56,13 +56,10 @@ MeasurementScreen::~MeasurementScreen() {
     for (auto& dispose : _unBinds) dispose();
     _unBinds.clear();
     if (_instance == this) _instance = nullptr;
-    for (auto& button : _ownedButtons) {
-        if (!button) continue;
-        if (button->Parent()) button->RemoveFromHierarchy();
-        delete button.data();
-    }
-    if (_resultsTable && !_resultsTable->Parent()) delete _resultsTable.data();
-    if (_measurementUIScreen && !_measurementUIScreen->Parent()) delete _measurementUIScreen.data();
+    _ownedButtons.clear();
+    // The table and the measuring UI in the screen content go with it.
+    _resultsTable.ResetUnlessAttached();
+    _measurementUIScreen.ResetUnlessAttached();
 }
 
 MeasurementScreen* MeasurementScreen::Instance() { return _instance; }
@@ -79,7 +76,7 @@ void MeasurementScreen::OnDestroy() {
 }
 
 void MeasurementScreen::EnsureMeasurementUI() {
-    if (!_measurementUIScreen) _measurementUIScreen = new MeasurementUI();
+    if (!_measurementUIScreen) _measurementUIScreen.Reset(new MeasurementUI());
     if (!_measurementUIScreen->Parent() && _screenContent) {
         _measurementUIScreen->Style().SetDisplay(Display::None);
         _screenContent->Add(_measurementUIScreen);
@@ -87,14 +84,10 @@ void MeasurementScreen::EnsureMeasurementUI() {
 }
 
 void MeasurementScreen::ReleaseOldButtons() {
-    std::vector<QPointer<ActionButton>> kept;
-    for (auto& button : _ownedButtons) {
-        if (!button) continue;
-        // Still in the side bar (a pinned set or a switch under way): the bar lets it go later.
-        if (button->Parent()) kept.push_back(button);
-        else delete button.data();
-    }
-    _ownedButtons = std::move(kept);
+    // Still in the side bar (a pinned set or a switch under way): the bar lets it go later.
+    std::erase_if(_ownedButtons, [](const platform::ui::OwnedElement<ActionButton>& button) {
+        return !button || !button->Parent();
+    });
 }
 
 platform::Task<void> MeasurementScreen::EnterState() {
@@ -113,7 +106,9 @@ platform::Task<void> MeasurementScreen::EnterState() {
     _tableButton = new Badget<ActionButton>(
         _tablesButton.data(), [](ActionButton* b) { return b->ChildAt(0) ? b->ChildAt(0) : b; },
         results ? results->NumberOfAllResults() : 0);
-    _ownedButtons.insert(_ownedButtons.end(), {_backButton, _resultsButton, _tablesButton});
+    for (ActionButton* button : {_backButton.data(), _resultsButton.data(), _tablesButton.data()}) {
+        _ownedButtons.emplace_back(button);
+    }
     _sidebarButtons = {_backButton, _resultsButton, _tablesButton};
     if (results && !results->IsPrimary() && _reportButton) {
         if (ActionButton* report = _reportButton()) _sidebarButtons.push_back(report);
@@ -343,7 +338,7 @@ platform::Task<void> MeasurementScreen::ShowMeasurementUI(platform::Cancellation
 }
 
 platform::Task<void> MeasurementScreen::HideMeasurementUI(platform::CancellationToken token) {
-    QPointer<MeasurementUI> ui = _measurementUIScreen;
+    QPointer<MeasurementUI> ui = _measurementUIScreen.Get();
     if (!ui) co_return;
     if (ui->Resolved().GetDisplay() == Display::None && !ui->IsActive()) co_return;
     co_await ui->FadeOut();
@@ -363,7 +358,7 @@ platform::Task<void> MeasurementScreen::ShowResultsTable(platform::CancellationT
     if (!*alive || token.IsCancellationRequested()) co_return;
     co_await platform::Delay(SHOW_TABLE_DELAY_MS, token);
     if (!*alive || !_screenContent) co_return;
-    _resultsTable = new MeasurementTable();
+    _resultsTable.Reset(new MeasurementTable());
     _screenContent->Add(_resultsTable);
     _resultsTable->Show();
     // The table lies where the gauges' half rings stand: they give way while it shows.
@@ -378,17 +373,13 @@ platform::Task<void> MeasurementScreen::HideResultsTable(platform::CancellationT
     if (auto* gauges = MeasuringInformationView::Instance(); gauges && gauges->ActiveRoot()) {
         gauges->ActiveRoot()->Style().Clear(platform::ui::StyleProp::Opacity);
     }
+    if (_resultsTable && !_resultsTable->IsAttached()) _resultsTable.Reset();
     if (_resultsTable) {
-        QPointer<MeasurementTable> table = _resultsTable;
-        _resultsTable = nullptr;
-        if (table->IsAttached()) {
-            co_await table->Hide();
-            if (table && table->Parent()) {
-                table->RemoveFromHierarchy();
-                table->deleteLater();
-            }
-        } else {
-            delete table.data();
+        QPointer<MeasurementTable> table = _resultsTable.Release();
+        co_await table->Hide();
+        if (table && table->Parent()) {
+            table->RemoveFromHierarchy();
+            table->deleteLater();
         }
     }
     if (!*alive) co_return;

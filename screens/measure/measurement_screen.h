@@ -11,6 +11,7 @@
 #include "platform/core/cancellation.h"
 #include "platform/core/reactive.h"
 #include "platform/core/task.h"
+#include "platform/qt/owned_element.h"
 #include "screens/measure/measurement_table.h"
 #include "screens/measure/measurement_ui.h"
 #include "screens/flow/screen.h"
@@ -92,10 +93,11 @@ private:
     QPointer<ActionButton> _resultsButton;
     QPointer<ActionButton> _tablesButton;
     BadgetBase* _tableButton = nullptr;
-    std::vector<QPointer<ActionButton>> _ownedButtons;
+    // The side-bar buttons of this and former visits; one that the bar still shows waits for it.
+    std::vector<platform::ui::OwnedElement<ActionButton>> _ownedButtons;
     std::function<ActionButton*()> _reportButton;
-    QPointer<MeasurementUI> _measurementUIScreen;
-    QPointer<MeasurementTable> _resultsTable;
+    platform::ui::OwnedElement<MeasurementUI> _measurementUIScreen;
+    platform::ui::OwnedElement<MeasurementTable> _resultsTable;
     std::vector<platform::Unsubscribe> _unBinds;
     std::unique_ptr<platform::CancellationTokenSource> _visualTransitionCts;
     bool _isNavigatingAway = false;

@@ -130,24 +130,22 @@ MeasurementUI::MeasurementUI(const QString& styleRes) : CustomElement(styleRes) 
     HierarchyAdd(_controls);
     HierarchyAdd(_resultPreview);
 
-    _measureProgress = new ActionButton::ProgressBar();
+    _measureProgress.Reset(new ActionButton::ProgressBar());
     CreateChangeView();
 }
 
 MeasurementUI::~MeasurementUI() {
     *_alive = false;
     Unbind();
+    // The overlay sits over the whole document, outside this tree: it goes with this UI.
     if (_methodSettings) {
         for (auto& unsubscribe : _methodSettingsSubscriptions) unsubscribe();
-        _methodSettings->RemoveFromHierarchy();
-        delete _methodSettings.data();
+        _methodSettings.Reset();
     }
-    // The top bar does not own what a screen put into its slot.
-    if (_changeView) {
-        if (_changeView->Parent()) _changeView->RemoveFromHierarchy();
-        delete _changeView.data();
-    }
-    if (_measureProgress && !_measureProgress->Parent()) delete _measureProgress;
+    // The top bar does not own what a screen put into its slot: the member deletes it.
+    // The progress bar and the engineering view go with the tree they sit in, if any.
+    _measureProgress.ResetUnlessAttached();
+    _engineeringView.ResetUnlessAttached();
 }
 
 void MeasurementUI::CreateSelectMethod() {
@@ -163,8 +161,8 @@ void MeasurementUI::CreateSelectMethod() {
 void MeasurementUI::CreateChangeView() {
     QString ev = QString::fromStdString(Internationalization::I18n::Current().measurement.ExpertViewLbl);
     if (ev.trimmed().isEmpty()) ev = "EV";
-    _changeView = new SwitchItems({"3D", "2D", ev}, [this](uint32_t v) { ChangeView(static_cast<ViewType>(v)); }, 0, {},
-                                  SwitchItems::Type::Text);
+    _changeView.Reset(new SwitchItems({"3D", "2D", ev}, [this](uint32_t v) { ChangeView(static_cast<ViewType>(v)); }, 0,
+                                      {}, SwitchItems::Type::Text));
 }
 
 void MeasurementUI::ChangeView(ViewType v) {
@@ -183,8 +181,7 @@ void MeasurementUI::ChangeView(ViewType v) {
         if (_engineeringView) {
             // The preview comes back before the view goes.
             _resultPreview->RemoveFromHierarchy();
-            _engineeringView->RemoveFromHierarchy();
-            delete _engineeringView.data();
+            _engineeringView.Reset();
         }
         HierarchyAdd(_resultPreview);
         if (auto* panel = DeviceMeasurementDataUI::Instance()) panel->Show();
@@ -192,7 +189,7 @@ void MeasurementUI::ChangeView(ViewType v) {
         _selectMethod->SetLayout(SelectMethods::Type::Vertical);
         return;
     }
-    _engineeringView = new EngineeringView(_resultPreview);
+    _engineeringView.Reset(new EngineeringView(_resultPreview));
     HierarchyInsert(0, _engineeringView);
     _topContainer->Style().SetDisplay(Display::None);
     if (auto* overlay = MeasuringInformationView::Instance())
@@ -309,26 +306,25 @@ void MeasurementUI::EnsureMethodSettingsCreated() {
     if (auto* root = GetPanel()) root->Add(overlay);
     else Add(overlay);
     overlay->Hide();
-    _methodSettings = overlay;
+    _methodSettings.Reset(overlay);
 }
 
 void MeasurementUI::ShowMethodSettings() {
     EnsureMethodSettingsCreated();
-    QPointer<Measurements::MethodSettings> overlay = _methodSettings;
+    QPointer<Measurements::MethodSettings> overlay = _methodSettings.Get();
     overlay->RefreshFromModel();
     overlay->Style().SetDisplay(Display::Flex);
     QPointer<MeasurementUI> self(this);
     Schedule()
         .Execute([self, overlay] {
-            if (self && overlay && self->_methodSettings == overlay) overlay->Show();
+            if (self && overlay && self->_methodSettings.Get() == overlay) overlay->Show();
         })
         ->StartingIn(FADE_IN_DELAY_MS);
 }
 
 void MeasurementUI::HideMethodSettings() {
     if (!_methodSettings) return;
-    QPointer<Measurements::MethodSettings> overlay = _methodSettings;
-    _methodSettings = nullptr;
+    QPointer<Measurements::MethodSettings> overlay = _methodSettings.Release();
     auto subscriptions = std::move(_methodSettingsSubscriptions);
     _methodSettingsSubscriptions.clear();
     for (auto& unsubscribe : subscriptions) unsubscribe();

@@ -10,6 +10,7 @@
 
 #include "platform/core/reactive.h"
 #include "platform/core/task.h"
+#include "platform/qt/owned_element.h"
 #include "screens/measure/engineering_view.h"
 #include "screens/measure/method_settings.h"
 #include "screens/measure/result_preview.h"
@@ -119,11 +120,11 @@ private:
     ActionButton* _restartBtn = nullptr;
     ActionButton* _stopBtn = nullptr;
     SelectMethods* _selectMethod = nullptr;
-    QPointer<SwitchItems> _changeView;
-    ActionButton::ProgressBar* _measureProgress = nullptr;
+    platform::ui::OwnedElement<SwitchItems> _changeView;
+    platform::ui::OwnedElement<ActionButton::ProgressBar> _measureProgress;
     ResultPreview* _resultPreview = nullptr;
-    QPointer<Measurements::MethodSettings> _methodSettings;
-    QPointer<EngineeringView> _engineeringView;
+    platform::ui::OwnedElement<Measurements::MethodSettings> _methodSettings;
+    platform::ui::OwnedElement<EngineeringView> _engineeringView;
     std::vector<platform::Unsubscribe> _methodSettingsSubscriptions;
     ViewType _currentViewType = ViewType::ThreeD;
     std::vector<platform::Unsubscribe> _binds;

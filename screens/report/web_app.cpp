@@ -11,11 +11,6 @@ WebApp::WebApp(Platform platform) : Libraries::WebView(std::move(platform)), _im
 
 WebApp::~WebApp() {
     if (g_instance == this) g_instance = nullptr;
-    // The shared button is the host's: the side bars only show it.
-    if (_reportButton) {
-        if (_reportButton->Parent()) _reportButton->RemoveFromHierarchy();
-        delete _reportButton.data();
-    }
 }
 
 WebApp* WebApp::Instance() { return g_instance; }
@@ -32,8 +27,8 @@ ActionButton* WebApp::CreateReportButton(std::function<void()> onClick) {
 }
 
 ActionButton* WebApp::GetReportButton() {
-    if (!_reportButton) _reportButton = CreateReportButton();
-    return _reportButton.data();
+    if (!_reportButton) _reportButton.Reset(CreateReportButton());
+    return _reportButton.Get();
 }
 
 std::vector<std::filesystem::path> WebApp::PageFiles(const std::string& pageFile, const std::string& fragment) const {

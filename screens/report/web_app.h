@@ -7,6 +7,7 @@
 #include <string>
 
 #include "alignment/report/report_data.h"
+#include "platform/qt/owned_element.h"
 #include "screens/report/report_images.h"
 #include "screens/report/web_view.h"
 #include "ui/kit/action_button.h"
@@ -43,5 +44,6 @@ protected:
 private:
     Report::SceneInputs _sceneInputs;
     Report::ReportImages _images;
-    QPointer<ActionButton> _reportButton;
+    // The shared button is the host's: the side bars only show it.
+    platform::ui::OwnedElement<ActionButton> _reportButton;
 };

@@ -46,7 +46,7 @@ bool ExpressService::IsEnabled() { return Current() && Current()->_isActive; }
 ExpressService::~ExpressService() {
     for (auto& cleanup : _cleanupActions) cleanup();
     // An attached panel belongs to its parent.
-    if (_controlEndExpress && !_controlEndExpress->Parent()) delete _controlEndExpress.data();
+    _controlEndExpress.ResetUnlessAttached();
 }
 
 std::vector<ActionButton*> ExpressService::CreateSidebar() {
@@ -106,9 +106,9 @@ void ExpressService::Enable() {
         if (refs.ExpressSetup) refs.Manager->SetSetupScreen(refs.ExpressSetup);
         refs.Manager->PinSidebar(CreateSidebar());
     }
-    if (!_controlEndExpress) _controlEndExpress = new ControlEndExpress([] {
+    if (!_controlEndExpress) _controlEndExpress.Reset(new ControlEndExpress([] {
         if (Current()) Current()->EnterAlignment();
-    });
+    }));
     ShortenStand();
     AddExpressStyleSheet();
     if (auto* stand = MeasuringStandView::FindInstance())
@@ -214,12 +214,7 @@ void ExpressService::Disable(bool enterAlignment) {
     RestoreStand();
     if (auto* stand = MeasuringStandView::FindInstance())
         stand->CameraControl().SetActiveCamera(MeasuringStandView::Cameras::Type::Setup, false);
-    if (_controlEndExpress) {
-        QPointer<ControlEndExpress> panel = _controlEndExpress;
-        _controlEndExpress = nullptr;
-        if (panel->Parent()) panel->RemoveFromHierarchy();
-        delete panel.data();
-    }
+    _controlEndExpress.Reset();
     RemoveExpressStyleSheet();
     const auto& refs = Refs();
     BasicAlignment::ScreenManager* manager = refs.Manager;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/event.h"
+#include "platform/qt/owned_element.h"
 #include "platform/qt/style_sheet.h"
 #include "platform/scene3d/math3d.h"
 
@@ -86,7 +87,7 @@ private:
     std::unique_ptr<ActionButton> _backButton;
     std::unique_ptr<ActionButton> _resultsButton;
     std::unique_ptr<ActionButton> _reportButton;
-    QPointer<ControlEndExpress> _controlEndExpress;
+    platform::ui::OwnedElement<ControlEndExpress> _controlEndExpress;
     std::optional<platform::scene3d::Vec3> _initialRpmPosition;
     std::optional<platform::scene3d::Vec3> _initialCouplingPosition;
     platform::ui::StyleSheetPtr _expressStyleSheet;

@@ -38,10 +38,7 @@ platform::Task<void> ContinueButton::Hide() {
 ExpressSetupScreen::ExpressSetupScreen(BasicAlignment::ScreenManager* ctx, References references)
     : Screen(ctx, AlignmentSteps::SETUP), _refs(references) {}
 
-ExpressSetupScreen::~ExpressSetupScreen() {
-    if (_continueButton) delete _continueButton.data();
-    if (_updateMirelDistanceBtn) delete _updateMirelDistanceBtn.data();
-}
+ExpressSetupScreen::~ExpressSetupScreen() = default;
 
 platform::Task<void> ExpressSetupScreen::EnterState() {
     if (auto* stand = MeasuringStandView::FindInstance())
@@ -52,14 +49,14 @@ platform::Task<void> ExpressSetupScreen::EnterState() {
     if (!_continueButton) {
         BasicAlignment::ScreenManager* manager = AlignmentCtx();
         Screen* measurement = _refs.Measurement;
-        _continueButton = new ContinueButton([manager, measurement] {
+        _continueButton.Reset(new ContinueButton([manager, measurement] {
             if (manager && measurement) platform::Forget(manager->SwitchState(measurement), "express continue");
-        });
+        }));
         if (_refs.ScreenContent) _refs.ScreenContent->HierarchyAdd(_continueButton);
     }
     _continueButton->Show();
     if (!_updateMirelDistanceBtn) {
-        _updateMirelDistanceBtn = new UpdateMirelDistanceBtn(&BasicAlignment::DimensionsScreen::RequestUnitsDistance);
+        _updateMirelDistanceBtn.Reset(new UpdateMirelDistanceBtn(&BasicAlignment::DimensionsScreen::RequestUnitsDistance));
         if (_refs.ScreenContent) _refs.ScreenContent->HierarchyAdd(_updateMirelDistanceBtn);
     }
     _updateMirelDistanceBtn->Show();
@@ -82,25 +79,21 @@ void ExpressSetupScreen::ExitState() {
                          }),
                          "express labels hide");
     }
+    // Each hide owns its leaving button from here on.
     if (_updateMirelDistanceBtn) {
-        QPointer<UpdateMirelDistanceBtn> distance = _updateMirelDistanceBtn;
-        _updateMirelDistanceBtn = nullptr;
-        platform::Forget(platform::Spawn([distance]() -> platform::Task<void> {
-                             if (!distance) co_return;
-                             auto hide = distance->Hide();
-                             co_await hide;
-                             if (distance) delete distance.data();
+        platform::Forget(platform::Spawn([distance = QPointer<UpdateMirelDistanceBtn>(
+                                              _updateMirelDistanceBtn.Release())]() -> platform::Task<void> {
+                             platform::ui::OwnedElement<UpdateMirelDistanceBtn> leaving(distance.data());
+                             if (!leaving) co_return;
+                             co_await leaving->Hide();
                          }),
                          "express distance hide");
     }
     if (!_continueButton) return;
-    QPointer<ContinueButton> button = _continueButton;
-    _continueButton = nullptr;
-    platform::Forget(platform::Spawn([button]() -> platform::Task<void> {
-                         if (!button) co_return;
-                         auto hide = button->Hide();
-                         co_await hide;
-                         if (button) delete button.data();
+    platform::Forget(platform::Spawn([button = QPointer<ContinueButton>(_continueButton.Release())]() -> platform::Task<void> {
+                         platform::ui::OwnedElement<ContinueButton> leaving(button.data());
+                         if (!leaving) co_return;
+                         co_await leaving->Hide();
                      }),
                      "express continue hide");
 }

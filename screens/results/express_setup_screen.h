@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "platform/core/task.h"
+#include "platform/qt/owned_element.h"
 #include "screens/flow/screen.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/update_mirel_distance_btn.h"
@@ -38,6 +39,6 @@ public:
 
 private:
     References _refs;
-    QPointer<ContinueButton> _continueButton;
-    QPointer<UpdateMirelDistanceBtn> _updateMirelDistanceBtn;
+    platform::ui::OwnedElement<ContinueButton> _continueButton;
+    platform::ui::OwnedElement<UpdateMirelDistanceBtn> _updateMirelDistanceBtn;
 };

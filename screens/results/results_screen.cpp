@@ -28,7 +28,6 @@ ResultsScreen::ResultsScreen(BasicAlignment::ScreenManager* ctx, References refe
 
 ResultsScreen::~ResultsScreen() {
     if (g_instance == this) g_instance = nullptr;
-    if (_resultsUI) delete _resultsUI.data();
 }
 
 ResultsScreen* ResultsScreen::Instance() { return g_instance; }
@@ -144,14 +143,11 @@ platform::Task<void> ResultsScreen::BuildContent(std::shared_ptr<int> visit) {
     QPointer<ResultsUI> content = new ResultsUI(result, &ResultsScreen::MachineViewOf, &ResultsScreen::SelectedResultCorrections, view && view->IsTurnedAround(),
                                                 spacer, _liveButton, _virtualAlignmentButton, ResultsUI::StyleResource,
                                                 _refs.Pictures);
-    _resultsUI = content;
+    // The screen owns it until its exit hands it to the hide.
+    _resultsUI.Reset(content);
     const platform::CancellationToken life = LifeToken();
     co_await platform::NextFrame(life);
-    if (!content) co_return;
-    if (_visit != visit) {
-        delete content.data();
-        co_return;
-    }
+    if (!content || _visit != visit) co_return;
     if (_refs.ScreenContent) _refs.ScreenContent->HierarchyAdd(content);
     co_await platform::Delay(ShowContentDelayMs, life);
     if (content && _visit == visit) platform::Forget(content->Show(), "results show");
@@ -164,17 +160,15 @@ platform::Task<void> ResultsScreen::HideStandLater(std::shared_ptr<int> visit) {
 }
 
 platform::Task<void> ResultsScreen::HideContent(QPointer<ResultsUI> content) {
-    co_await content->Hide();
-    if (content) delete content.data();
+    // The hide owns the leaving content from here on.
+    platform::ui::OwnedElement<ResultsUI> leaving(content.data());
+    if (!leaving) co_return;
+    co_await leaving->Hide();
 }
 
 void ResultsScreen::ExitState() {
     _visit = std::make_shared<int>(0);
-    if (_resultsUI) {
-        QPointer<ResultsUI> content = _resultsUI;
-        _resultsUI = nullptr;
-        platform::Forget(HideContent(content), "results hide");
-    }
+    if (_resultsUI) platform::Forget(HideContent(_resultsUI.Release()), "results hide");
     SetStandVisible(true);
     QueueDisplayRecord(ExitDisplayRecord());
 }

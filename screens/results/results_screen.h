@@ -8,6 +8,7 @@
 
 #include "device/link/lcd_config.h"
 #include "platform/qt/element.h"
+#include "platform/qt/owned_element.h"
 #include "screens/results/results_ui.h"
 #include "screens/flow/screen.h"
 
@@ -71,7 +72,7 @@ private:
     void SetStandVisible(bool visible);
 
     References _refs;
-    QPointer<ResultsUI> _resultsUI;
+    platform::ui::OwnedElement<ResultsUI> _resultsUI;
     QPointer<ActionButton> _liveButton;
     QPointer<ActionButton> _virtualAlignmentButton;
     std::vector<std::unique_ptr<ActionButton>> _ownedButtons;

@@ -3,22 +3,13 @@
 #include "alignment/models/measurement_setup.h"
 #include "platform/core/awaitables.h"
 #include "screens/flow/screen_manager.h"
-#include "screens/setup/dimensions_screen.h"
 #include "screens/setup/setup_stand.h"
 #include "screens/setup/num_pad_controller.h"
 
-using BasicAlignment::DimensionsScreen;
-
-CouplingScreen::CouplingScreen(BasicAlignment::ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {
-    if (!_instance) _instance = this;
-}
-
-CouplingScreen::~CouplingScreen() {
-    if (_instance == this) _instance = nullptr;
-}
+CouplingScreen::CouplingScreen(BasicAlignment::ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {}
 
 platform::Task<void> CouplingScreen::EnterState() {
-    _sidebarButtons = DimensionsScreen::SidebarMenu();
+    _sidebarButtons = _dimensions.SidebarMenu();
     auto life = LifeToken();
     co_await Screen::EnterState();
     if (life.IsCancellationRequested()) co_return;
@@ -26,15 +17,7 @@ platform::Task<void> CouplingScreen::EnterState() {
     SetupStand::Current().SetActiveCamera(SetupStand::CameraType::Coupling, false);
 }
 
-void CouplingScreen::ExitState() {
-    auto* ctx = AlignmentCtx();
-    auto* next = ctx ? ctx->NextState() : nullptr;
-    auto* dimensions = DimensionsScreen::Instance();
-    const bool keepPad = next && dimensions && (next == dimensions || next == dimensions->RpmState());
-    if (!keepPad) {
-        if (auto* pad = NumPadController::Instance()) pad->Hide();
-    }
-}
+void CouplingScreen::ExitState() { _dimensions.LeaveKeypad(this); }
 
 void CouplingScreen::HandleCouplingTextValueChanged() {
     if (auto* setup = MeasurementSetup::Instance()) SetupStand::Current().SetCouplingText(setup->FormatCoupling());

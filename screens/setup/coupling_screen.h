@@ -2,13 +2,14 @@
 // Takes the coupling diameter with the keypad through the coupling camera, then returns to the
 // setup slot.
 #include "screens/flow/screen.h"
+#include "screens/setup/dimensions_screen.h"
 
 class CouplingScreen : public BasicAlignment::Screen {
 public:
     explicit CouplingScreen(BasicAlignment::ScreenManager* ctx);
-    ~CouplingScreen() override;
 
-    static CouplingScreen* Instance() { return _instance; }
+    // The menu and the keypad it shares with the other entry screens.
+    void SetDimensionsScreen(BasicAlignment::DimensionsScreen* screen) { _dimensions.Set(screen); }
 
     platform::Task<void> EnterState() override;
     void ExitState() override;
@@ -16,5 +17,5 @@ public:
     void HandleCouplingTextValueChanged();
 
 private:
-    static inline CouplingScreen* _instance = nullptr;
+    BasicAlignment::EntryScreensLink _dimensions;
 };

@@ -8,9 +8,7 @@ DimensionFieldTabsController::DimensionFieldTabsController(ISetupScreens* dimens
 
 DimensionFieldTabsController::~DimensionFieldTabsController() {
     for (auto& undo : _subscriptions) undo();
-    for (auto& row : _rows) {
-        if (row && !row->Parent()) delete row.data();
-    }
+    for (auto& row : _rows) row.ResetUnlessAttached();
     if (_instance == this) _instance = nullptr;
 }
 
@@ -38,7 +36,7 @@ void DimensionFieldTabsController::CreateUI() {
     const auto values = CurrentValues();
     if (_dimensionFieldTabs && _dimensionFieldTabs->Tabs.size() == values.size()) return;
     _dimensionFieldTabs = new DimensionFieldTabs(values, [this](int i) { SwitchTab(i); });
-    _rows.push_back(_dimensionFieldTabs);
+    _rows.emplace_back(_dimensionFieldTabs.data());
 }
 
 void DimensionFieldTabsController::SwitchTab(int index) {

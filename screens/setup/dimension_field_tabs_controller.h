@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/event.h"
+#include "platform/qt/owned_element.h"
 #include "ui/kit/dimension_field_tabs.h"
 #include "screens/setup/i_setup_screens.h"
 #include "ui/kit/ui_controller.h"
@@ -34,7 +35,8 @@ private:
     QPointer<platform::ui::Element> _root;
     QPointer<DimensionFieldTabs> _dimensionFieldTabs;
     // Rows this controller made and that are out of the tree (dropped rows included).
-    std::vector<QPointer<DimensionFieldTabs>> _rows;
+    // Every row made so far; a shown one goes with the tree it sits in.
+    std::vector<platform::ui::OwnedElement<DimensionFieldTabs>> _rows;
     std::vector<platform::Unsubscribe> _subscriptions;
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };

@@ -19,25 +19,6 @@ namespace BasicAlignment {
 
 namespace {
 
-struct Menu {
-    std::vector<QPointer<ActionButton>> Own;
-    QPointer<ActionButton> Thermal;
-    std::vector<ActionButton*> Buttons;
-
-    void Rebuild() {
-        Buttons.clear();
-        for (auto& button : Own) {
-            if (button) Buttons.push_back(button);
-        }
-        if (Thermal) Buttons.push_back(Thermal);
-    }
-};
-
-Menu& SharedMenu() {
-    static Menu menu;
-    return menu;
-}
-
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 bool ShowsDistanceButton(DimensionsFields field) {
@@ -47,38 +28,26 @@ bool ShowsDistanceButton(DimensionsFields field) {
 }  // namespace
 
 DimensionsScreen::DimensionsScreen(ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {
-    if (!_instance) _instance = this;
     _notice = [this](const std::string& message) { EntryRefusal::Tell(AlignmentCtx(), message); };
-    auto& menu = SharedMenu();
-    if (!menu.Own.empty()) return;
     const auto& i18n = Internationalization::I18n::Current();
-    menu.Own.push_back(new ActionButton(
-        [] {
-            if (auto* manager = ScreenManager::Instance()) manager->SwitchSetupScreen();
+    _menuButtons.emplace_back(new ActionButton(
+        [this] {
+            if (auto* manager = AlignmentCtx()) manager->SwitchSetupScreen();
         },
         Text(i18n.common.sideBarCommon.BackBtn), ActionButton::Color::Blue, true, {}, "Back"));
-    menu.Own.push_back(new ActionButton(
-        [] {
-            if (_instance && _instance->_tolerancesState) _instance->_tolerancesState->SwitchScreen();
+    _menuButtons.emplace_back(new ActionButton(
+        [this] {
+            if (_tolerancesState) _tolerancesState->SwitchScreen();
         },
         Text(i18n.setup.sideBarSetup.TolerancesBtn), ActionButton::Color::Blue, true, {}, "Tolerance"));
-    menu.Own.push_back(new ActionButton(
-        [] {
-            if (_instance && _instance->_couplingState) _instance->_couplingState->SwitchScreen();
+    _menuButtons.emplace_back(new ActionButton(
+        [this] {
+            if (_couplingState) _couplingState->SwitchScreen();
         },
         Text(i18n.setup.sideBarSetup.CouplingBtn), ActionButton::Color::Blue, true, {}, "Coupling"));
-    menu.Rebuild();
 }
 
-DimensionsScreen::~DimensionsScreen() {
-    if (_instance != this) return;
-    _instance = nullptr;
-    auto& menu = SharedMenu();
-    for (auto& button : menu.Own) delete button.data();
-    menu.Own.clear();
-    menu.Rebuild();
-    delete _updateMirelDistanceBtn.data();
-}
+DimensionsScreen::~DimensionsScreen() = default;
 
 bool DimensionsScreen::AcceptFieldValue(float value) {
     // Every distance of the train is a length along it: 0, an empty entry or a negative one is
@@ -89,20 +58,39 @@ bool DimensionsScreen::AcceptFieldValue(float value) {
 }
 
 const std::vector<ActionButton*>& DimensionsScreen::SidebarMenu() {
-    auto& menu = SharedMenu();
-    menu.Rebuild();
-    return menu.Buttons;
+    _menu.clear();
+    for (const auto& button : _menuButtons) {
+        if (button) _menu.push_back(button);
+    }
+    if (_thermalButton) _menu.push_back(_thermalButton);
+    return _menu;
 }
 
-void DimensionsScreen::SetThermalButton(ActionButton* button) {
-    SharedMenu().Thermal = button;
-    SharedMenu().Rebuild();
+void DimensionsScreen::SetThermalButton(ActionButton* button) { _thermalButton = button; }
+
+bool DimensionsScreen::KeepsSetupLabels(const Screen* next) const {
+    return next && (next == this || next == _rpmState || next == _couplingState || next == _tolerancesState);
 }
 
-bool DimensionsScreen::KeepsSetupLabels(const Screen* next) {
-    auto* self = _instance;
-    if (!self || !next) return false;
-    return next == self || next == self->_rpmState || next == self->_couplingState || next == self->_tolerancesState;
+void DimensionsScreen::LeaveKeypad(const Screen* leaving) const {
+    auto* ctx = AlignmentCtx();
+    auto* next = ctx ? ctx->NextState() : nullptr;
+    const bool keep = next && next != leaving && (next == this || next == _rpmState || next == _couplingState);
+    if (keep) return;
+    if (auto* pad = NumPadController::Instance()) pad->Hide();
+}
+
+std::vector<ActionButton*> EntryScreensLink::SidebarMenu() const {
+    auto* screen = Get();
+    return screen ? screen->SidebarMenu() : std::vector<ActionButton*>{};
+}
+
+void EntryScreensLink::LeaveKeypad(const Screen* leaving) const {
+    if (auto* screen = Get()) {
+        screen->LeaveKeypad(leaving);
+    } else if (auto* pad = NumPadController::Instance()) {
+        pad->Hide();
+    }
 }
 
 platform::Task<void> DimensionsScreen::EnterState() {
@@ -115,7 +103,7 @@ platform::Task<void> DimensionsScreen::EnterState() {
     IsEntered.Invoke(true);
     co_await platform::NextFrame(life);
     if (!ExpressFlag::IsEnabled() && !_updateMirelDistanceBtn) {
-        _updateMirelDistanceBtn = new UpdateMirelDistanceBtn(&RequestUnitsDistance);
+        _updateMirelDistanceBtn.Reset(new UpdateMirelDistanceBtn(&RequestUnitsDistance));
         if (auto* ctx = AlignmentCtx(); ctx && ctx->ScreenContentUI()) ctx->ScreenContentUI()->Add(_updateMirelDistanceBtn);
     }
     if (auto* pad = NumPadController::Instance()) pad->Show();
@@ -126,29 +114,20 @@ platform::Task<void> DimensionsScreen::EnterState() {
 
 void DimensionsScreen::ExitState() {
     IsEntered.Invoke(false);
-    auto* ctx = AlignmentCtx();
-    auto* next = ctx ? ctx->NextState() : nullptr;
-    const bool keepPad = next && (next == _rpmState || next == _couplingState);
-    if (!keepPad) {
-        if (auto* pad = NumPadController::Instance()) pad->Hide();
-    }
+    LeaveKeypad(this);
     if (_activeField) SetupStand::Current().SetFieldActive(*_activeField, false);
     _activeField.reset();
     _activeFieldName = DimensionsFields::BetweenUnits;
     if (_updateMirelDistanceBtn) {
-        auto* button = _updateMirelDistanceBtn.data();
-        _updateMirelDistanceBtn.clear();
-        platform::Forget(RemoveDistanceButton(button), "distance button hide");
+        platform::Forget(RemoveDistanceButton(_updateMirelDistanceBtn.Release()), "distance button hide");
     }
 }
 
 platform::Task<void> DimensionsScreen::RemoveDistanceButton(UpdateMirelDistanceBtn* button) {
-    QPointer<UpdateMirelDistanceBtn> leaving(button);
+    // The hide owns the leaving button from here on.
+    platform::ui::OwnedElement<UpdateMirelDistanceBtn> leaving(button);
     co_await leaving->Hide();
-    if (leaving) {
-        leaving->RemoveFromHierarchy();
-        delete leaving.data();
-    }
+    if (leaving) leaving->RemoveFromHierarchy();
 }
 
 void DimensionsScreen::SetActiveField(DimensionsFields field) {

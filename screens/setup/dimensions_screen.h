@@ -10,9 +10,9 @@
 
 #include "alignment/models/dimensions.h"
 #include "platform/core/event.h"
+#include "platform/qt/owned_element.h"
 #include "screens/flow/screen.h"
-
-class ActionButton;
+#include "ui/kit/action_button.h"
 #include "ui/kit/update_mirel_distance_btn.h"
 
 namespace BasicAlignment {
@@ -22,14 +22,16 @@ public:
     explicit DimensionsScreen(ScreenManager* ctx);
     ~DimensionsScreen() override;
 
-    static DimensionsScreen* Instance() { return _instance; }
     // Back to the setup slot, tolerances, coupling, then the thermal screen's button when one is
-    // registered.
-    static const std::vector<ActionButton*>& SidebarMenu();
+    // registered. The buttons are this screen's; the other entry screens show the same list.
+    const std::vector<ActionButton*>& SidebarMenu();
     // The thermal screen registers its own button as the menu's last entry.
-    static void SetThermalButton(ActionButton* button);
+    void SetThermalButton(ActionButton* button);
     // Leaving the setup screen for one of these keeps the 3D setup labels on.
-    static bool KeepsSetupLabels(const Screen* next);
+    bool KeepsSetupLabels(const Screen* next) const;
+    // The dimension, speed and coupling screens share the keypad: leaving one of them for another
+    // keeps it up, leaving for any other screen hides it.
+    void LeaveKeypad(const Screen* leaving) const;
     // One reading of both units' distance meters, for the distance button; the command writes the
     // distance into the dimensions.
     static void RequestUnitsDistance();
@@ -65,16 +67,32 @@ private:
     void RefreshActiveFieldText();
     platform::Task<void> RemoveDistanceButton(UpdateMirelDistanceBtn* button);
 
-    static inline DimensionsScreen* _instance = nullptr;
-
+    std::vector<platform::ui::OwnedElement<ActionButton>> _menuButtons;
+    QPointer<ActionButton> _thermalButton;
+    std::vector<ActionButton*> _menu;
     DimensionsFields _activeFieldName = DimensionsFields::BetweenUnits;
     std::optional<DimensionsFields> _activeField;
     int _fieldCount = 0;
     Screen* _tolerancesState = nullptr;
     Screen* _couplingState = nullptr;
     Screen* _rpmState = nullptr;
-    QPointer<UpdateMirelDistanceBtn> _updateMirelDistanceBtn;
+    platform::ui::OwnedElement<UpdateMirelDistanceBtn> _updateMirelDistanceBtn;
     std::function<void(const std::string&)> _notice;
+};
+
+// The dimensions screen as the other entry screens (speed, coupling, tolerances, thermal) use it:
+// its side-bar menu and the keypad rule. Reads as none once that screen is gone.
+class EntryScreensLink {
+public:
+    void Set(DimensionsScreen* screen) { _screen = screen; }
+    DimensionsScreen* Get() const { return _screen.Get(); }
+    // Empty without a dimensions screen.
+    std::vector<ActionButton*> SidebarMenu() const;
+    // Hides the keypad unless the next screen shares it (always without a dimensions screen).
+    void LeaveKeypad(const Screen* leaving) const;
+
+private:
+    LiveRef<DimensionsScreen> _screen;
 };
 
 }  // namespace BasicAlignment

@@ -1,7 +1,5 @@
 #include "screens/setup/gost_tolerances.h"
 
-#include <QLocale>
-
 #include "alignment/models/measurement_setup.h"
 #include "alignment/models/settings.h"
 #include "alignment/models/tolerances.h"
@@ -9,28 +7,17 @@
 #include "platform/qt/style_sheet.h"
 #include "platform/qt/text_element.h"
 #include "platform/qt/ui_events.h"
+#include "screens/setup/tolerance_elements.h"
 #include "ui/kit/accuracy_stars.h"
 
 using platform::ui::Element;
 using platform::ui::Label;
 
+using ToleranceElements::General;
+using ToleranceElements::Make;
+using ToleranceElements::MakeLabel;
+
 namespace {
-
-Element* Make(const char* cls, Element* parent) {
-    auto* e = new Element();
-    e->AddToClassList(cls);
-    parent->HierarchyAdd(e);
-    return e;
-}
-
-Label* MakeLabel(const QString& text, const char* cls, Element* parent) {
-    auto* label = new Label(text);
-    if (cls) label->AddToClassList(cls);
-    parent->HierarchyAdd(label);
-    return label;
-}
-
-QString General(double value) { return QLocale::c().toString(value, 'g', 7); }
 
 // The three cells of a row.
 std::array<Element*, 3> MakeCells(Element* row) {
@@ -74,8 +61,7 @@ GOST::GOST() {
     MakeLabel(QString::fromStdString(i18n.tolerances.GostName), "gost-header__title", header);
     _accuracyStars = new AccuracyStars(3, 0, AccuracyStars::Type::Filled);
     header->HierarchyAdd(_accuracyStars);
-    auto* rpmLabel = MakeLabel(QString("<b>%1</b> %2").arg(General(rpm), QString::fromStdString(i18n.Rpm)),
-                               "gost-header__rpm", header);
+    auto* rpmLabel = MakeLabel(ToleranceElements::SpeedCaption(General(rpm)), "gost-header__rpm", header);
     rpmLabel->SetEnableRichText(true);
 
     auto* tableHeader = Make("gost-row", this);

@@ -11,7 +11,8 @@ NumPadController::NumPadController(ISetupScreens* screens, platform::ui::Element
 
 NumPadController::~NumPadController() {
     for (auto& undo : _subscriptions) undo();
-    if (_numPad && !_numPad->Parent()) delete _numPad.data();
+    // A shown pad goes with the tree it sits in.
+    _numPad.ResetUnlessAttached();
     if (_instance == this) _instance = nullptr;
 }
 
@@ -24,7 +25,7 @@ void NumPadController::Initialize() {
     const KeypadHandlers handlers{[this](const QString& k) { OnInputButtonPressed(k); }, [this] { OnSignButtonPressed(); },
                                   [this] { OnBackspaceButtonPressed(); }, [this] { OnCancelButtonPressed(); },
                                   [this] { OnConfirmedClicked(); }};
-    _numPad = new NumPad(handlers, KeypadLayout::StyleResource);
+    _numPad.Reset(new NumPad(handlers, KeypadLayout::StyleResource));
     _subscriptions.push_back(textValueChanged.Subscribe([this] { OnTextValueChanged(); }));
 }
 
@@ -119,7 +120,7 @@ platform::Task<void> NumPadController::ShowAsync() {
         textValueChanged.Invoke();
         co_return;
     }
-    QPointer<NumPad> pad = _numPad;
+    QPointer<NumPad> pad = _numPad.Get();
     // A pad hidden before its slide-in began may still carry the class.
     pad->RemoveFromClassList(KeypadLayout::StyleEnabled);
     _root->Add(pad);
@@ -132,7 +133,7 @@ platform::Task<void> NumPadController::ShowAsync() {
 
 platform::Task<void> NumPadController::HideAsync() {
     if (!_root || !_root->Q<NumPad>()) co_return;
-    QPointer<NumPad> pad = _numPad;
+    QPointer<NumPad> pad = _numPad.Get();
     QPointer<platform::ui::Element> root = _root;
     pad->RemoveFromClassList(KeypadLayout::StyleEnabled);
     co_await platform::Delay(HideDelayMs);

@@ -8,6 +8,7 @@
 #include "platform/core/event.h"
 #include "platform/core/task.h"
 #include "platform/qt/element.h"
+#include "platform/qt/owned_element.h"
 #include "ui/kit/num_pad.h"
 #include "screens/setup/i_setup_screens.h"
 #include "ui/kit/ui_controller.h"
@@ -50,7 +51,7 @@ private:
     static inline NumPadController* _instance = nullptr;
     ISetupScreens* _statesCtx;
     QPointer<platform::ui::Element> _root;
-    QPointer<NumPad> _numPad;
+    platform::ui::OwnedElement<NumPad> _numPad;
     QString _textFieldValue = "0";
     std::vector<platform::Unsubscribe> _subscriptions;
 };

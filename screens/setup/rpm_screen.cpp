@@ -12,8 +12,6 @@
 #include "screens/setup/setup_stand.h"
 #include "screens/setup/num_pad_controller.h"
 
-using BasicAlignment::DimensionsScreen;
-
 namespace {
 
 std::string RpmText(float rpm) {
@@ -25,17 +23,12 @@ std::string RpmText(float rpm) {
 }  // namespace
 
 RpmScreen::RpmScreen(BasicAlignment::ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {
-    if (!_instance) _instance = this;
     _notice = [this](const std::string& message) { EntryRefusal::Tell(AlignmentCtx(), message); };
-}
-
-RpmScreen::~RpmScreen() {
-    if (_instance == this) _instance = nullptr;
 }
 
 platform::Task<void> RpmScreen::EnterState() {
     if (auto* setup = MeasurementSetup::Instance()) _acceptedRpm = setup->Rpm();
-    _sidebarButtons = DimensionsScreen::SidebarMenu();
+    _sidebarButtons = _dimensions.SidebarMenu();
     auto life = LifeToken();
     co_await Screen::EnterState();
     if (life.IsCancellationRequested()) co_return;
@@ -43,15 +36,7 @@ platform::Task<void> RpmScreen::EnterState() {
     SetupStand::Current().SetActiveCamera(SetupStand::CameraType::RPM, false);
 }
 
-void RpmScreen::ExitState() {
-    auto* ctx = AlignmentCtx();
-    auto* next = ctx ? ctx->NextState() : nullptr;
-    auto* dimensions = DimensionsScreen::Instance();
-    const bool keepPad = next && dimensions && (next == dimensions || next == dimensions->CouplingState());
-    if (!keepPad) {
-        if (auto* pad = NumPadController::Instance()) pad->Hide();
-    }
-}
+void RpmScreen::ExitState() { _dimensions.LeaveKeypad(this); }
 
 void RpmScreen::HandleRpmTextValueChanged() {
     auto* setup = MeasurementSetup::Instance();

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "screens/flow/screen.h"
+#include "screens/setup/dimensions_screen.h"
 
 class RpmScreen : public BasicAlignment::Screen {
 public:
     explicit RpmScreen(BasicAlignment::ScreenManager* ctx);
-    ~RpmScreen() override;
 
-    static RpmScreen* Instance() { return _instance; }
-
+    // The menu and the keypad it shares with the other entry screens.
+    void SetDimensionsScreen(BasicAlignment::DimensionsScreen* screen) { _dimensions.Set(screen); }
     void SetTolerancesState(BasicAlignment::Screen* screen) { _tolerancesState = screen; }
 
     platform::Task<void> EnterState() override;
@@ -27,8 +27,7 @@ public:
     void SetRefusalNotice(std::function<void(const std::string&)> notice) { _notice = std::move(notice); }
 
 private:
-    static inline RpmScreen* _instance = nullptr;
-
+    BasicAlignment::EntryScreensLink _dimensions;
     BasicAlignment::Screen* _tolerancesState = nullptr;
     float _acceptedRpm = 0;
     std::function<void(const std::string&)> _notice;

@@ -33,12 +33,11 @@ public:
     ~TurnAroundSlot() override {
         auto* view = ViewSettings::Instance();
         if (view && view->TurnAroundButton() == this) view->SetTurnAroundButton(nullptr);
-        delete Button.data();
     }
     void SetEnabled(bool enabled) override {
         if (Button) Button->SetEnabled(enabled);
     }
-    QPointer<ActionButton> Button;
+    platform::ui::OwnedElement<ActionButton> Button;
 };
 
 SetupScreen::Services& SetupScreen::AppServices() {
@@ -61,12 +60,10 @@ namespace {
 SetupScreen::~SetupScreen() {
     if (_instance == this) _instance = nullptr;
     if (auto* installed = InstalledTurnAround()) installed->SetOnToggled({});
-    for (auto* button : {_dimensionsButton.data(), _softFootButton.data(), _measureButton.data()}) delete button;
-    delete _baseBoundSwitch.data();
 }
 
 ActionButton* SetupScreen::TurnAroundButton() const {
-    if (_turnAround) return _turnAround->Button.data();
+    if (_turnAround) return _turnAround->Button.Get();
     auto* installed = InstalledTurnAround();
     return installed ? installed->Button() : nullptr;
 }
@@ -76,31 +73,31 @@ void SetupScreen::MakeButtons() {
     const auto& texts = SideBarTexts();
     if (stand.FeetAvailable()) {
         if (!_softFootButton) {
-            _softFootButton = new ActionButton(
+            _softFootButton.Reset(new ActionButton(
                 [this] {
                     if (_softFootScreen) _softFootScreen->SwitchScreen();
                 },
-                Text(texts.SoftFootBtn), ActionButton::Color::Blue, true, "soft-foot-btn", "SoftFoot");
+                Text(texts.SoftFootBtn), ActionButton::Color::Blue, true, "soft-foot-btn", "SoftFoot"));
         }
-    } else if (_softFootButton) {
-        delete _softFootButton.data();
+    } else {
+        _softFootButton.Reset();
     }
     if (!_dimensionsButton) {
-        _dimensionsButton = new ActionButton(
+        _dimensionsButton.Reset(new ActionButton(
             [this] {
                 auto* ctx = AlignmentCtx();
                 if (!ctx || ctx->IsTransition() || !_dimensionsScreen) return;
                 _dimensionsScreen->SetFirstUnFilledField();
                 _dimensionsScreen->SwitchScreen();
             },
-            Text(texts.DimensionsBtn), ActionButton::Color::Blue, true, {}, "Dimensions");
+            Text(texts.DimensionsBtn), ActionButton::Color::Blue, true, {}, "Dimensions"));
     }
     if (!_measureButton) {
-        _measureButton = new ActionButton(
+        _measureButton.Reset(new ActionButton(
             [this] {
                 if (_measurementScreen) _measurementScreen->SwitchScreen();
             },
-            Text(texts.MeasureBtn), ActionButton::Color::Blue, true, {}, "Measure");
+            Text(texts.MeasureBtn), ActionButton::Color::Blue, true, {}, "Measure"));
     }
     auto* view = ViewSettings::Instance();
     // The stand's button turns the scene; the base-bound switch follows it.
@@ -131,15 +128,15 @@ platform::Task<void> SetupScreen::EnterState() {
     MakeButtons();
     auto* view = ViewSettings::Instance();
     if (stand.FeetAvailable() && setup) {
-        _baseBoundSwitch = new BaseBoundSwitch(
+        _baseBoundSwitch.Reset(new BaseBoundSwitch(
             setup->BaseBound().CustomizationEnabled, [this](bool value) { ToggleBaseBoundEnabled(value); },
             [this](int foot, bool locked) { UpdateSidebarButtonAvailability(foot, locked); },
-            view && view->IsTurnedAround());
+            view && view->IsTurnedAround()));
         if (auto* ctx = AlignmentCtx(); ctx && ctx->ScreenContentUI()) ctx->ScreenContentUI()->Add(_baseBoundSwitch);
         _baseBoundSwitch->Show();
     }
     _sidebarButtons.clear();
-    for (auto* button : {_dimensionsButton.data(), _softFootButton.data(), _measureButton.data(), TurnAroundButton()}) {
+    for (auto* button : {_dimensionsButton.Get(), _softFootButton.Get(), _measureButton.Get(), TurnAroundButton()}) {
         if (button) _sidebarButtons.push_back(button);
     }
     auto life = LifeToken();
@@ -162,14 +159,10 @@ platform::Task<void> SetupScreen::EnterState() {
 }
 
 void SetupScreen::ExitState() {
-    if (_baseBoundSwitch) {
-        auto* leaving = _baseBoundSwitch.data();
-        _baseBoundSwitch = nullptr;
-        platform::Forget(RemoveSwitchAfterHide(leaving), "base-bound switch hide");
-    }
+    if (_baseBoundSwitch) platform::Forget(RemoveSwitchAfterHide(_baseBoundSwitch.Release()), "base-bound switch hide");
     auto* ctx = AlignmentCtx();
     auto* next = ctx ? ctx->NextState() : nullptr;
-    if (next && DimensionsScreen::KeepsSetupLabels(next)) return;
+    if (_dimensionsScreen && _dimensionsScreen->KeepsSetupLabels(next)) return;
     platform::Forget(platform::Spawn([life = LifeToken()]() -> platform::Task<void> {
                          co_await platform::Delay(50, life);
                          SetupStand::Current().HideUI();
@@ -178,12 +171,10 @@ void SetupScreen::ExitState() {
 }
 
 platform::Task<void> SetupScreen::RemoveSwitchAfterHide(BaseBoundSwitch* baseBoundSwitch) {
-    QPointer<BaseBoundSwitch> leaving(baseBoundSwitch);
+    // The hide owns the leaving switch from here on.
+    platform::ui::OwnedElement<BaseBoundSwitch> leaving(baseBoundSwitch);
     co_await leaving->Hide();
-    if (leaving) {
-        leaving->RemoveFromHierarchy();
-        delete leaving.data();
-    }
+    if (leaving) leaving->RemoveFromHierarchy();
 }
 
 void SetupScreen::UpdateState() { SetupStand::Current().RotateByControls(); }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "alignment/measure_live/view_settings.h"
+#include "platform/qt/owned_element.h"
 #include "screens/flow/screen.h"
 
 #include "screens/setup/base_bound_switch.h"
@@ -66,11 +67,11 @@ private:
     DimensionsScreen* _dimensionsScreen = nullptr;
     Screen* _softFootScreen = nullptr;
     Screen* _measurementScreen = nullptr;
-    QPointer<ActionButton> _dimensionsButton;
-    QPointer<ActionButton> _softFootButton;
-    QPointer<ActionButton> _measureButton;
+    platform::ui::OwnedElement<ActionButton> _dimensionsButton;
+    platform::ui::OwnedElement<ActionButton> _softFootButton;
+    platform::ui::OwnedElement<ActionButton> _measureButton;
     std::unique_ptr<TurnAroundSlot> _turnAround;
-    QPointer<BaseBoundSwitch> _baseBoundSwitch;
+    platform::ui::OwnedElement<BaseBoundSwitch> _baseBoundSwitch;
 };
 
 }  // namespace BasicAlignment

@@ -8,6 +8,9 @@
 
 using BasicAlignment::DimensionsScreen;
 
+SetupScreensPort::SetupScreensPort(BasicAlignment::ScreenManager* manager, const EntryScreens& screens)
+    : _manager(manager), _dimensions(screens.Dimensions), _rpm(screens.Rpm), _coupling(screens.Coupling) {}
+
 BasicAlignment::ScreenManager* SetupScreensPort::Manager() const {
     return _manager ? _manager : BasicAlignment::ScreenManager::Instance();
 }
@@ -16,29 +19,29 @@ SetupScreenKind SetupScreensPort::CurrentScreen() const {
     auto* manager = Manager();
     auto* current = manager ? manager->CurrentState() : nullptr;
     if (!current) return SetupScreenKind::None;
-    if (current == DimensionsScreen::Instance()) return SetupScreenKind::Dimensions;
-    if (current == RpmScreen::Instance()) return SetupScreenKind::Rpm;
-    if (current == CouplingScreen::Instance()) return SetupScreenKind::Coupling;
+    if (current == _dimensions.Get()) return SetupScreenKind::Dimensions;
+    if (current == _rpm.Get()) return SetupScreenKind::Rpm;
+    if (current == _coupling.Get()) return SetupScreenKind::Coupling;
     return SetupScreenKind::Other;
 }
 
 platform::Event<bool>& SetupScreensPort::IsEntered() {
-    auto* screen = DimensionsScreen::Instance();
+    auto* screen = _dimensions.Get();
     return screen ? screen->IsEntered : _noEntered;
 }
 
 platform::Event<DimensionsFields>& SetupScreensPort::ActiveFieldChanged() {
-    auto* screen = DimensionsScreen::Instance();
+    auto* screen = _dimensions.Get();
     return screen ? screen->ActiveFieldChanged : _noFieldChanged;
 }
 
 DimensionsFields SetupScreensPort::ActiveFieldName() const {
-    auto* screen = DimensionsScreen::Instance();
+    auto* screen = _dimensions.Get();
     return screen ? screen->ActiveFieldName() : DimensionsFields::BetweenUnits;
 }
 
 std::optional<QString> SetupScreensPort::ActiveFieldText() const {
-    auto* screen = DimensionsScreen::Instance();
+    auto* screen = _dimensions.Get();
     if (!screen || !screen->ActiveField()) return std::nullopt;
     return DimensionFieldText(*screen->ActiveField());
 }
@@ -50,39 +53,41 @@ std::optional<QString> SetupScreensPort::DimensionFieldText(DimensionsFields fie
 }
 
 void SetupScreensPort::SetActiveField(DimensionsFields field) {
-    if (auto* screen = DimensionsScreen::Instance()) screen->SetActiveField(field);
+    if (auto* screen = _dimensions.Get()) screen->SetActiveField(field);
 }
 
 void SetupScreensPort::NextActiveField() {
-    if (auto* screen = DimensionsScreen::Instance()) screen->NextActiveField();
+    if (auto* screen = _dimensions.Get()) screen->NextActiveField();
 }
 
 bool SetupScreensPort::AcceptDimensionValue(float value) {
-    auto* screen = DimensionsScreen::Instance();
+    auto* screen = _dimensions.Get();
     return !screen || screen->AcceptFieldValue(value);
 }
 
 void SetupScreensPort::HandleRpmTextValueChanged() {
-    if (auto* screen = RpmScreen::Instance()) screen->HandleRpmTextValueChanged();
+    if (auto* screen = _rpm.Get()) screen->HandleRpmTextValueChanged();
 }
 
 void SetupScreensPort::HandleCouplingTextValueChanged() {
-    if (auto* screen = CouplingScreen::Instance()) screen->HandleCouplingTextValueChanged();
+    if (auto* screen = _coupling.Get()) screen->HandleCouplingTextValueChanged();
 }
 
-MeasuringStandView::TapRoutes SetupScreensTapRoutes() {
+MeasuringStandView::TapRoutes SetupScreensTapRoutes(const EntryScreens& screens) {
     MeasuringStandView::TapRoutes routes;
-    routes.AcceptsTaps = [](const BasicAlignment::Screen* current) {
-        auto* dimensions = DimensionsScreen::Instance();
+    BasicAlignment::LiveRef<DimensionsScreen> dimensions(screens.Dimensions);
+    BasicAlignment::LiveRef<RpmScreen> rpm(screens.Rpm);
+    BasicAlignment::LiveRef<CouplingScreen> coupling(screens.Coupling);
+    routes.AcceptsTaps = [dimensions, rpm, coupling](const BasicAlignment::Screen* current) {
         auto* manager = BasicAlignment::ScreenManager::Instance();
-        return current && ((manager && current == manager->SetupScreen()) || current == dimensions ||
-                           current == RpmScreen::Instance() || current == CouplingScreen::Instance());
+        return current && ((manager && current == manager->SetupScreen()) || current == dimensions.Get() ||
+                           current == rpm.Get() || current == coupling.Get());
     };
-    routes.SelectField = [](DimensionsFields field) {
-        if (auto* screen = DimensionsScreen::Instance()) screen->SetActiveField(field);
+    routes.SelectField = [dimensions](DimensionsFields field) {
+        if (auto* screen = dimensions.Get()) screen->SetActiveField(field);
     };
-    routes.Dimensions = DimensionsScreen::Instance();
-    routes.Rpm = RpmScreen::Instance();
-    routes.Coupling = CouplingScreen::Instance();
+    routes.Dimensions = screens.Dimensions;
+    routes.Rpm = screens.Rpm;
+    routes.Coupling = screens.Coupling;
     return routes;
 }

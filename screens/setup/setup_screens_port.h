@@ -1,16 +1,27 @@
 #pragma once
 // The setup screens as the keypad and the dimension tabs see them: the app installs this into
 // NumPadController and DimensionFieldTabsController.
+#include "screens/flow/screen.h"
 #include "screens/stand/measuring_stand_view.h"
 #include "screens/setup/i_setup_screens.h"
 
 namespace BasicAlignment {
 class ScreenManager;
-}
+class DimensionsScreen;
+}  // namespace BasicAlignment
+class RpmScreen;
+class CouplingScreen;
+
+// The entry screens of a scene; any of them may be missing.
+struct EntryScreens {
+    BasicAlignment::DimensionsScreen* Dimensions = nullptr;
+    RpmScreen* Rpm = nullptr;
+    CouplingScreen* Coupling = nullptr;
+};
 
 class SetupScreensPort : public ISetupScreens {
 public:
-    explicit SetupScreensPort(BasicAlignment::ScreenManager* manager = nullptr) : _manager(manager) {}
+    SetupScreensPort(BasicAlignment::ScreenManager* manager, const EntryScreens& screens);
 
     SetupScreenKind CurrentScreen() const override;
     platform::Event<bool>& IsEntered() override;
@@ -28,6 +39,10 @@ private:
     BasicAlignment::ScreenManager* Manager() const;
 
     BasicAlignment::ScreenManager* _manager;
+    // The port may outlive the screens of a scene that reloads: they read as none then.
+    BasicAlignment::LiveRef<BasicAlignment::DimensionsScreen> _dimensions;
+    BasicAlignment::LiveRef<RpmScreen> _rpm;
+    BasicAlignment::LiveRef<CouplingScreen> _coupling;
     // Stand-ins while the scene has no dimensions screen.
     platform::Event<bool> _noEntered;
     platform::Event<DimensionsFields> _noFieldChanged;
@@ -36,4 +51,4 @@ private:
 // Where a tap on the 3D stand leads while the setup screen or one of the entry screens is current:
 // a dimension field to the dimensions screen with that field active, the speed and coupling labels
 // to their screens. The app hands it to MeasuringStandView::SetTapRoutes.
-MeasuringStandView::TapRoutes SetupScreensTapRoutes();
+MeasuringStandView::TapRoutes SetupScreensTapRoutes(const EntryScreens& screens);

@@ -31,18 +31,16 @@ void ShowDataPanel(bool show) {
 
 SoftFootScreen::SoftFootScreen(BasicAlignment::ScreenManager* ctx, ValidateTargetDevicesRotation* guard)
     : Screen(ctx, AlignmentSteps::SOFTFOOT), _guard(guard) {
-    _confirmSoftFoot = new ConfirmSoftFoot(
+    _confirmSoftFoot.Reset(new ConfirmSoftFoot(
         [] {
             if (auto* model = SoftFoot::Instance()) model->SetActiveFoot(std::nullopt);
         },
-        ConfirmSoftFoot::StyleResource);
+        ConfirmSoftFoot::StyleResource));
 }
 
 SoftFootScreen::~SoftFootScreen() {
     for (auto& undo : _unBindModel) undo();
     if (_animateSceneOnEnter) _animateSceneOnEnter->Cancel();
-    delete _confirmSoftFoot.data();
-    delete _backButton.data();
 }
 
 std::vector<std::optional<float>> SoftFootScreen::FindCorrectionPlates(const SoftFoot::FeetList& feet) {
@@ -66,7 +64,7 @@ platform::Task<void> SoftFootScreen::EnterState() {
         });
     }
     if (!_backButton) {
-        _backButton = new ActionButton(
+        _backButton.Reset(new ActionButton(
             [this] {
                 auto* model = SoftFoot::Instance();
                 if (model && model->ActiveFoot()) {
@@ -76,7 +74,7 @@ platform::Task<void> SoftFootScreen::EnterState() {
                 }
             },
             QString::fromStdString(Internationalization::I18n::Current().common.BackBtn), ActionButton::Color::Blue,
-            true, {}, "Back");
+            true, {}, "Back"));
     }
     _sidebarButtons = {_backButton};
     DeviceLink::CommandsExecutionLoop::Instance().ContinueMainCommandsExecution();

@@ -12,6 +12,7 @@
 #include "alignment/measure_live/soft_foot.h"
 #include "platform/core/cancellation.h"
 #include "platform/core/event.h"
+#include "platform/qt/owned_element.h"
 #include "screens/flow/screen.h"
 
 #include "screens/setup/confirm_soft_foot.h"
@@ -52,8 +53,8 @@ private:
 
     BasicAlignment::Screen* _setupScreen = nullptr;
     ValidateTargetDevicesRotation* _guard;
-    QPointer<ConfirmSoftFoot> _confirmSoftFoot;
-    QPointer<ActionButton> _backButton;
+    platform::ui::OwnedElement<ConfirmSoftFoot> _confirmSoftFoot;
+    platform::ui::OwnedElement<ActionButton> _backButton;
     std::vector<platform::Unsubscribe> _unBindModel;
     std::unique_ptr<platform::CancellationTokenSource> _animateSceneOnEnter;
     bool _entered = false;

@@ -4,22 +4,14 @@
 
 #include <QLocale>
 
-#include "core/l10n/i18n.h"
 #include "platform/qt/ui_events.h"
+#include "screens/setup/tolerance_elements.h"
 
 using platform::ui::Element;
 using platform::ui::Label;
 
-namespace {
-
-Element* Make(const char* cls, Element* parent) {
-    auto* e = new Element();
-    e->AddToClassList(cls);
-    parent->HierarchyAdd(e);
-    return e;
-}
-
-}  // namespace
+using ToleranceElements::Make;
+using ToleranceElements::MakeLabel;
 
 StandardToleranceCard::StandardToleranceCard(Models::Tolerance tolerance, bool isPersonalized, const QString& offsetUnits,
                                              const QString& fissureUnits, Callback onSelected, Callback onRemove)
@@ -29,14 +21,10 @@ StandardToleranceCard::StandardToleranceCard(Models::Tolerance tolerance, bool i
       _onRemove(std::move(onRemove)) {
     AddToClassList(StyleCard);
     auto* header = Make("standard-card__header", this);
-    _titleLabel = new Label();
-    _titleLabel->AddToClassList("standard-card__title");
-    header->HierarchyAdd(_titleLabel);
+    _titleLabel = MakeLabel({}, "standard-card__title", header);
     auto* right = Make("standard-card__header-right", header);
-    _rpmLabel = new Label();
-    _rpmLabel->AddToClassList("standard-card__rpm");
+    _rpmLabel = MakeLabel({}, "standard-card__rpm", right);
     _rpmLabel->SetEnableRichText(true);
-    right->HierarchyAdd(_rpmLabel);
     if (IsPersonalized) {
         _menuButton = Make(StyleMenu, right);
         _menuButton->RegisterCallback<platform::ui::ClickEvent>([this](platform::ui::ClickEvent& e) {
@@ -59,14 +47,10 @@ StandardToleranceCard::StandardToleranceCard(Models::Tolerance tolerance, bool i
         head->AddToClassList(accent);
         auto* icon = Make("standard-card__metric-icon", head);
         icon->AddToClassList(offset ? "standard-card__metric-icon--offset" : "standard-card__metric-icon--angle");
-        _unitLabels[static_cast<size_t>(i)] = new Label();
-        _unitLabels[static_cast<size_t>(i)]->AddToClassList("standard-card__metric-label");
-        head->HierarchyAdd(_unitLabels[static_cast<size_t>(i)]);
+        _unitLabels[static_cast<size_t>(i)] = MakeLabel({}, "standard-card__metric-label", head);
         auto* value = Make("standard-card__table-cell", _valueRow);
         value->AddToClassList(accent);
-        _valueLabels[static_cast<size_t>(i)] = new Label("--");
-        _valueLabels[static_cast<size_t>(i)]->AddToClassList("standard-card__metric-value");
-        value->HierarchyAdd(_valueLabels[static_cast<size_t>(i)]);
+        _valueLabels[static_cast<size_t>(i)] = MakeLabel("--", "standard-card__metric-value", value);
         for (auto* cell : {head, value}) {
             cell->AddToClassList(offset ? "no-right-border-radius" : "no-left-border-radius");
             if (i == 2) cell->AddToClassList("standard-card__cell--separator");
@@ -81,7 +65,7 @@ StandardToleranceCard::StandardToleranceCard(Models::Tolerance tolerance, bool i
 
 QString StandardToleranceCard::PrintRpm(const Models::Tolerance& tolerance) {
     if (tolerance.MaxRpm > 0) return QString("%1 - %2").arg(tolerance.MinRpm).arg(tolerance.MaxRpm);
-    return QLocale::c().toString(static_cast<double>(tolerance.Rpm), 'g', 7);
+    return ToleranceElements::General(static_cast<double>(tolerance.Rpm));
 }
 
 QString StandardToleranceCard::FormatValue(double value, MetricType type) {
@@ -98,8 +82,7 @@ void StandardToleranceCard::SetContent(const Models::Tolerance& tolerance, const
     Tolerance = tolerance;
     // The user's name for it, shown as typed.
     PlainText::Show(_titleLabel, QString::fromStdString(tolerance.Name));
-    _rpmLabel->SetText("<b>" + PrintRpm(tolerance) + "</b> " +
-                       QString::fromStdString(Internationalization::I18n::Current().Rpm));
+    _rpmLabel->SetText(ToleranceElements::SpeedCaption(PrintRpm(tolerance)));
     const double values[4] = {tolerance.ExcellentOffset, tolerance.ExcellentFissure(), tolerance.AcceptableOffset,
                               tolerance.AcceptableFissure()};
     for (size_t i = 0; i < 4; ++i) {

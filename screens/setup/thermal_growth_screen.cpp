@@ -3,50 +3,41 @@
 #include "core/l10n/i18n.h"
 #include "platform/core/awaitables.h"
 #include "screens/flow/screen_manager.h"
-#include "screens/setup/dimensions_screen.h"
 
-ThermalGrowthScreen::ThermalGrowthScreen(BasicAlignment::ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {
-    if (!_instance) _instance = this;
-    BasicAlignment::DimensionsScreen::SetThermalButton(GetSidebarButton());
-}
+ThermalGrowthScreen::ThermalGrowthScreen(BasicAlignment::ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {}
 
-ThermalGrowthScreen::~ThermalGrowthScreen() {
-    if (_instance == this) _instance = nullptr;
-    delete _thermalGrowthUI.data();
-    delete _sidebarButton.data();
-    BasicAlignment::DimensionsScreen::SetThermalButton(nullptr);
+void ThermalGrowthScreen::SetDimensionsScreen(BasicAlignment::DimensionsScreen* screen) {
+    _dimensions.Set(screen);
+    if (screen) screen->SetThermalButton(GetSidebarButton());
 }
 
 ActionButton* ThermalGrowthScreen::GetSidebarButton() {
     if (!_sidebarButton) {
-        _sidebarButton = new ActionButton(
+        _sidebarButton.Reset(new ActionButton(
             [this] { SwitchScreen(); },
             QString::fromStdString(Internationalization::I18n::Current().setup.sideBarSetup.ThermalBtn),
-            ActionButton::Color::Blue, true, {}, "temperature");
+            ActionButton::Color::Blue, true, {}, "temperature"));
     }
     return _sidebarButton;
 }
 
 platform::Task<void> ThermalGrowthScreen::EnterState() {
-    _sidebarButtons = BasicAlignment::DimensionsScreen::SidebarMenu();
+    _sidebarButtons = _dimensions.SidebarMenu();
     auto life = LifeToken();
     co_await Screen::EnterState();
     if (life.IsCancellationRequested()) co_return;
-    _thermalGrowthUI = new ThermalGrowthUI();
+    _thermalGrowthUI.Reset(new ThermalGrowthUI());
     if (auto* ctx = AlignmentCtx(); ctx && ctx->ScreenContentUI()) ctx->ScreenContentUI()->Add(_thermalGrowthUI);
     _thermalGrowthUI->Show();
 }
 
 void ThermalGrowthScreen::ExitState() {
     if (!_thermalGrowthUI) return;
-    QPointer<ThermalGrowthUI> leaving = _thermalGrowthUI;
-    _thermalGrowthUI.clear();
-    platform::Forget(platform::Spawn([leaving]() -> platform::Task<void> {
+    platform::Forget(platform::Spawn([panel = QPointer<ThermalGrowthUI>(_thermalGrowthUI.Release())]() -> platform::Task<void> {
+                         // The hide owns the leaving panel from here on.
+                         platform::ui::OwnedElement<ThermalGrowthUI> leaving(panel.data());
                          co_await leaving->Hide();
-                         if (leaving) {
-                             leaving->RemoveFromHierarchy();
-                             delete leaving.data();
-                         }
+                         if (leaving) leaving->RemoveFromHierarchy();
                      }),
                      "thermal growth hide");
 }

@@ -17,23 +17,24 @@ ToleranceInputDialogController::ToleranceInputDialogController(Element* root) : 
 
 ToleranceInputDialogController::~ToleranceInputDialogController() {
     if (_textSubscription) _textSubscription();
-    if (_dialog && !_dialog->Parent()) delete _dialog.data();
-    if (_numPad && !_numPad->Parent()) delete _numPad.data();
+    // Shown ones go with the tree they sit in.
+    _dialog.ResetUnlessAttached();
+    _numPad.ResetUnlessAttached();
     if (_instance == this) _instance = nullptr;
 }
 
 void ToleranceInputDialogController::Initialize() {
     _instance = this;
-    _dialog = new ToleranceInputDialog({[this] { Hide(); }, [this] { OnAddToleranceButtonPressed(); },
-                                        [this](Element* clicked) { OnToleranceFieldPressed(clicked); }},
-                                       ToleranceInputDialog::StyleResource);
+    _dialog.Reset(new ToleranceInputDialog({[this] { Hide(); }, [this] { OnAddToleranceButtonPressed(); },
+                                            [this](Element* clicked) { OnToleranceFieldPressed(clicked); }},
+                                           ToleranceInputDialog::StyleResource));
     if (auto* setup = MeasurementSetup::Instance()) {
         _dialog->RpmField()->SetValueWithoutNotify(QLocale::c().toString(static_cast<double>(setup->Rpm()), 'g', 7));
     }
     const KeypadHandlers handlers{[this](const QString& k) { OnInputButtonPressed(k); }, [this] { OnSignButtonPressed(); },
                                   [this] { OnBackspaceButtonPressed(); }, [this] { OnCancelButtonPressed(); },
                                   [this] { OnConfirmedButtonPressed(); }};
-    _numPad = new ToleranceNumPad(handlers, KeypadLayout::StyleResource);
+    _numPad.Reset(new ToleranceNumPad(handlers, KeypadLayout::StyleResource));
     auto field = [this](const char* row, const char* value) -> Label* {
         auto* container = _dialog->Q("AddToleranceContainer");
         auto* r = container ? container->Q(row) : nullptr;
@@ -154,8 +155,8 @@ platform::Task<void> ToleranceInputDialogController::ShowAsync() {
         if (auto* l = _dialog->CardUnits(card)) l->SetText(_units.second);
     }
     _dialog->ShowMessage({});
-    QPointer<ToleranceInputDialog> dialog = _dialog;
-    QPointer<ToleranceNumPad> pad = _numPad;
+    QPointer<ToleranceInputDialog> dialog = _dialog.Get();
+    QPointer<ToleranceNumPad> pad = _numPad.Get();
     _root->Add(dialog);
     _root->Add(pad);
     SetVisible(true);
@@ -166,8 +167,8 @@ platform::Task<void> ToleranceInputDialogController::ShowAsync() {
 }
 
 platform::Task<void> ToleranceInputDialogController::HideAsync() {
-    QPointer<ToleranceInputDialog> dialog = _dialog;
-    QPointer<ToleranceNumPad> pad = _numPad;
+    QPointer<ToleranceInputDialog> dialog = _dialog.Get();
+    QPointer<ToleranceNumPad> pad = _numPad.Get();
     if (dialog && _root && dialog->Parent() == _root) {
         dialog->RemoveFromClassList(ToleranceInputDialog::StyleVisible);
         if (pad) pad->RemoveFromClassList(KeypadLayout::StyleEnabled);

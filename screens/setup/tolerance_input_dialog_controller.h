@@ -8,6 +8,7 @@
 
 #include "platform/core/event.h"
 #include "platform/core/task.h"
+#include "platform/qt/owned_element.h"
 #include "platform/qt/text_element.h"
 #include "ui/kit/tolerance_input_dialog.h"
 #include "ui/kit/tolerance_num_pad.h"
@@ -61,8 +62,8 @@ private:
     static inline bool _isDialogVisible = false;
 
     QPointer<platform::ui::Element> _root;
-    QPointer<ToleranceInputDialog> _dialog;
-    QPointer<ToleranceNumPad> _numPad;
+    platform::ui::OwnedElement<ToleranceInputDialog> _dialog;
+    platform::ui::OwnedElement<ToleranceNumPad> _numPad;
     // AcceptableOffset, AcceptableFissure, ExcellentOffset, ExcellentFissure.
     std::array<platform::ui::Label*, 4> _fields{};
     std::pair<int, platform::ui::Label*> _currentField{0, nullptr};

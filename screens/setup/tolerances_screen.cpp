@@ -2,17 +2,14 @@
 
 #include "platform/core/awaitables.h"
 #include "screens/flow/screen_manager.h"
-#include "screens/setup/dimensions_screen.h"
 #include "screens/setup/setup_stand.h"
 
-TolerancesScreen::~TolerancesScreen() { delete _tolerancesUI.data(); }
-
 platform::Task<void> TolerancesScreen::EnterState() {
-    _sidebarButtons = BasicAlignment::DimensionsScreen::SidebarMenu();
+    _sidebarButtons = _dimensions.SidebarMenu();
     auto life = LifeToken();
     co_await Screen::EnterState();
     if (life.IsCancellationRequested()) co_return;
-    _tolerancesUI = new TolerancesUI();
+    _tolerancesUI.Reset(new TolerancesUI());
     if (auto* ctx = AlignmentCtx(); ctx && ctx->ScreenContentUI()) ctx->ScreenContentUI()->Add(_tolerancesUI);
     _tolerancesUI->Show();
     co_await platform::NextFrame(life);
@@ -21,14 +18,11 @@ platform::Task<void> TolerancesScreen::EnterState() {
 
 void TolerancesScreen::ExitState() {
     if (!_tolerancesUI) return;
-    QPointer<TolerancesUI> leaving = _tolerancesUI;
-    _tolerancesUI.clear();
-    platform::Forget(platform::Spawn([leaving]() -> platform::Task<void> {
+    platform::Forget(platform::Spawn([panel = QPointer<TolerancesUI>(_tolerancesUI.Release())]() -> platform::Task<void> {
+                         // The hide owns the leaving panel from here on.
+                         platform::ui::OwnedElement<TolerancesUI> leaving(panel.data());
                          co_await leaving->Hide(true);
-                         if (leaving) {
-                             leaving->RemoveFromHierarchy();
-                             delete leaving.data();
-                         }
+                         if (leaving) leaving->RemoveFromHierarchy();
                      }),
                      "tolerances panel hide");
 }

@@ -1,14 +1,16 @@
 #pragma once
 // The screen of the tolerance choice: one tolerances panel per visit over the speed camera.
-#include <QPointer>
-
+#include "platform/qt/owned_element.h"
 #include "screens/flow/screen.h"
+#include "screens/setup/dimensions_screen.h"
 #include "screens/setup/tolerances_ui.h"
 
 class TolerancesScreen : public BasicAlignment::Screen {
 public:
     explicit TolerancesScreen(BasicAlignment::ScreenManager* ctx) : Screen(ctx, AlignmentSteps::SETUP) {}
-    ~TolerancesScreen() override;
+
+    // The side-bar menu it shares with the other entry screens.
+    void SetDimensionsScreen(BasicAlignment::DimensionsScreen* screen) { _dimensions.Set(screen); }
 
     platform::Task<void> EnterState() override;
     void ExitState() override;
@@ -16,5 +18,6 @@ public:
     TolerancesUI* Panel() const { return _tolerancesUI; }
 
 private:
-    QPointer<TolerancesUI> _tolerancesUI;
+    BasicAlignment::EntryScreensLink _dimensions;
+    platform::ui::OwnedElement<TolerancesUI> _tolerancesUI;
 };

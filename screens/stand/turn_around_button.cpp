@@ -11,7 +11,6 @@ TurnAroundButton::TurnAroundButton(ViewSettings& viewSettings, const QString& ca
 
 TurnAroundButton::~TurnAroundButton() {
     if (_viewSettings.TurnAroundButton() == this) _viewSettings.SetTurnAroundButton(nullptr);
-    delete _button.data();
 }
 
 void TurnAroundButton::SetEnabled(bool enabled) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "alignment/measure_live/view_settings.h"
+#include "platform/qt/owned_element.h"
 
 #include "ui/kit/action_button.h"
 
@@ -19,7 +20,7 @@ public:
     TurnAroundButton& operator=(const TurnAroundButton&) = delete;
 
     void SetEnabled(bool enabled) override;
-    ActionButton* Button() const { return _button.data(); }
+    ActionButton* Button() const { return _button.Get(); }
     // Called after each toggle started with the new flag.
     void SetOnToggled(std::function<void(bool isTurnedAround)> onToggled) { _onToggled = std::move(onToggled); }
 
@@ -27,6 +28,6 @@ private:
     void Press();
 
     ViewSettings& _viewSettings;
-    QPointer<ActionButton> _button;
+    platform::ui::OwnedElement<ActionButton> _button;
     std::function<void(bool)> _onToggled;
 };

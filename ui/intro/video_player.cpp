@@ -54,7 +54,7 @@ bool VideoPlayer::BackendPrepared() {
 
 VideoPlayer::VideoPlayer(platform::ui::Element* host)
     : _player(std::make_unique<QMediaPlayer>()), _sink(std::make_unique<QVideoSink>()) {
-    _surface = new VideoSurface();
+    _surface.Reset(new VideoSurface());
     _surface->Style().SetDisplay(platform::ui::Display::None);
     if (host) host->Insert(0, _surface);
     // No audio output is attached: the clip plays silent.
@@ -69,9 +69,7 @@ VideoPlayer::VideoPlayer(platform::ui::Element* host)
     if (!_player->isAvailable()) Fail("no video backend");
 }
 
-VideoPlayer::~VideoPlayer() {
-    if (_surface) delete _surface.data();
-}
+VideoPlayer::~VideoPlayer() = default;
 
 void VideoPlayer::Fail(const std::string& error) {
     if (_failed && error == _lastError) return;

@@ -11,6 +11,7 @@
 
 #include "platform/core/event.h"
 #include "platform/qt/element.h"
+#include "platform/qt/owned_element.h"
 #include "ui/intro/video_surface.h"
 
 class QMediaPlayer;
@@ -68,7 +69,8 @@ private:
 
     std::unique_ptr<QMediaPlayer> _player;
     std::unique_ptr<QVideoSink> _sink;
-    QPointer<VideoSurface> _surface;
+    // Drawn in the host's tree but the player's: it goes with the player.
+    platform::ui::OwnedElement<VideoSurface> _surface;
     QUrl _clip;
     QUrl _playable;
     bool _enabled = true;

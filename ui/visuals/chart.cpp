@@ -12,12 +12,6 @@ using platform::ui::Element;
 using platform::ui::Label;
 using platform::ui::Painter2D;
 
-namespace {
-bool SameRect(const QRectF& a, const QRectF& b) {
-    return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
-}
-}  // namespace
-
 Chart::Chart() : CustomElement(STYLE_RESOURCE) {
     SetPickingMode(platform::ui::PickingMode::Ignore);
     Style().SetFlexGrow(1);
@@ -38,7 +32,7 @@ void Chart::Repaint() {
 }
 
 void Chart::LabelsChanged() {
-    _labelsDirty = true;
+    _labelsRebuild.MarkDirty();
     Repaint();
 }
 
@@ -160,11 +154,8 @@ void Chart::Draw(Painter2D& painter) {
     DrawGrid(painter, layout);
     DrawSeries(painter, layout.PlotRect, x, y);
     DrawSelections(painter, layout.PlotRect, x, y);
-    if (_labelsDirty || !SameRect(layout.PlotRect, _lastPlotRect)) {
-        _lastPlotRect = layout.PlotRect;
-        _labelsDirty = false;
-        RequestLabelsUpdate({layout.PlotRect, x, y, layout.Insets});
-    }
+    _labelsRebuild.AfterDraw(Schedule(), {layout.PlotRect, x, y, layout.Insets},
+                             [this](const LabelUpdateData& data) { UpdateLabels(data); });
 }
 
 void Chart::DrawGrid(Painter2D& painter, const GridLayout& layout) {
@@ -193,12 +184,7 @@ void Chart::DrawVerticalGrid(Painter2D& painter, const QRectF& grid, Range range
 
 void Chart::DrawHorizontalGrid(Painter2D& painter, const QRectF& grid, Range range) {
     if (_fixedHorizontalGridLines > 0) {
-        const int n = _fixedHorizontalGridLines;
-        for (int i = 1; i <= n; ++i) {
-            const double py = grid.bottom() - grid.height() * static_cast<double>(i) / (n + 1);
-            painter.MoveTo({grid.left(), py});
-            painter.LineTo({grid.right(), py});
-        }
+        ChartFrame::AddFixedHorizontalGridLines(painter, grid, _fixedHorizontalGridLines);
         return;
     }
     const float s = std::fabs(_yStep);
@@ -216,26 +202,11 @@ void Chart::DrawHorizontalGrid(Painter2D& painter, const QRectF& grid, Range ran
 
 // ---- axis labels ----
 
-void Chart::RequestLabelsUpdate(const LabelUpdateData& data) {
-    _labelsUpdateData = data;
-    if (_labelsScheduled) return;
-    _labelsScheduled = true;
-    // The tree must not change while drawing: the rebuild runs at the scheduler's next tick.
-    Schedule().Execute([this] {
-        _labelsScheduled = false;
-        UpdateLabels();
-    });
-}
-
-void Chart::UpdateLabels() {
+void Chart::UpdateLabels(const LabelUpdateData& data) {
     ++_labelRebuilds;
-    const auto kids = _labelsContainer->HierarchyChildren();
-    for (Element* k : kids) {
-        k->RemoveFromHierarchy();
-        delete k;
-    }
-    if (_showXLabels) DrawXAxisLabels(_labelsUpdateData);
-    if (_showYLabels) DrawYAxisLabels(_labelsUpdateData);
+    ChartFrame::DeleteLabels(_labelsContainer);
+    if (_showXLabels) DrawXAxisLabels(data);
+    if (_showYLabels) DrawYAxisLabels(data);
 }
 
 void Chart::DrawXAxisLabels(const LabelUpdateData& data) {

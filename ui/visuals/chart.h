@@ -151,8 +151,8 @@ public:
 
     // Observation: repaint requests so far, the label state, and the label elements.
     int RepaintRequests() const { return _repaintRequests; }
-    bool LabelsDirty() const { return _labelsDirty; }
-    bool LabelsScheduled() const { return _labelsScheduled; }
+    bool LabelsDirty() const { return _labelsRebuild.IsDirty(); }
+    bool LabelsScheduled() const { return _labelsRebuild.IsScheduled(); }
     platform::ui::Element* LabelsContainer() const { return _labelsContainer; }
     bool IsAnimationTickerRunning() const { return _animationItem && _animationItem->IsActive(); }
     int LabelRebuilds() const { return _labelRebuilds; }
@@ -185,8 +185,7 @@ private:
     void Repaint();
     void LabelsChanged();
     void OnGeometryChanged(const platform::ui::GeometryChangedEvent& e);
-    void RequestLabelsUpdate(const LabelUpdateData& data);
-    void UpdateLabels();
+    void UpdateLabels(const LabelUpdateData& data);
     void DrawXAxisLabels(const LabelUpdateData& data);
     void DrawYAxisLabels(const LabelUpdateData& data);
     void EnsureLabel();
@@ -239,10 +238,7 @@ private:
     std::vector<std::unique_ptr<PointSeries>> _series;
     platform::ui::Element* _labelsContainer = nullptr;
     ChartHeaderLabels* _label = nullptr;
-    bool _labelsDirty = true;
-    bool _labelsScheduled = false;
-    QRectF _lastPlotRect;
-    LabelUpdateData _labelsUpdateData;
+    ChartFrame::LabelsRebuild _labelsRebuild;
     QString _LabelHeadersRaw;
     QStringList _LabelHeaders;
     QString _lineColorsRaw;

@@ -8,6 +8,8 @@
 
 #include "core/utils/color_utils.h"
 #include "platform/qt/element.h"
+#include "platform/qt/element_scheduler.h"
+#include "platform/qt/painter2d.h"
 #include "platform/qt/text_element.h"
 
 namespace ChartFrame {
@@ -239,6 +241,42 @@ platform::ui::Label* CreateAxisLabel(const QString& text, bool xAxis, const QCol
     label->AddToClassList(xAxis ? StyleLabelX : StyleLabelY);
     label->Style().SetColor(color);
     return label;
+}
+
+void DeleteLabels(platform::ui::Element* container) {
+    const auto kids = container->HierarchyChildren();
+    for (platform::ui::Element* k : kids) {
+        k->RemoveFromHierarchy();
+        // At once, not later: the rebuild runs on the scheduler, outside any label's own events.
+        delete k;
+    }
+}
+
+void AddFixedHorizontalGridLines(platform::ui::Painter2D& painter, const QRectF& grid, int n) {
+    for (int i = 1; i <= n; ++i) {
+        const double py = grid.bottom() - grid.height() * static_cast<double>(i) / (n + 1);
+        painter.MoveTo({grid.left(), py});
+        painter.LineTo({grid.right(), py});
+    }
+}
+
+namespace {
+bool SameRect(const QRectF& a, const QRectF& b) {
+    return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
+}
+}  // namespace
+
+void LabelsRebuild::AfterDraw(platform::ui::ElementScheduler& scheduler, const LabelUpdateData& data, Rebuild rebuild) {
+    if (!_dirty && SameRect(data.PlotRect, _lastPlotRect)) return;
+    _lastPlotRect = data.PlotRect;
+    _dirty = false;
+    _data = data;
+    if (_scheduled) return;
+    _scheduled = true;
+    scheduler.Execute([this, rebuild = std::move(rebuild)] {
+        _scheduled = false;
+        rebuild(_data);
+    });
 }
 
 }  // namespace ChartFrame

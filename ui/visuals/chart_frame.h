@@ -5,14 +5,17 @@
 #include <QColor>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "platform/qt/style_types.h"
 
 namespace platform::ui {
 class Element;
+class ElementScheduler;
 class Label;
-}
+class Painter2D;
+}  // namespace platform::ui
 
 namespace ChartFrame {
 
@@ -117,5 +120,29 @@ LabelPlacement YLabelPlacement(float y, bool edge, bool top, const QRectF& plot,
 void ApplyPlacement(platform::ui::Element& label, const LabelPlacement& placement);
 // A plain-text, unpickable axis label in the label colour, classed for its axis.
 platform::ui::Label* CreateAxisLabel(const QString& text, bool xAxis, const QColor& color);
+// Deletes the labels a container holds, before a rebuild puts new ones in.
+void DeleteLabels(platform::ui::Element* container);
+// The path of n horizontal grid lines that divide the grid into n + 1 equal bands.
+void AddFixedHorizontalGridLines(platform::ui::Painter2D& painter, const QRectF& grid, int n);
+
+// When the axis labels are rebuilt: after a change that moves them or reads differently
+// (MarkDirty), or when a drawing finds the plot box moved. The tree must not change while
+// drawing, so a rebuild runs at the scheduler's next tick, once however many drawings asked.
+class LabelsRebuild {
+public:
+    using Rebuild = std::function<void(const LabelUpdateData&)>;
+
+    void MarkDirty() { _dirty = true; }
+    bool IsDirty() const { return _dirty; }
+    bool IsScheduled() const { return _scheduled; }
+    // Called at the end of a drawing with the laid-out plot.
+    void AfterDraw(platform::ui::ElementScheduler& scheduler, const LabelUpdateData& data, Rebuild rebuild);
+
+private:
+    bool _dirty = true;
+    bool _scheduled = false;
+    QRectF _lastPlotRect;
+    LabelUpdateData _data;
+};
 
 }  // namespace ChartFrame

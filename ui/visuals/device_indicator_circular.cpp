@@ -66,7 +66,6 @@ DeviceIndicatorCircular::DeviceIndicatorCircular() {
 
 DeviceIndicatorCircular::~DeviceIndicatorCircular() {
     if (_follow) _follow->Pause();
-    delete _markerLayer.data();
 }
 
 void DeviceIndicatorCircular::SetColor(const QColor& color) {
@@ -154,13 +153,13 @@ void DeviceIndicatorCircular::SyncMarkerLayer() {
     QWidget* host = parentWidget();
     if (!host) {
         if (_markerLayer) {
-            delete _markerLayer.data();
+            _markerLayer.Reset();
             MarkDirtyRepaint();
         }
         return;
     }
     if (!_markerLayer) {
-        _markerLayer = new MarkerLayer(*this, host);
+        _markerLayer.Reset(new MarkerLayer(*this, host));
         _markerLayer->raise();
         MarkDirtyRepaint();  // the square stops drawing the marker itself
     } else if (_markerLayer->parentWidget() != host) {

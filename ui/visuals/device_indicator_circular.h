@@ -15,6 +15,7 @@
 #include "device/vocab/ao_device_type.h"
 #include "platform/core/reactive.h"
 #include "platform/qt/element.h"
+#include "platform/qt/owned_element.h"
 #include "ui/visuals/styled_box_stamp.h"
 #include "ui/visuals/triangle.h"
 
@@ -95,7 +96,8 @@ private:
     // Rotation the marker was last placed for, and the frame item that follows a running turn.
     float _markerRotation = 0;
     platform::ui::ScheduledItemPtr _follow;
-    QPointer<QWidget> _markerLayer;
+    // A sibling in the parent widget, not a child: it goes with this indicator.
+    platform::ui::OwnedElement<QWidget> _markerLayer;
     visuals::StyledBoxStamp _frameStamp;
     uint64_t _styleGeneration = 0;
 };

@@ -14,9 +14,6 @@ using platform::ui::Length;
 using platform::ui::Painter2D;
 
 namespace {
-bool SameRect(const QRectF& a, const QRectF& b) {
-    return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
-}
 float Smoothstep(float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     return 3 * t * t - 2 * t * t * t;
@@ -77,7 +74,7 @@ void Histogram::Repaint() {
 }
 
 void Histogram::LabelsChanged() {
-    _labelsDirty = true;
+    _labelsRebuild.MarkDirty();
     Repaint();
 }
 
@@ -308,11 +305,8 @@ void Histogram::Draw(Painter2D& painter) {
     DrawGrid(painter, layout);
     DrawBars(painter, layout.PlotRect, y, animating, e);
     DrawAxis(painter, layout.PlotRect, y);
-    if (_labelsDirty || !SameRect(layout.PlotRect, _lastPlotRect)) {
-        _lastPlotRect = layout.PlotRect;
-        _labelsDirty = false;
-        RequestLabelsUpdate({layout.PlotRect, x, y, layout.Insets});
-    }
+    _labelsRebuild.AfterDraw(_plot->Schedule(), {layout.PlotRect, x, y, layout.Insets},
+                             [this](const LabelUpdateData& data) { UpdateLabels(data); });
 }
 
 void Histogram::DrawGrid(Painter2D& painter, const GridLayout& layout) {
@@ -334,12 +328,7 @@ void Histogram::DrawGrid(Painter2D& painter, const GridLayout& layout) {
     }
     if (_showYGrid) {
         if (_fixedHorizontalGridLines > 0) {
-            const int n = _fixedHorizontalGridLines;
-            for (int i = 1; i <= n; ++i) {
-                const double py = grid.bottom() - grid.height() * static_cast<double>(i) / (n + 1);
-                painter.MoveTo({grid.left(), py});
-                painter.LineTo({grid.right(), py});
-            }
+            ChartFrame::AddFixedHorizontalGridLines(painter, grid, _fixedHorizontalGridLines);
         } else if (_yStep > 0 && TryGetGridIteration(layout.GridYRange.Min, layout.GridYRange.Max, _yStep, it)) {
             const int stride = GetAdaptiveStride(it.Count, static_cast<float>(grid.height()), K_MIN_Y_GRID_SPACING);
             ForEachStrided(it.Count, stride, [&](int i) {
@@ -472,26 +461,10 @@ void Histogram::DrawAxis(Painter2D& painter, const QRectF& plot, Range y) {
 
 // ---- labels ----
 
-void Histogram::RequestLabelsUpdate(const LabelUpdateData& data) {
-    _labelsUpdateData = data;
-    if (_labelsScheduled) return;
-    _labelsScheduled = true;
-    _plot->Schedule().Execute([this] {
-        _labelsScheduled = false;
-        UpdateLabels();
-    });
-}
-
-void Histogram::UpdateLabels() {
-    for (Element* container : {_plotLabelsContainer, _yAxisLabelsContainer}) {
-        const auto kids = container->HierarchyChildren();
-        for (Element* k : kids) {
-            k->RemoveFromHierarchy();
-            delete k;
-        }
-    }
-    if (_showXLabels) DrawXAxisLabels(_labelsUpdateData);
-    if (_showYLabels) DrawYAxisLabels(_labelsUpdateData);
+void Histogram::UpdateLabels(const LabelUpdateData& data) {
+    for (Element* container : {_plotLabelsContainer, _yAxisLabelsContainer}) ChartFrame::DeleteLabels(container);
+    if (_showXLabels) DrawXAxisLabels(data);
+    if (_showYLabels) DrawYAxisLabels(data);
 }
 
 void Histogram::DrawXAxisLabels(const LabelUpdateData& data) {

@@ -141,8 +141,7 @@ private:
     float GetAnimatedValue(size_t i, bool animating, float e) const;
     bool IsOverMaxValue(float value) const;
 
-    void RequestLabelsUpdate(const LabelUpdateData& data);
-    void UpdateLabels();
+    void UpdateLabels(const LabelUpdateData& data);
     void DrawXAxisLabels(const LabelUpdateData& data);
     void DrawYAxisLabels(const LabelUpdateData& data);
 
@@ -172,10 +171,7 @@ private:
     bool _hasAnimation = false;
     double _animationStartTime = 0;
 
-    bool _labelsDirty = true;
-    bool _labelsScheduled = false;
-    QRectF _lastPlotRect;
-    LabelUpdateData _labelsUpdateData;
+    ChartFrame::LabelsRebuild _labelsRebuild;
     int _repaintRequests = 0;
     ChartStrokeLayer _gridLayer;
 };

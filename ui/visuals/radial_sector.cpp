@@ -306,54 +306,24 @@ void RadialSector::ApplyState(const State& state) {
 }
 
 void RadialSector::StartAnimation() {
-    if (_animationSchedule) return;
-    _lastStepTime = visuals::FrameSeconds();
-    // Runs on the next frame and then every 16 ms.
-    _animationSchedule = Schedule().Execute([this] {
+    _animation.Start(*this, [this] {
         if (!Step()) StopAnimation();
     });
-    _animationSchedule->Every(16);
 }
 
-void RadialSector::StopAnimation() {
-    if (!_animationSchedule) return;
-    _animationSchedule->Pause();
-    _animationSchedule.reset();
-}
+void RadialSector::StopAnimation() { _animation.Stop(); }
 
 bool RadialSector::Step() {
     if (_sectors.empty()) return false;
-    double now = visuals::FrameSeconds();
-    if (now <= _lastStepTime) now = _lastStepTime + 0.016;
-    const double dt = now - _lastStepTime;
-    _lastStepTime = now;
-    const float tL = std::clamp(static_cast<float>(dt / LENGTH_ANIM_DURATION), 0.0f, 1.0f);
-    const float tC = std::clamp(static_cast<float>(dt / COLOR_ANIM_DURATION), 0.0f, 1.0f);
+    const double dt = _animation.NextDelta();
+    const float tL = visuals::StepFraction(dt, LENGTH_ANIM_DURATION);
+    const float tC = visuals::StepFraction(dt, COLOR_ANIM_DURATION);
     bool moving = false;
     for (auto& s : _sectors) {
-        bool changed = false;
         const float lengthBefore = s.CurrentLength;
-        if (std::abs(s.CurrentLength - s.TargetLength) > LENGTH_EPSILON) {
-            s.CurrentLength += tL * (s.TargetLength - s.CurrentLength);
-            if (std::abs(s.CurrentLength - s.TargetLength) <= LENGTH_EPSILON) s.CurrentLength = s.TargetLength;
-            changed = true;
-        } else if (!Approximately(s.CurrentLength, s.TargetLength)) {
-            s.CurrentLength = s.TargetLength;
-            changed = true;
-        }
-        if (ColorUtils::Difference(s.CurrentColor, s.TargetColor) > ColorUtils::COLOR_EPSILON) {
-            s.CurrentColor.r += tC * (s.TargetColor.r - s.CurrentColor.r);
-            s.CurrentColor.g += tC * (s.TargetColor.g - s.CurrentColor.g);
-            s.CurrentColor.b += tC * (s.TargetColor.b - s.CurrentColor.b);
-            s.CurrentColor.a += tC * (s.TargetColor.a - s.CurrentColor.a);
-            if (ColorUtils::Difference(s.CurrentColor, s.TargetColor) <= ColorUtils::COLOR_EPSILON) s.CurrentColor = s.TargetColor;
-            changed = true;
-        }
-        if (std::abs(s.CurrentLength - s.TargetLength) > LENGTH_EPSILON ||
-            ColorUtils::Difference(s.CurrentColor, s.TargetColor) > ColorUtils::COLOR_EPSILON) {
-            moving = true;
-        }
-        if (changed) MarkSectorDirty(s, lengthBefore);
+        const auto step = visuals::StepSector(s, tL, tC, LENGTH_EPSILON);
+        moving = moving || step.Moving;
+        if (step.Changed) MarkSectorDirty(s, lengthBefore);
     }
     return moving;
 }

@@ -7,6 +7,7 @@
 #include "platform/qt/element.h"
 #include "platform/qt/markup.h"
 #include "ui/visuals/ring_common.h"
+#include "ui/visuals/sector_animation.h"
 
 class RadialSector : public platform::ui::Element {
 public:
@@ -21,17 +22,7 @@ public:
         float CenterDeg = 0;
         float LengthDeg = 0;
     };
-    struct SectorState {
-        float CenterDeg = 0;
-        float LengthDeg = 0;
-        float CurrentLength = 0;
-        float TargetLength = 0;
-        Color CurrentColor{0, 0, 0, 0};
-        Color TargetColor{0, 0, 0, 0};
-        bool Highlighted = false;
-        bool Active = false;
-        bool Hidden = false;
-    };
+    using SectorState = visuals::RingSector;
     struct SectorSnapshot {
         float CenterDeg = 0;
         float LengthDeg = 0;
@@ -82,7 +73,7 @@ public:
     int FindSectorIndex(float angleDeg) const;
     const std::vector<SectorState>& Sectors() const { return _sectors; }
     int ActiveSectorIndex() const { return _activeSectorIndex; }
-    bool IsAnimating() const { return _animationSchedule != nullptr; }
+    bool IsAnimating() const { return _animation.IsRunning(); }
 
     void Draw(platform::ui::Painter2D& painter, QPointF center);
 
@@ -108,8 +99,7 @@ private:
     std::vector<SectorState> _sectors;
     int _activeSectorIndex = -1;
     std::vector<int> _hiddenHistory;  // back = top
-    platform::ui::ScheduledItemPtr _animationSchedule;
-    double _lastStepTime = 0;
+    visuals::SectorAnimation _animation;
     void BuildPath(QPainterPath& path, QPointF center, float centerDeg, float length) const;
     // Bounds (relative to the centre) of the ring's part between two drawing angles.
     QRectF WedgeBounds(double fromDeg, double sweepDeg) const;

@@ -711,10 +711,7 @@ void RadialTickSegmented::ApplyState(const State& state) {
 // ---- animation ----
 
 void RadialTickSegmented::RequestAnimation() {
-    if (_animationSchedule) return;
-    _lastStepTime = visuals::FrameSeconds();
-    _animationSchedule = Schedule().Execute([this] { AnimationTick(); });
-    _animationSchedule->Every(16);
+    _animation.Start(*this, [this] { AnimationTick(); });
 }
 
 void RadialTickSegmented::AnimationTick() {
@@ -722,47 +719,23 @@ void RadialTickSegmented::AnimationTick() {
 }
 
 void RadialTickSegmented::StopAnimationSchedule() {
-    if (_animationSchedule) {
-        _animationSchedule->Pause();
-        _animationSchedule.reset();
-    }
+    _animation.Stop();
     _pendingRemoval.clear();
 }
 
 bool RadialTickSegmented::StepAnimation() {
     if (_sectors.empty()) return false;
-    double now = visuals::FrameSeconds();
-    if (now <= _lastStepTime) now = _lastStepTime + 0.016;
-    const double dt = now - _lastStepTime;
-    _lastStepTime = now;
+    const double dt = _animation.NextDelta();
     _pendingRemoval.clear();
-    const float tL = std::clamp(static_cast<float>(dt / LENGTH_ANIM_DURATION), 0.0f, 1.0f);
-    const float tC = std::clamp(static_cast<float>(dt / COLOR_ANIM_DURATION), 0.0f, 1.0f);
+    const float tL = visuals::StepFraction(dt, LENGTH_ANIM_DURATION);
+    const float tC = visuals::StepFraction(dt, COLOR_ANIM_DURATION);
     bool keepGoing = false;
     for (size_t i = 0; i < _sectors.size(); ++i) {
         SectorState s = _sectors[i];
-        bool sectorChanged = false;
         const float lengthBefore = s.CurrentLength;
-        if (std::abs(s.CurrentLength - s.TargetLength) > LENGTH_EPSILON) {
-            s.CurrentLength += tL * (s.TargetLength - s.CurrentLength);
-            if (std::abs(s.CurrentLength - s.TargetLength) <= LENGTH_EPSILON) s.CurrentLength = s.TargetLength;
-            sectorChanged = true;
-            if (std::abs(s.CurrentLength - s.TargetLength) > LENGTH_EPSILON) keepGoing = true;
-        } else if (!Approximately(s.CurrentLength, s.TargetLength)) {
-            s.CurrentLength = s.TargetLength;
-            sectorChanged = true;
-        }
-        if (ColorUtils::Difference(s.CurrentColor, s.TargetColor) > ColorUtils::COLOR_EPSILON) {
-            s.CurrentColor.r += tC * (s.TargetColor.r - s.CurrentColor.r);
-            s.CurrentColor.g += tC * (s.TargetColor.g - s.CurrentColor.g);
-            s.CurrentColor.b += tC * (s.TargetColor.b - s.CurrentColor.b);
-            s.CurrentColor.a += tC * (s.TargetColor.a - s.CurrentColor.a);
-            if (ColorUtils::Difference(s.CurrentColor, s.TargetColor) <= ColorUtils::COLOR_EPSILON) {
-                s.CurrentColor = s.TargetColor;
-            }
-            sectorChanged = true;
-            if (ColorUtils::Difference(s.CurrentColor, s.TargetColor) > ColorUtils::COLOR_EPSILON) keepGoing = true;
-        }
+        const auto step = visuals::StepSector(s, tL, tC, LENGTH_EPSILON);
+        const bool sectorChanged = step.Changed;
+        keepGoing = keepGoing || step.Moving;
         const bool removalComplete = s.Removing && std::abs(s.CurrentLength) <= LENGTH_EPSILON &&
                                      std::abs(s.TargetLength) <= LENGTH_EPSILON &&
                                      ColorUtils::Difference(s.CurrentColor, s.TargetColor) <= ColorUtils::COLOR_EPSILON;

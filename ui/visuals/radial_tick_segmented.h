@@ -16,6 +16,7 @@
 #include "platform/qt/element.h"
 #include "platform/qt/markup.h"
 #include "ui/visuals/ring_common.h"
+#include "ui/visuals/sector_animation.h"
 
 class RadialTickSegmented : public platform::ui::Element {
 public:
@@ -36,17 +37,8 @@ public:
         std::vector<Color> SegmentColors;
         bool HasCustomSegmentColors = false;
     };
-    struct SectorState {
+    struct SectorState : visuals::RingSector {
         int Id = 0;
-        float CenterDeg = 0;
-        float LengthDeg = 0;
-        float CurrentLength = 0;
-        float TargetLength = 0;
-        Color CurrentColor{0, 0, 0, 0};
-        Color TargetColor{0, 0, 0, 0};
-        bool Highlighted = false;
-        bool Active = false;
-        bool Hidden = false;
         bool Removing = false;
         bool IsRuntime = false;
         std::vector<float> SegmentFractions;
@@ -137,7 +129,7 @@ public:
     int CursorIndex() const { return _cursorIndex; }
     bool HasCursor() const { return _hasCursor; }
     int ActiveSectorIndex() const { return _activeSectorIndex; }
-    bool IsAnimating() const { return _animationSchedule != nullptr; }
+    bool IsAnimating() const { return _animation.IsRunning(); }
     bool PendingAnimatedReset() const { return _pendingAnimatedReset; }
     const std::vector<int>& RuntimeSectorOrder() const { return _runtimeSectorOrder; }
     // Owner sector of each tick in the last drawing (-1: none).
@@ -215,8 +207,7 @@ private:
     int _nextSectorId = 1;
     bool _pendingAnimatedReset = false;
     int _activeSectorIndex = -1;
-    platform::ui::ScheduledItemPtr _animationSchedule;
-    double _lastStepTime = 0;
+    visuals::SectorAnimation _animation;
 
     std::vector<QPointF> _dir;
     std::vector<float> _tickAngles;

@@ -23,7 +23,7 @@ struct TestScreen : Manager::Screen {
     explicit TestScreen(Kind kind, bool withUI = true) : Screen(kind), _withUI(withUI) {}
     void Initialize() override {
         ++Initialized;
-        if (_withUI) _screenUI = new TestUI();
+        if (_withUI) _screenUI.Reset(new TestUI());
         _sidebarButtons = {new ActionButton({}, "x")};
         SawManagerInInitialize = Manager() != nullptr;
     }

@@ -237,9 +237,32 @@ TEST_F(EntryScreensTest, KeypadStaysBetweenTheEntryScreensAndGoesForAnyOther) {
     EXPECT_EQ(pad->Pad()->Parent(), nullptr) << "coupling to tolerances hides it";
 }
 
+TEST_F(EntryScreensTest, KeypadGoesWhenAnyEntryScreenIsLeftForAnotherScreen) {
+    struct Row {
+        const char* name;
+        BasicAlignment::Screen* from;
+        BasicAlignment::Screen* to;
+    };
+    const Row rows[] = {
+        {"dimensions to measurement", dimensions, measurement},
+        {"dimensions to tolerances", dimensions, tolerancesScreen},
+        {"speed to measurement", rpm, measurement},
+        {"coupling to soft foot", coupling, softFoot},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Go(row.from);
+        clock.Advance(1000);
+        ASSERT_NE(pad->Pad()->Parent(), nullptr) << "shown on the entry screen";
+        Go(row.to);
+        clock.Advance(1000);
+        EXPECT_EQ(pad->Pad()->Parent(), nullptr);
+    }
+}
+
 TEST_F(EntryScreensTest, SideBarMenuIsSharedAndLeadsWhereItSays) {
     Go(dimensions);
-    const auto& menu = BasicAlignment::DimensionsScreen::SidebarMenu();
+    const auto& menu = dimensions->SidebarMenu();
     ASSERT_GE(menu.size(), 3u);
     EXPECT_EQ(dimensions->SidebarButtons(), menu);
     Go(coupling);
@@ -255,8 +278,37 @@ TEST_F(EntryScreensTest, SideBarMenuIsSharedAndLeadsWhereItSays) {
     EXPECT_EQ(manager->CurrentState(), setupScreen);
 }
 
+// A second dimensions screen (a scene loaded again while the first still stands) has a menu of
+// its own that leads through its own references, not through the first screen's.
+class TwoDimensionsScreensTest : public EntryScreensTest {
+protected:
+    void AddToScene(platform::scene::Scene& scene) override {
+        second = &scene.CreateObject("SecondDimensions").AddComponent<BasicAlignment::DimensionsScreen>(manager);
+        secondTolerances = &scene.CreateObject("SecondTolerances").AddComponent<PlainScreen>(manager);
+        second->SetTolerancesState(secondTolerances);
+        second->SetCouplingState(coupling);
+    }
+    BasicAlignment::DimensionsScreen* second = nullptr;
+    PlainScreen* secondTolerances = nullptr;
+};
+
+TEST_F(TwoDimensionsScreensTest, EachMenuLeadsThroughItsOwnScreen) {
+    const std::vector<ActionButton*> first = dimensions->SidebarMenu();
+    const std::vector<ActionButton*> other = second->SidebarMenu();
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(other.size(), 3u);
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_NE(first[i], other[i]) << "button " << i;
+    Go(setupScreen);
+    other[1]->Clicked().Invoke();
+    Settle();
+    EXPECT_EQ(manager->CurrentState(), secondTolerances);
+    first[1]->Clicked().Invoke();
+    Settle();
+    EXPECT_EQ(manager->CurrentState(), tolerancesScreen);
+}
+
 TEST_F(EntryScreensTest, TapRoutesLeadFromTheSetupAndEntryScreensOnly) {
-    const auto routes = SetupScreensTapRoutes();
+    const auto routes = SetupScreensTapRoutes({dimensions, rpm, coupling});
     EXPECT_EQ(routes.Dimensions, dimensions);
     EXPECT_EQ(routes.Rpm, rpm);
     EXPECT_EQ(routes.Coupling, coupling);

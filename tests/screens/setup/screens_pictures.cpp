@@ -24,7 +24,9 @@ class ScreensPictures : public SetupScreensFixture {
 protected:
     void AddToScene(platform::scene::Scene& scene) override {
         tolerancesPanel = &scene.CreateObject("TolerancesPanel").AddComponent<TolerancesScreen>(manager);
+        tolerancesPanel->SetDimensionsScreen(dimensions);
         thermal = &scene.CreateObject("Thermal").AddComponent<ThermalGrowthScreen>(manager);
+        thermal->SetDimensionsScreen(dimensions);
     }
     ThermalGrowthScreen* thermal = nullptr;
     TolerancesScreen* tolerancesPanel = nullptr;

@@ -44,6 +44,7 @@ protected:
 
     void AddToScene(platform::scene::Scene& scene) override {
         thermal = &scene.CreateObject("Thermal").AddComponent<ThermalGrowthScreen>(manager);
+        thermal->SetDimensionsScreen(dimensions);
         softFootScreen = &scene.CreateObject("SoftFootScreen").AddComponent<SoftFootScreen>(manager, &guard);
         softFootScreen->SetSetupScreen(setupScreen);
         world = &Stand::StandWorld::AddTo(scene, &window);

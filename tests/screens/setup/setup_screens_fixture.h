@@ -178,6 +178,8 @@ struct SetupScreensFixture : UnitsTest::UnitsFixture {
             dimensions->SetCouplingState(coupling);
             dimensions->SetTolerancesState(tolerancesScreen);
             rpm->SetTolerancesState(tolerancesScreen);
+            rpm->SetDimensionsScreen(dimensions);
+            coupling->SetDimensionsScreen(dimensions);
             manager->SetInitialState(home);
             manager->SetSetupScreen(setupScreen);
             AddToScene(scene);
@@ -185,7 +187,7 @@ struct SetupScreensFixture : UnitsTest::UnitsFixture {
         scenes.LoadSceneNow("setup");
         document->RootVisualElement()->resize(1280, 800);
         document->RootVisualElement()->show();
-        port = std::make_unique<SetupScreensPort>(manager);
+        port = std::make_unique<SetupScreensPort>(manager, EntryScreens{dimensions, rpm, coupling});
         pad = std::make_unique<NumPadController>(port.get(), content);
         pad->Initialize();
         manager->EnterInitialState();

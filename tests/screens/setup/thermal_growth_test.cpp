@@ -15,10 +15,11 @@ class ThermalGrowthTest : public SetupScreensFixture {
 protected:
     void AddToScene(platform::scene::Scene& scene) override {
         thermal = &scene.CreateObject("Thermal").AddComponent<ThermalGrowthScreen>(manager);
+        thermal->SetDimensionsScreen(dimensions);
     }
     ThermalGrowthUI* Enter() {
         Go(dimensions);
-        BasicAlignment::DimensionsScreen::SidebarMenu().back()->Clicked().Invoke();
+        dimensions->SidebarMenu().back()->Clicked().Invoke();
         Settle();
         EXPECT_EQ(manager->CurrentState(), thermal);
         return thermal->Panel();
@@ -86,7 +87,7 @@ TEST_F(ThermalGrowthTest, AChangeWhileDetachedShowsOnTheNextVisitAndThePanelGoes
     setup.ThermalGrowth().SetVerticalAngle(-0.5);
     panel = Enter();
     EXPECT_EQ(Text(panel->Vertical().AngleField), "-0.50");
-    EXPECT_EQ(BasicAlignment::DimensionsScreen::SidebarMenu().size(), 4u);
+    EXPECT_EQ(dimensions->SidebarMenu().size(), 4u);
 }
 
 // With the scene's 3D stand: the machine pictures of both planes.

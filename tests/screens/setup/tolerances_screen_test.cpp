@@ -28,6 +28,7 @@ class TolerancesScreenTest : public SetupScreensFixture {
 protected:
     void AddToScene(platform::scene::Scene& scene) override {
         screen = &scene.CreateObject("TolerancesPanelScreen").AddComponent<TolerancesScreen>(manager);
+        screen->SetDimensionsScreen(dimensions);
     }
     TolerancesScreen* screen = nullptr;
 };
