@@ -56,6 +56,8 @@ public:
     platform::Task<void> RestartConnection();
 
     HomeUI* Panel() const { return _homeUI; }
+    // The intro clip that plays on the way from home into a job.
+    VideoPreview* Intro() const { return _videoPreview; }
     UserAgreement* Agreement() const { return _agreement; }
     // The last entry has run to its end (status shown or scan started).
     bool IsEntryDone() const { return _entryDone; }

@@ -29,6 +29,7 @@
 #include "screens/setup/dimensions_screen.h"
 #include "screens/setup/setup_screen.h"
 #include "tests/support/app_driver/app_driver.h"
+#include "ui/intro/video_preview.h"
 #include "platform/qt/style_sheet.h"
 #include "platform/qt/view3d/scene_view.h"
 #include "ui/kit/action_button.h"
@@ -261,9 +262,12 @@ TEST(Idle, EveryScreenOfADemoJobSitsStill) {
     ASSERT_TRUE(app.AcceptAgreement());
     EXPECT_TRUE(SitsStill(app, "home"));
 
+    // The intro clip plays in real time on the way into the job: the setup is left alone once it has gone.
+    auto* intro = app.Screen<HomeScreen>()->Intro();
     ASSERT_TRUE(app.Press(ByText("Express")));
     ASSERT_TRUE(app.WaitScreen<ExpressSetupScreen>(10000));
     ASSERT_TRUE(app.WaitUntil([&] { return app.IsShown(app.Screen<ExpressSetupScreen>()->Continue()); }, 30000, "express Continue"));
+    ASSERT_TRUE(app.WaitUntil([&] { return !intro || !intro->IsPlaying(); }, 20000, "the intro clip to end"));
     EXPECT_TRUE(SitsStill(app, "the setup with the 3D stand"));
 
     ASSERT_TRUE(app.Press(app.Screen<ExpressSetupScreen>()->Continue()));

@@ -83,6 +83,7 @@ void VideoPreview::Play() {
     _videoPlayer->SetTime(0);
     _videoPlayer->SetTargetCameraAlpha(1);
     const uint64_t play = ++_plays;
+    _playing = true;
     if (_videoPlayer->HasFailed()) {
         Libraries::Log::Info(LOG, "The intro clip is skipped: " + _videoPlayer->LastError());
         FadeOut(_videoPlayer.get());
@@ -114,6 +115,7 @@ void VideoPreview::FadeOut(VideoPlayer* videoPlayer) {
                     videoPlayer->Stop();
                     videoPlayer->SetTime(0);
                     _fading = false;
+                    _playing = false;
                     OnEnd();
                 });
 }

@@ -48,6 +48,8 @@ public:
     VideoPlayer* Player() const { return _videoPlayer.get(); }
     const QString& ClipName() const { return _clipName; }
     bool IsFading() const { return _fading; }
+    // From Play until the clip has faded out (or was skipped).
+    bool IsPlaying() const { return _playing; }
 
 protected:
     void Awake() override;
@@ -62,6 +64,7 @@ private:
     QString _clipName;
     platform::tween::Tween _fade;
     bool _fading = false;
+    bool _playing = false;
     bool _installAfterFirstFrame = false;
     uint64_t _plays = 0;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

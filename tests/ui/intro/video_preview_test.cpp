@@ -79,11 +79,16 @@ TEST_F(IntroFixture, TheSideBarLeavesOnPlayAndReturnsHalfASecondAfterTheFade) {
 TEST_F(IntroFixture, TheClipIsOpenOnlyFromPlayToTheEndOfItsFade) {
     Make(1920);
     EXPECT_FALSE(preview->Player()->ClipOpen()) << "prepared on entry, not opened";
+    EXPECT_FALSE(preview->IsPlaying());
     preview->Play();
     EXPECT_TRUE(preview->Player()->ClipOpen());
+    EXPECT_TRUE(preview->IsPlaying());
     preview->Player()->LoopPointReached.Invoke(preview->Player());
-    clock.Advance(VideoPreview::FADE_OUT_MS + 32);
+    clock.Advance(VideoPreview::FADE_OUT_MS / 2);
+    EXPECT_TRUE(preview->IsPlaying()) << "still fading";
+    clock.Advance(VideoPreview::FADE_OUT_MS / 2 + 32);
     EXPECT_FALSE(preview->Player()->Enabled());
+    EXPECT_FALSE(preview->IsPlaying());
     EXPECT_FALSE(preview->Player()->ClipOpen()) << "closed after the fade";
     preview->Prepare();
     EXPECT_FALSE(preview->Player()->ClipOpen());
