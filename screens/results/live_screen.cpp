@@ -82,7 +82,6 @@ LiveScreen::~LiveScreen() {
     if (g_instance == this) g_instance = nullptr;
     for (auto& undo : _sessionBindings) undo();
     _liveDisplacement.Kill();
-    if (_liveUI) delete _liveUI.data();
 }
 
 LiveScreen* LiveScreen::Instance() { return g_instance; }
@@ -142,11 +141,10 @@ platform::Task<void> LiveScreen::EnterState() {
     const auto* results = ResultsMeasurement::Instance();
     const bool growth = results && results->SelectedResult() && results->SelectedResult()->HasThermalGrowth;
     const auto* view = ViewSettings::Instance();
-    if (_liveUI) delete _liveUI.data();
-    _liveUI = new LiveUI(
+    _liveUI.Reset(new LiveUI(
         [this](Mode mode) { platform::Forget(ChangePositionMode(mode), "live plane change"); }, start,
         EvaluationValueResultMeasurement::Excellent, EvaluationValueResultMeasurement::Excellent, _couplingType,
-        LiveUI::StyleResource, AxisOf(start), 0, 0, view && view->IsTurnedAround(), growth, _refs.HasFootBolts);
+        LiveUI::StyleResource, AxisOf(start), 0, 0, view && view->IsTurnedAround(), growth, _refs.HasFootBolts));
     if (_refs.ScreenContent) _refs.ScreenContent->HierarchyAdd(_liveUI);
     _liveUI->Hide();
     BuildSidebar();
@@ -371,8 +369,7 @@ void LiveScreen::ExitState() {
     }
     if (_liveUI) {
         // The widget stays under the camera's way out and goes once the next blend is over.
-        QPointer<LiveUI> widget = _liveUI;
-        _liveUI = nullptr;
+        QPointer<LiveUI> widget = _liveUI.Release();
         auto* stand = MeasuringStandView::FindInstance();
         auto* events = stand ? stand->CameraControl().BrainEvents() : nullptr;
         if (!events) {

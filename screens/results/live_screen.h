@@ -13,6 +13,7 @@
 #include "alignment/math/measurement_result.h"
 #include "alignment/measure_live/live_session.h"
 #include "alignment/models/result_measurement.h"
+#include "platform/qt/owned_element.h"
 #include "platform/core/event.h"
 #include "platform/qt/element.h"
 #include "screens/results/live_ui.h"
@@ -92,7 +93,7 @@ private:
     References _refs;
     LiveSession _session;
     std::vector<platform::Unsubscribe> _sessionBindings;
-    QPointer<LiveUI> _liveUI;
+    platform::ui::OwnedElement<LiveUI> _liveUI;
     Models::CouplingType _couplingType = Models::CouplingType::Standard;
     // The result whose values the fields show (the selected one, then each live one).
     std::optional<ResultMeasurement> _shownResult;
