@@ -185,28 +185,6 @@ IdleCount Idle(AppDriver& app, int64_t ms) {
     return ::testing::AssertionSuccess() << paints.Describe() << "; " << idle.Describe();
 }
 
-// Both units turned by a drag on a head in the 3D view, about its pivot.
-::testing::AssertionResult TurnHeadsFullCircle(AppDriver& app) {
-    auto* heads = HeadsView::Instance();
-    if (!heads) return ::testing::AssertionFailure() << "no heads";
-    auto* pivot = heads->HeadS();
-    platform::scene3d::Node* head =
-        heads->ProHeadS() && heads->ProHeadS()->ActiveInHierarchy() ? heads->ProHeadS() : pivot->Children().front().get();
-    auto from = app.ScreenPointOf(head);
-    auto centre = app.ScreenPointOf(pivot);
-    if (!from || !centre) return ::testing::AssertionFailure() << "the heads are out of view";
-    const double radius = std::max(80.0, std::hypot(from->x() - centre->x(), from->y() - centre->y()));
-    const double start = DeviceUnits::Devices::Instance()->AOS().Angle();
-    std::vector<QPoint> path;
-    for (int step = 1; step <= 24; ++step) {
-        const double a = (start + 360.0 * step / 24) * std::numbers::pi / 180.0;
-        path.push_back(*centre + QPoint(static_cast<int>(std::lround(radius * std::sin(a))),
-                                        static_cast<int>(std::lround(-radius * std::cos(a)))));
-    }
-    return app.Drag(*from, path, 5);
-}
-
-
 // Demo, past the job's settings, to the setup screen with its side bar in place.
 ::testing::AssertionResult StartDemo(AppDriver& app) {
     auto* home = app.Screen<HomeScreen>();
@@ -217,32 +195,6 @@ IdleCount Idle(AppDriver& app, int64_t ms) {
     if (auto r = app.Press(next); !r) return r;
     if (auto r = app.WaitScreen<BasicAlignment::SetupScreen>(); !r) return r;
     return app.WaitUntil([&] { return app.Shows("Dimensions"); }, 30000, "the setup side bar after the intro");
-}
-
-// Both simulated units turned by a drag on a head in the 3D view.
-::testing::AssertionResult TurnUnitsTo(AppDriver& app, double degrees) {
-    auto* heads = HeadsView::Instance();
-    if (!heads) return ::testing::AssertionFailure() << "no heads";
-    auto* pivot = heads->HeadS();
-    platform::scene3d::Node* head =
-        heads->ProHeadS() && heads->ProHeadS()->ActiveInHierarchy() ? heads->ProHeadS() : pivot->Children().front().get();
-    auto from = app.ScreenPointOf(head);
-    auto centre = app.ScreenPointOf(pivot);
-    if (!from || !centre) return ::testing::AssertionFailure() << "the heads are out of view";
-    const double radius = std::max(80.0, std::hypot(from->x() - centre->x(), from->y() - centre->y()));
-    const double start = DeviceUnits::Devices::Instance()->AOS().Angle();
-    const double delta = std::remainder(degrees - start, 360.0);
-    std::vector<QPoint> path;
-    for (int step = 1; step <= 8; ++step) {
-        const double a = (start + delta * step / 8) * std::numbers::pi / 180.0;
-        path.push_back(*centre + QPoint(static_cast<int>(std::lround(radius * std::sin(a))),
-                                        static_cast<int>(std::lround(-radius * std::cos(a)))));
-    }
-    if (auto r = app.Drag(*from, path, 3); !r) return r;
-    auto near = [degrees](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < 2.0; };
-    return app.WaitUntil(
-        [&] { return near(DeviceUnits::Devices::Instance()->AOS().Angle()) && near(DeviceUnits::Devices::Instance()->AOM().Angle()); },
-        3000, "the units at " + std::to_string(degrees));
 }
 
 // The window region of the shown elements of that name.
@@ -284,7 +236,7 @@ TEST(Idle, EveryScreenOfADemoJobSitsStill) {
     ASSERT_TRUE(app.WaitUntil([&] { return ui->MeasureButton()->InnerButton()->isEnabled(); }, 3000, "Measure"));
     ASSERT_TRUE(app.Press(ui->MeasureButton()));
     ASSERT_TRUE(app.WaitUntil([&] { return app.IsShown(ui->StopButton()); }, 3000, "Stop during the recording"));
-    ASSERT_TRUE(TurnHeadsFullCircle(app));
+    ASSERT_TRUE(app.DragHeadsBy(360.0, 24, 5));
     ASSERT_TRUE(app.Press(ui->StopButton()));
     auto* measurement = Models::Measurement::Instance();
     ASSERT_TRUE(app.WaitUntil(
@@ -392,7 +344,7 @@ TEST(Idle, TheResultsOfADemoJobRepaintOnlyTheFlashingArrows) {
     auto* measure = screen->MeasurementUIScreen()->MeasureButton();
     auto* measurement = Models::Measurement::Instance();
     for (double angle : {270.0, 0.0, 90.0}) {
-        ASSERT_TRUE(TurnUnitsTo(app, angle));
+        ASSERT_TRUE(app.TurnUnitsTo(angle));
         ASSERT_TRUE(app.WaitUntil([&] { return measure->InnerButton()->isEnabled(); }, 5000, "Measure at " + std::to_string(angle)));
         ASSERT_TRUE(app.Press(measure));
         const auto action = measurement->CurrentAction();

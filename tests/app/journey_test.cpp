@@ -238,37 +238,8 @@ public:
         }
     }
 
-    // Both simulated units turned by a drag on a head in the 3D view.
-    void TurnUnitsTo(double degrees) {
-        const double start = DeviceUnits::Devices::Instance()->AOS().Angle();
-        ASSERT_NO_FATAL_FAILURE(DragHeadsBy(std::remainder(degrees - start, 360.0), 8, 3));
-        auto near = [degrees](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < 2.0; };
-        ASSERT_TRUE(_app.WaitUntil(
-            [&] { return near(DeviceUnits::Devices::Instance()->AOS().Angle()) && near(DeviceUnits::Devices::Instance()->AOM().Angle()); },
-            3000, "the units at " + std::to_string(degrees)));
-    }
-
-    // One drag on a head around its pivot through delta degrees (any number of turns), in steps
-    // of framesPerStep frames each.
-    void DragHeadsBy(double delta, int steps, int framesPerStep) {
-        auto* heads = HeadsView::Instance();
-        ASSERT_NE(heads, nullptr);
-        auto* pivot = heads->HeadS();
-        platform::scene3d::Node* head =
-            heads->ProHeadS() && heads->ProHeadS()->ActiveInHierarchy() ? heads->ProHeadS() : pivot->Children().front().get();
-        auto from = _app.ScreenPointOf(head);
-        auto centre = _app.ScreenPointOf(pivot);
-        ASSERT_TRUE(from && centre) << "the heads are out of view";
-        const double radius = std::max(80.0, std::hypot(from->x() - centre->x(), from->y() - centre->y()));
-        const double start = DeviceUnits::Devices::Instance()->AOS().Angle();
-        std::vector<QPoint> path;
-        for (int step = 1; step <= steps; ++step) {
-            const double a = (start + delta * step / steps) * std::numbers::pi / 180.0;
-            path.push_back(*centre + QPoint(static_cast<int>(std::lround(radius * std::sin(a))),
-                                            static_cast<int>(std::lround(-radius * std::cos(a)))));
-        }
-        ASSERT_TRUE(_app.Drag(*from, path, framesPerStep));
-    }
+    void TurnUnitsTo(double degrees) { ASSERT_TRUE(_app.TurnUnitsTo(degrees)); }
+    void DragHeadsBy(double delta, int steps, int framesPerStep) { ASSERT_TRUE(_app.DragHeadsBy(delta, steps, framesPerStep)); }
 
     // Until the measurement's action (a point, the final calculation) has ended; the calculation
     // runs on a worker thread and is given real time.

@@ -87,31 +87,6 @@ protected:
             20000, what));
         app.Advance(300);
     }
-    // Both simulated units turned by a drag on a head in the 3D view.
-    void TurnUnitsTo(double degrees) {
-        auto* heads = HeadsView::Instance();
-        ASSERT_NE(heads, nullptr);
-        auto* pivot = heads->HeadS();
-        platform::scene3d::Node* head =
-            heads->ProHeadS() && heads->ProHeadS()->ActiveInHierarchy() ? heads->ProHeadS() : pivot->Children().front().get();
-        auto from = app.ScreenPointOf(head);
-        auto centre = app.ScreenPointOf(pivot);
-        ASSERT_TRUE(from && centre) << "the heads are out of view";
-        const double radius = std::max(80.0, std::hypot(from->x() - centre->x(), from->y() - centre->y()));
-        const double start = DeviceUnits::Devices::Instance()->AOS().Angle();
-        const double delta = std::remainder(degrees - start, 360.0);
-        std::vector<QPoint> path;
-        for (int step = 1; step <= 8; ++step) {
-            const double a = (start + delta * step / 8) * std::numbers::pi / 180.0;
-            path.push_back(*centre + QPoint(static_cast<int>(std::lround(radius * std::sin(a))),
-                                            static_cast<int>(std::lround(-radius * std::cos(a)))));
-        }
-        ASSERT_TRUE(app.Drag(*from, path, 3));
-        auto near = [degrees](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < 2.0; };
-        ASSERT_TRUE(app.WaitUntil(
-            [&] { return near(DeviceUnits::Devices::Instance()->AOS().Angle()) && near(DeviceUnits::Devices::Instance()->AOM().Angle()); },
-            3000, "the units at " + std::to_string(degrees)));
-    }
     // The clock method at 9, 12 and 3 o'clock (the demo units turned to each), then Result.
     void MeasureToResults() {
         ASSERT_TRUE(app.Press(ByText("Measure")));
@@ -121,7 +96,7 @@ protected:
                                   5000, "the measurement controls"));
         auto* measure = screen->MeasurementUIScreen()->MeasureButton();
         for (double angle : {270.0, 0.0, 90.0}) {
-            ASSERT_NO_FATAL_FAILURE(TurnUnitsTo(angle));
+            ASSERT_TRUE(app.TurnUnitsTo(angle));
             ASSERT_TRUE(app.WaitUntil([&] { return measure->InnerButton()->isEnabled(); }, 5000, "Measure at " + std::to_string(angle)));
             ASSERT_TRUE(app.Press(measure));
             ASSERT_NO_FATAL_FAILURE(SettleMeasurement("the point at " + std::to_string(angle)));

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <cmath>
+#include <numbers>
 #include <cstdlib>
 #include <sstream>
 
@@ -30,6 +31,8 @@
 #include "platform/qt/text_element.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/user_agreement.h"
+#include "screens/stand/heads_view.h"
+#include "device/units/facade/devices.h"
 #include "tests/support/ble/emulated_ble_central.h"
 #include "ui/kit/action_button.h"
 #include "app/bootstrap.h"
@@ -657,6 +660,35 @@ int RunAll(int argc, char** argv) {
     platform::AppHost::InstallAppFont();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+::testing::AssertionResult AppDriver::DragHeadsBy(double delta, int steps, int framesPerStep) {
+    auto* heads = HeadsView::Instance();
+    if (!heads) return ::testing::AssertionFailure() << "no heads";
+    auto* pivot = heads->HeadS();
+    platform::scene3d::Node* head =
+        heads->ProHeadS() && heads->ProHeadS()->ActiveInHierarchy() ? heads->ProHeadS() : pivot->Children().front().get();
+    auto from = ScreenPointOf(head);
+    auto centre = ScreenPointOf(pivot);
+    if (!from || !centre) return ::testing::AssertionFailure() << "the heads are out of view";
+    const double radius = std::max(80.0, std::hypot(from->x() - centre->x(), from->y() - centre->y()));
+    const double start = DeviceUnits::Devices::Instance()->AOS().Angle();
+    std::vector<QPoint> path;
+    for (int step = 1; step <= steps; ++step) {
+        const double a = (start + delta * step / steps) * std::numbers::pi / 180.0;
+        path.push_back(*centre + QPoint(static_cast<int>(std::lround(radius * std::sin(a))),
+                                        static_cast<int>(std::lround(-radius * std::cos(a)))));
+    }
+    return Drag(*from, path, framesPerStep);
+}
+
+::testing::AssertionResult AppDriver::TurnUnitsTo(double degrees) {
+    const double start = DeviceUnits::Devices::Instance()->AOS().Angle();
+    if (auto r = DragHeadsBy(std::remainder(degrees - start, 360.0), 8, 3); !r) return r;
+    auto near = [degrees](double angle) { return std::abs(std::remainder(angle - degrees, 360.0)) < 2.0; };
+    return WaitUntil(
+        [&] { return near(DeviceUnits::Devices::Instance()->AOS().Angle()) && near(DeviceUnits::Devices::Instance()->AOM().Angle()); },
+        3000, "the units at " + std::to_string(degrees));
 }
 
 }  // namespace Journey

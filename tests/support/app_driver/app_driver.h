@@ -162,6 +162,11 @@ public:
     // A finger put down at a point of the window, moved through the points (a few frames at
     // each) and lifted at the last one.
     ::testing::AssertionResult Drag(QPoint from, const std::vector<QPoint>& through, int framesPerPoint = 2);
+    // One drag on a unit's head in the 3D view around its pivot through delta degrees (any number
+    // of turns), in steps of framesPerStep frames each.
+    ::testing::AssertionResult DragHeadsBy(double delta, int steps, int framesPerStep);
+    // Both simulated units turned to an angle by a drag on a head, and read there.
+    ::testing::AssertionResult TurnUnitsTo(double degrees);
     // Types on the keypad the user sees (digits, "." and "-" for the sign key) and, unless told
     // not to, confirms. Clears what the keypad shows first.
     ::testing::AssertionResult Type(const QString& text, bool confirm = true);
