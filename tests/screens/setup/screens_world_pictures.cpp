@@ -39,8 +39,8 @@ protected:
     SoftFootScreen* softFootScreen = nullptr;
     DevicesRotationValidator validator;
     SoftFoot model;
-    NoGuardView noView;
-    ValidateTargetDevicesRotation guard{&noView};
+    // No stand shows the heads: the guard keeps its rule alone.
+    ValidateTargetDevicesRotation guard;
 
     void AddToScene(platform::scene::Scene& scene) override {
         thermal = &scene.CreateObject("Thermal").AddComponent<ThermalGrowthScreen>(manager);

@@ -74,17 +74,6 @@ public:
     void RotateByControls() override {}
 };
 
-// The rotation guard's view where no stand shows the heads: the guard's rule alone.
-class NoGuardView : public ValidateTargetDevicesRotation::View {
-public:
-    void BindHeadsToDevices() override {}
-    void UnBindHeadsToDevices() override {}
-    void SetTransparentMotor(bool) override {}
-    void SetMeasurementCameraPriority(int) override {}
-    void ShowPointerHeads() override {}
-    void HidePointerHeads() override {}
-};
-
 // A screen that only counts its visits: the measurement, soft-foot and tolerances targets.
 class PlainScreen : public BasicAlignment::Screen {
 public:

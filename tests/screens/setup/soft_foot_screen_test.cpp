@@ -95,8 +95,8 @@ protected:
     SoftFootStand* previousFeet = nullptr;
     DevicesRotationValidator validator;
     SoftFoot model;
-    NoGuardView noView;
-    ValidateTargetDevicesRotation guard{&noView};
+    // No stand shows the heads: the guard keeps its rule alone.
+    ValidateTargetDevicesRotation guard;
     SoftFootScreen* softFootScreen = nullptr;
 };
 
