@@ -37,6 +37,8 @@ VirtualAlignment::VirtualAlignment(const std::vector<CorrectionField*>& vertical
         if (self) self->Confirm(value);
     }, "styles/NumPadStyle");
     _digitalPad->AddToClassList("virtual-alignment__keypad");
+    // The shifts are typed in the job's length unit, the one the correction fields show.
+    if (auto* setup = MeasurementSetup::Instance()) _digitalPad->UnitsLabel->SetText(QString::fromStdString(setup->FormatUnits()));
     HierarchyAdd(_digitalPad);
 
     RegisterCallback<platform::ui::ClickEvent>([self](platform::ui::ClickEvent& e) {

@@ -241,6 +241,21 @@ TEST_F(ResultsUITest, VirtualAlignmentRecomputesTheRemainingResultFromTypedMoves
     EXPECT_EQ(ui->VirtualAlignmentPanel()->GetField(3, true)->Text(), "0");
 }
 
+// The keypad's unit is the one of the fields it fills, in either unit system.
+TEST_F(ResultsUITest, TheVirtualAlignmentKeypadShowsTheFieldsUnit) {
+    for (auto units : {ArvixOpticAlgorithms::Units::Mm, ArvixOpticAlgorithms::Units::Inch}) {
+        settings.SetUnitType(units);
+        auto* ui = Build();
+        ui->ToggleVirtualAlignment();
+        auto* va = ui->VirtualAlignmentPanel();
+        ASSERT_NE(va, nullptr);
+        const QString unit = QString::fromStdString(setup.FormatUnits());
+        EXPECT_EQ(va->Pad()->UnitsLabel->Text(), unit);
+        EXPECT_EQ(unit, units == ArvixOpticAlgorithms::Units::Inch ? "mils" : "mm");
+        delete ui;
+    }
+}
+
 TEST_F(ResultsUITest, VirtualAlignmentWithoutMovesShowsTheMeasuredResult) {
     // A measured result carries a spacer-shaft angularity only with a spacer shaft, where it is the
     // coupling diameter times the offset over the spacer length (mm/100 mm here).
