@@ -396,12 +396,48 @@ TEST_P(ModeWalks, TheReportPageFromTheResults) {
     EXPECT_FALSE(home->Panel()->ReportButton()->EnabledInHierarchy()) << "no job to report yet";
     ASSERT_NO_FATAL_FAILURE(DemoJobToResults());
     Check("results", 1000);
+    // What the results screen tells the technician to do under each foot.
+    auto* results = app.Screen<ResultsScreen>();
+    ASSERT_TRUE(results && results->Content());
+    std::vector<std::pair<QString, QString>> onScreen;
+    {
+        const auto& vertical = results->Content()->VerticalFields();
+        const auto& horizontal = results->Content()->HorizontalFields();
+        for (size_t i = 0; i < vertical.size() && i < horizontal.size(); ++i)
+            onScreen.emplace_back(vertical[i] ? vertical[i]->Text() : QString(), horizontal[i] ? horizontal[i]->Text() : QString());
+    }
 
     ASSERT_TRUE(app.Press(Action("Report")));
     ASSERT_TRUE(WaitReportShown());
     Check("report");
     CheckPage("report");
     ASSERT_NO_FATAL_FAILURE(CheckPictures());
+    // The report's foot corrections are the screen's, sign and all.
+    {
+        const QJsonArray rows = EvaluateJson(R"((function () {
+  var rows = [];
+  document.querySelector("table.feet").querySelectorAll("tr").forEach(function (tr, i) {
+    var td = tr.querySelectorAll("td");
+    if (i > 0 && td.length === 2) rows.push([td[0].textContent, td[1].textContent]);
+  });
+  return JSON.stringify({ rows: rows });
+})())")["rows"].toArray();
+        ASSERT_EQ(static_cast<size_t>(rows.size()), onScreen.size()) << "one row per foot";
+        int compared = 0;
+        for (size_t i = 0; i < onScreen.size(); ++i) {
+            const QJsonArray page = rows[static_cast<qsizetype>(i)].toArray();
+            const std::pair<QString, QString> shown{page[0].toString(), page[1].toString()};
+            if (!onScreen[i].first.isEmpty()) {
+                EXPECT_EQ(shown.first.toStdString(), onScreen[i].first.toStdString()) << "vertical correction of foot " << i;
+                ++compared;
+            }
+            if (!onScreen[i].second.isEmpty()) {
+                EXPECT_EQ(shown.second.toStdString(), onScreen[i].second.toStdString()) << "horizontal correction of foot " << i;
+                ++compared;
+            }
+        }
+        EXPECT_GE(compared, 4) << "the movable machine's feet at least";
+    }
     // The pictures' section in view.
     ASSERT_TRUE(Evaluate("document.getElementById('pictures').scrollIntoView(); true"));
     ASSERT_TRUE(Pump([&] {
