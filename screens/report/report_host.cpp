@@ -29,6 +29,7 @@ WebApp& InstallReportHost(QWidget* uiRoot, const std::filesystem::path& dataFold
     platform.CreateView = [](QWidget* parent) { return platform::web::CreateWebEnginePageView(parent); };
     platform.LoadPage = LoadPageResource;
     platform.Export = [uiRoot](const std::filesystem::path& file) { return ExportWithSaveDialog(uiRoot, file); };
+    platform.ReleaseMemory = platform::web::ReleaseFreedMemory;
     host = std::make_unique<WebApp>(std::move(platform));
     try {
         host->Initialize();

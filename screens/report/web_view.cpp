@@ -186,8 +186,12 @@ platform::Task<void> WebView::SlideOut(QWidget* widget, platform::CancellationTo
         if (t >= 1.0) break;
         co_await platform::NextFrame(token);
     }
+    // The page, its view and its profile go now: the engine then ends the page's renderer.
     _webView.reset();
     _hiding = false;
+    if (!_platform.ReleaseMemory) co_return;
+    co_await platform::Delay(RELEASE_DELAY_MS, token);
+    if (!_webView) _platform.ReleaseMemory();
 }
 
 }  // namespace Libraries

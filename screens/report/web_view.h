@@ -23,6 +23,9 @@ class WebView {
 public:
     static constexpr int SHOW_DELAY_MS = 100;
     static constexpr int SLIDE_MS = 550;
+    // After a page view is gone, how long the engine is given to end its renderer and free what
+    // it kept for the page before the freed memory is given back.
+    static constexpr int RELEASE_DELAY_MS = 3000;
     static constexpr const char* EXPORT_FOLDER = "export";
     static constexpr const char* LOG_CATEGORY = "report.page";
     // The page hears how its export ended: {"saved": true, "path": where} or
@@ -39,6 +42,8 @@ public:
         // Offers a file saved from a page (the system's save dialog): where the user put the copy,
         // none when the dialog was cancelled; throws when the copy failed.
         std::function<std::optional<std::filesystem::path>(const std::filesystem::path& file)> Export;
+        // Gives the memory freed with a page view back to the system (none: it stays with the process).
+        std::function<void()> ReleaseMemory;
     };
 
     explicit WebView(Platform platform);

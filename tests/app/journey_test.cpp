@@ -480,8 +480,9 @@ public:
         auto* web = WebApp::Instance();
         ASSERT_TRUE(_app.WaitUntil([&] { return web->View() != nullptr; }, 5000, "the report page"));
         web->Hide();
-        ASSERT_TRUE(_app.WaitUntil([&] { return web->View() == nullptr || !web->View()->Widget()->isVisible(); }, 5000,
-                                   "the report page to close"));
+        // Left, the page takes its engine view with it: its renderer and memory go too.
+        ASSERT_TRUE(_app.WaitUntil([&] { return web->View() == nullptr; }, 5000, "the report page to close"));
+        for (QWidget* w : QApplication::allWidgets()) EXPECT_FALSE(w->inherits("QWebEngineView")) << "a web view outlived the page";
         _app.Advance(500);
     }
 

@@ -44,4 +44,8 @@ protected:
 // The page view over the system's web engine, under parent.
 std::unique_ptr<PageView> CreateWebEnginePageView(QWidget* parent);
 
+// Gives the heap the engine freed back to the system: the allocator keeps freed memory for reuse,
+// and what a page and its renderer's host took stays resident otherwise.
+void ReleaseFreedMemory();
+
 }  // namespace platform::web

@@ -49,6 +49,7 @@ protected:
             if (exportFails) throw std::runtime_error("could not copy to /nowhere");
             return exportTo;
         };
+        p.ReleaseMemory = [this] { ++released; };
         return p;
     }
 
@@ -64,6 +65,7 @@ protected:
     // Where the user puts the copy (none: the dialog cancelled).
     std::optional<std::filesystem::path> exportTo;
     bool exportFails = false;
+    int released = 0;
 };
 
 TEST_F(PageHost, WritesItsPageAndCallsInitAfterEveryLoad) {
@@ -118,6 +120,45 @@ TEST_F(PageHost, OnePageAtATime) {
     EXPECT_EQ(View()->Policy.Files, std::vector<std::filesystem::path>{folder.Data() / "user-manual/english-1.0.pdf"});
     View()->FinishLoad(true);
     EXPECT_TRUE(View()->Scripts.empty()) << "no init without data";
+}
+
+// The freed memory goes back once per page left, after the engine has had its time to end the
+// page, and not while another page is shown or the host is gone.
+TEST_F(PageHost, GivesTheMemoryBackOnceAfterThePageIsGone) {
+    using Libraries::WebView;
+    host->Initialize();
+    const auto leave = [this] {
+        host->Hide();
+        clock.Advance(WebView::SLIDE_MS + 16);
+        ASSERT_EQ(host->View(), nullptr);
+    };
+    host->ShowReport();
+    clock.Advance(WebView::SHOW_DELAY_MS + WebView::SLIDE_MS + 10000);
+    EXPECT_EQ(released, 0) << "not while the page is shown";
+    ASSERT_NO_FATAL_FAILURE(leave());
+    clock.Advance(WebView::RELEASE_DELAY_MS - 32);
+    EXPECT_EQ(released, 0) << "the engine is still ending the page";
+    clock.Advance(32);
+    EXPECT_EQ(released, 1);
+    clock.Advance(10000);
+    EXPECT_EQ(released, 1);
+
+    // A page shown again before then holds the memory: nothing is given back until it is left.
+    host->ShowReport();
+    ASSERT_NO_FATAL_FAILURE(leave());
+    host->ShowLocal("webapp-manual.html", false, std::string("english-1.0.pdf"));
+    clock.Advance(WebView::RELEASE_DELAY_MS + 1000);
+    EXPECT_EQ(released, 1);
+    ASSERT_NO_FATAL_FAILURE(leave());
+    clock.Advance(WebView::RELEASE_DELAY_MS);
+    EXPECT_EQ(released, 2);
+
+    // The host gone while it waits.
+    host->ShowReport();
+    ASSERT_NO_FATAL_FAILURE(leave());
+    host.reset();
+    clock.Advance(WebView::RELEASE_DELAY_MS + 1000);
+    EXPECT_EQ(released, 2);
 }
 
 TEST_F(PageHost, NoScriptIntoAPageThatIsNotTheOwnOne) {

@@ -9,11 +9,13 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -63,6 +65,37 @@ bool LibraryMapped(const std::string& name) {
         if (line.find(name) != std::string::npos) return true;
     }
     return false;
+}
+
+// The engine's renderer processes: the engine starts its launchers (zygotes) as this process's
+// children, and they stay while the engine does; a renderer is forked by one of them and lives
+// while a page needs it.
+int Renderers() {
+    std::map<std::string, std::string> parentOf;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = e.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(e.path() / "stat");
+        std::string text;
+        std::getline(stat, text);
+        const auto close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 2));
+        std::string state, ppid;
+        rest >> state >> ppid;
+        parentOf[pid] = ppid;
+    }
+    const std::string self = std::to_string(::getpid());
+    std::vector<std::string> below{self};
+    int renderers = 0;
+    for (size_t i = 0; i < below.size(); ++i) {
+        for (const auto& [pid, ppid] : parentOf) {
+            if (ppid != below[i]) continue;
+            below.push_back(pid);
+            renderers += ppid != self;
+        }
+    }
+    return renderers;
 }
 
 QImage Solid(int w, int h, QColor c) {
@@ -145,6 +178,7 @@ protected:
                 return view;
             };
             p.LoadPage = Report::LoadPageResource;
+            p.ReleaseMemory = platform::web::ReleaseFreedMemory;
             p.Export = [this](const std::filesystem::path& f) -> std::optional<std::filesystem::path> {
                 exported.push_back(f);
                 return std::nullopt;
@@ -280,6 +314,36 @@ TEST_F(ReportPage, ShowsTheJobAndExportsItThroughTheBridge) {
     EXPECT_GT(background, 500) << out.toStdString();
     EXPECT_GT(surface, 5000) << out.toStdString();
     EXPECT_GT(blue, 50) << "the save button";
+}
+
+// Leaving the page ends its engine objects and its renderer process; the next visit makes them
+// anew and shows the job again.
+TEST_F(ReportPage, LeavingThePageEndsItsEngineAndTheNextVisitShowsTheReportAgain) {
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        platform::web::PageView* view = Open();
+        ASSERT_NE(view, nullptr);
+        std::vector<QPointer<QObject>> engine;
+        std::map<std::string, int> kinds;
+        for (QObject* o : view->Widget()->findChildren<QObject*>()) {
+            for (const char* kind : {"QWebEngineView", "QWebEnginePage", "QWebEngineProfile"}) {
+                if (!o->inherits(kind)) continue;
+                engine.emplace_back(o);
+                ++kinds[kind];
+            }
+        }
+        EXPECT_EQ(kinds, (std::map<std::string, int>{{"QWebEnginePage", 1}, {"QWebEngineProfile", 1}, {"QWebEngineView", 1}}));
+        EXPECT_GE(Renderers(), 1);
+        const std::string html = ReadFile(Export(view, "visit.html"));
+        EXPECT_NE(html.find("0.31"), std::string::npos) << "the job's data";
+        EXPECT_NE(html.find("data:image/jpeg;base64,"), std::string::npos) << "its pictures";
+
+        Close();
+        EXPECT_EQ(s->host->View(), nullptr);
+        for (const auto& o : engine) EXPECT_TRUE(o.isNull()) << "an engine object outlived the page";
+        for (QWidget* w : QApplication::allWidgets()) EXPECT_FALSE(w->inherits("QWebEngineView"));
+        EXPECT_TRUE(Pump([] { return Renderers() == 0; })) << "the page's renderer ended";
+    }
 }
 
 // A job name with characters the file systems refuse is saved under a mended name, and the page's
