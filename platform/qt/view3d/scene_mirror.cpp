@@ -30,6 +30,16 @@ constexpr float LABEL_FONT_PX = 64.0f;
 constexpr float SORTING_STEP = 0.00005f;
 
 QVector3D Q(Vec3 v) { return {v.x, v.y, v.z}; }
+// A sprite on a label's node or beside its text.
+bool BacksLabel(const Node& sprite) {
+    const Node* parent = sprite.Parent();
+    if (!parent) return false;
+    if (parent->GetTextLabel()) return true;
+    for (const auto& sibling : parent->Children()) {
+        if (sibling.get() != &sprite && sibling->GetTextLabel()) return true;
+    }
+    return false;
+}
 }  // namespace
 
 Vec2 TextLabelExtent(const std::string& text, float size, bool bold) {
@@ -330,6 +340,10 @@ void SceneMirror::PushSprite(Entry& e) {
         }
     }
     Set(e.SpriteMaterial, "baseColor", Q(s->GetColor()));
+    // Quick 3D draws a label's text after the opaque pass and before the blended one, writing
+    // depth over the text's whole box: a blended plate behind the text would then be cut away
+    // around the glyphs. A label's opaque plate is alpha-tested instead, so it is drawn first.
+    SetEnum(e.SpriteMaterial, "alphaMode", s->GetColor().a >= 1.0f && BacksLabel(*e.Source) ? "Mask" : "Blend");
     const int group = _scene.SortingLayerIndex(s->SortingLayerName());
     Set(e.SpriteModel, "z", SORTING_STEP * static_cast<float>(group * 64 + s->SortingOrder()));
     Set(e.SpriteModel, "visible", s->Enabled());
