@@ -1,5 +1,8 @@
 #include "screens/stand/dimension_field.h"
 
+#include "platform/qt/view3d/scene_mirror.h"
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -16,8 +19,25 @@ platform::tween::Tween ColorTween(SpriteRenderer* sprite, Color to, int ms) {
 }
 }  // namespace
 
+void FitLabelPlate(Node& label, float minWidth) {
+    // The plate's nine-slice corners are rounded: the text keeps this far from either end.
+    constexpr float END_MARGIN = 0.014f;
+    Node* text = label.Find("Text");
+    const auto* value = text ? text->GetTextLabel() : nullptr;
+    if (!value) return;
+    const float width = std::max(minWidth, platform::view3d::TextLabelExtent(value->Text(), value->Size(), value->Bold()).x + 2 * END_MARGIN);
+    for (const char* layer : {"Background", "Border"}) {
+        Node* node = label.Find(layer);
+        SpriteRenderer* sprite = node ? node->GetSpriteRenderer() : nullptr;
+        if (sprite && sprite->Size().x != width) sprite->SetSize({width, sprite->Size().y});
+    }
+    if (auto* collider = label.GetCollider()) collider->Size.x = width;
+}
+
 DimensionField::DimensionField(DimensionsFields fieldName, Parts parts, RenderingType lineRenderingType)
-    : _fieldName(fieldName), _parts(parts), _lineRenderingType(lineRenderingType) {}
+    : _fieldName(fieldName), _parts(parts), _lineRenderingType(lineRenderingType) {
+    if (_parts.Background) _minPlateWidth = _parts.Background->Size().x;
+}
 
 DimensionField::~DimensionField() {
     if (_hasTween) _tween.Kill();
@@ -27,6 +47,7 @@ std::string DimensionField::Value() const { return _parts.Text ? _parts.Text->Te
 
 void DimensionField::SetValue(const std::string& text) {
     if (_parts.Text) _parts.Text->SetText(text);
+    if (_parts.Root) FitLabelPlate(*_parts.Root, _minPlateWidth);
 }
 
 void DimensionField::SetActiveField(bool isActive) {

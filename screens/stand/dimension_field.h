@@ -19,6 +19,11 @@ using platform::scene3d::Color;
 using platform::scene3d::Node;
 using platform::scene3d::Vec3;
 
+// Widens a label's plate and border (its "Background" and "Border" children) and its collider to
+// hold the whole text of its "Text" child with a margin inside the rounded corners, never below
+// minWidth; they keep their height.
+void FitLabelPlate(Node& label, float minWidth);
+
 class DimensionField {
 public:
     static constexpr Color DEFAULT_BACKGROUND_COLOR = Color::FromRgba8(38, 38, 38, 255);
@@ -75,6 +80,8 @@ private:
     DimensionsFields _fieldName;
     Parts _parts;
     RenderingType _lineRenderingType;
+    // The plate's width as built: the narrowest it becomes for a short value.
+    float _minPlateWidth = 0;
     platform::tween::Sequence _tween;
     bool _hasTween = false;
 };

@@ -163,6 +163,10 @@ void MeasuringStandView::Update() {
     const float frameSeconds = _lastFrameMs < 0 ? 0.0f : static_cast<float>(now - _lastFrameMs) / 1000.0f;
     _lastFrameMs = now;
     if (_pointer) _cameraControl.UpdateOrbit(_pointer(), frameSeconds);
+    // Their texts come from several places (the speed, the coupling's "+"): the plates follow.
+    for (platform::scene3d::Node* label : {_content->RpmField, _content->CouplingField}) {
+        if (label) Modules::FitLabelPlate(*label, Stand::ROW_LABEL_WIDTH);
+    }
     try {
         TapTest();
     } catch (const std::exception& e) {

@@ -383,9 +383,9 @@ std::unique_ptr<Content> Build(Scene& scene) {
     // The speed and coupling labels stand in a row above the fields; without a coupling diameter
     // the coupling label drops to the coupling as a "+".
     content->RpmField =
-        MakeLabel(uiSetup, RPM_FIELD_NAME, {PLANE_X, LABEL_ROW_HEIGHT, 0.52f}, 0.14f, content->DimensionsLayer).Root;
+        MakeLabel(uiSetup, RPM_FIELD_NAME, {PLANE_X, LABEL_ROW_HEIGHT, 0.52f}, ROW_LABEL_WIDTH, content->DimensionsLayer).Root;
     content->CouplingField =
-        MakeLabel(uiSetup, COUPLING_FIELD_NAME, {PLANE_X, LABEL_ROW_HEIGHT, 0.0f}, 0.14f, content->DimensionsLayer).Root;
+        MakeLabel(uiSetup, COUPLING_FIELD_NAME, {PLANE_X, LABEL_ROW_HEIGHT, 0.0f}, ROW_LABEL_WIDTH, content->DimensionsLayer).Root;
 
     // Foot labels of the movable machine, shown by the soft-foot view, in the feet's order (the
     // bolts' order): behind and in front near the coupling, then the far pair. Each one leans back

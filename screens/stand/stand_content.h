@@ -36,6 +36,8 @@ inline constexpr const char* SPRITES_LAYER = "Dimension lines";
 // The resting yaw of the centre anchor; the turn-around takes it to CENTRE_ANCHOR_YAW - 180.
 inline constexpr float CENTRE_ANCHOR_YAW = -90.0f;
 inline constexpr float LABEL_ROW_HEIGHT = 0.78f;
+// The plate width of the speed and coupling labels in that row, for their shortest texts.
+inline constexpr float ROW_LABEL_WIDTH = 0.14f;
 // The spacer shaft's ends lie at +-SPACER_END_Z in its own axes, which are squeezed along the
 // shaft so that the ends stand SPACER_HALF_LENGTH either side of the coupling.
 inline constexpr float SPACER_END_Z = 0.0757f;
@@ -139,8 +141,10 @@ struct Content {
     std::vector<std::unique_ptr<FeetCorrection>> FeetCorrections;
 
     std::array<VirtualCamera*, 10> Cameras{};
-    // The setup camera orbits round this point at this distance and pitch.
-    Vec3 OrbitCentre{0, 0.30f, 0.0f};
+    // The setup camera orbits round this point at this distance and pitch. The point sits below
+    // the shafts so that the foot labels at the front of the plate stay above the base-bound
+    // switches along the bottom of the screen.
+    Vec3 OrbitCentre{0, 0.21f, 0.0f};
     Node* OrbitTarget = nullptr;
     float OrbitDistance = 2.1f;
     float OrbitPitch = 16.0f;

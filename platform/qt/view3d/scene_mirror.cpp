@@ -1,6 +1,8 @@
 #include "platform/qt/view3d/scene_mirror.h"
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QQmlEngine>
@@ -28,6 +30,32 @@ constexpr float LABEL_FONT_PX = 64.0f;
 constexpr float SORTING_STEP = 0.00005f;
 
 QVector3D Q(Vec3 v) { return {v.x, v.y, v.z}; }
+// A sprite on a label's node or beside its text.
+bool BacksLabel(const Node& sprite) {
+    const Node* parent = sprite.Parent();
+    if (!parent) return false;
+    if (parent->GetTextLabel()) return true;
+    for (const auto& sibling : parent->Children()) {
+        if (sibling.get() != &sprite && sibling->GetTextLabel()) return true;
+    }
+    return false;
+}
+}  // namespace
+
+Vec2 TextLabelExtent(const std::string& text, float size, bool bold) {
+    // The Text item's font: the application's, at the layout size.
+    QFont font;
+    font.setPixelSize(static_cast<int>(LABEL_FONT_PX));
+    font.setBold(bold);
+    const QFontMetricsF fm(font);
+    const QStringList lines = QString::fromStdString(text).split('\n');
+    qreal width = 0;
+    for (const auto& line : lines) width = std::max(width, fm.horizontalAdvance(line));
+    const float k = size / LABEL_FONT_PX;
+    return {static_cast<float>(width) * k, static_cast<float>(fm.height() * lines.size()) * k};
+}
+
+namespace {
 QQuaternion Q(Quat q) { return {q.w, q.x, q.y, q.z}; }
 QColor Q(Color c) {
     return QColor::fromRgbF(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
@@ -312,6 +340,10 @@ void SceneMirror::PushSprite(Entry& e) {
         }
     }
     Set(e.SpriteMaterial, "baseColor", Q(s->GetColor()));
+    // Quick 3D draws a label's text after the opaque pass and before the blended one, writing
+    // depth over the text's whole box: a blended plate behind the text would then be cut away
+    // around the glyphs. A label's opaque plate is alpha-tested instead, so it is drawn first.
+    SetEnum(e.SpriteMaterial, "alphaMode", s->GetColor().a >= 1.0f && BacksLabel(*e.Source) ? "Mask" : "Blend");
     const int group = _scene.SortingLayerIndex(s->SortingLayerName());
     Set(e.SpriteModel, "z", SORTING_STEP * static_cast<float>(group * 64 + s->SortingOrder()));
     Set(e.SpriteModel, "visible", s->Enabled());

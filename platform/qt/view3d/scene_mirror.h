@@ -9,6 +9,7 @@
 #include <QQmlComponent>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,9 @@ class QQuick3DObject;
 namespace platform::view3d {
 
 class MeshGeometry;
+
+// A label's text as the mirror lays it out: its width and line height in world units.
+scene3d::Vec2 TextLabelExtent(const std::string& text, float size, bool bold);
 
 class SceneMirror {
 public:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/fake_clock.h"
+#include "platform/qt/view3d/scene_mirror.h"
 #include "platform/scene3d/scene.h"
 
 using Modules::DimensionField;
@@ -109,6 +110,33 @@ TEST_F(FieldFixture, ActiveAndInactiveColoursTweenAndTheCameraPriorityFollows) {
     EXPECT_FALSE(field.DimensionEndPoint()->ActiveSelf());
     field.Show();
     EXPECT_TRUE(field.DimensionEndPoint()->ActiveSelf());
+}
+
+TEST_F(FieldFixture, ThePlateHoldsItsWholeValueAndComesBackToItsBuiltWidth) {
+    auto& field = MakeField({-0.4f, 0.5f, 0}, 0.1f, {0, 0.5f, -0.2f}, {0, 0.5f, 0.2f});
+    field.Root()->AddBoxCollider({0.1f, 0.05f, 0.01f});
+    auto* text = field.Root()->Find("Text")->GetTextLabel();
+    text->SetSize(0.034f);
+    auto widths = [&] {
+        return std::vector<float>{field.Background()->Size().x, field.Border()->Size().x, field.Root()->GetCollider()->Size.x};
+    };
+    const float oneDigit = platform::view3d::TextLabelExtent("8", 0.034f, false).x;
+    ASSERT_GT(oneDigit, 0.01f);
+    EXPECT_GT(platform::view3d::TextLabelExtent("88", 0.034f, false).x, 1.9f * oneDigit) << "wider with each figure";
+    EXPECT_GT(platform::view3d::TextLabelExtent("8", 0.068f, false).x, 1.9f * oneDigit) << "wider with the size";
+
+    field.SetValue("45");
+    EXPECT_EQ(widths(), std::vector<float>(3, 0.1f)) << "a short value keeps the plate as built";
+    field.SetValue("12345.678");
+    const float need = platform::view3d::TextLabelExtent("12345.678", 0.034f, false).x;
+    ASSERT_GT(need, 0.1f);
+    for (float w : widths()) {
+        EXPECT_GT(w, need + 0.02f) << "the text keeps clear of the rounded ends";
+        EXPECT_LT(w, need + 0.04f);
+    }
+    EXPECT_EQ(field.Background()->Size().y, 0.05f) << "the height stays";
+    field.SetValue("7");
+    EXPECT_EQ(widths(), std::vector<float>(3, 0.1f));
 }
 
 TEST(LineKey, QuantisesToTheToleranceInCanonicalOrder) {

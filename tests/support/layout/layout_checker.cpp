@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QAbstractScrollArea>
 #include <QLineEdit>
+#include <QRegion>
 #include <QTextDocument>
 #include <cxxabi.h>
 #include <cmath>
@@ -246,7 +247,7 @@ private:
             !box.contains(_top.rect())) {
             Add(LayoutRule::ContentCut, e, QString("at %1, beyond the window's %2").arg(Box(box), Box(_top.rect())));
         }
-        if (e->Resolved().BackgroundColor().alphaF() >= 0.9f) _opaque.push_back(shown);
+        if (e->Resolved().BackgroundColor().alphaF() >= 0.9f) _opaque.push_back({w, shown});
         if (auto* t = dynamic_cast<platform::ui::TextElement*>(w); t && !PlainText(t->Text()).trimmed().isEmpty()) {
             add(ContentKind::Text, DrawnText(t, box));
             const auto scale = t->Resolved().GetScale();
@@ -343,10 +344,29 @@ private:
                 const QRect inWindow = rect.translated(viewBox.topLeft()).toAlignedRect() & viewBox;
                 if (inWindow.isEmpty() || px < 1.0f) return;  // out of the picture, or shrunk away
                 if (Behind(host, inWindow.center())) return;
-                // The 2D screen lies over the 3D view: a label under an opaque card or keypad is
-                // hidden, not overlapped.
-                if (std::any_of(_opaque.begin(), _opaque.end(), [&](const QRect& r) { return r.contains(inWindow.center()); })) return;
+                // The 2D screen lies over the 3D view: a label wholly under opaque cards or a keypad
+                // is hidden; one that shows beside a card's edge is cut by the card, a fault.
+                const int slack = _o.OverlapSlackPx;
+                QRegion covered;
+                std::vector<const Opaque*> over;
+                for (const auto& card : _opaque) {
+                    if (!IsAbove(card.Widget, host)) continue;
+                    const QRect both = card.Rect & inWindow;
+                    if (both.width() <= slack || both.height() <= slack) continue;
+                    covered += both;
+                    over.push_back(&card);
+                }
+                const QRect inner = inWindow.adjusted(slack, slack, -slack, -slack);
+                if (!over.empty() && (inner.isEmpty() || QRegion(inner).subtracted(covered).isEmpty())) return;
                 QString name = QString("3D label \"%1\" (%2)").arg(text.simplified().left(40), QString::fromStdString(node.Name()));
+                for (const Opaque* card : over) {
+                    // A card within a card that covers it too is the same fault.
+                    const bool inOuter = std::any_of(over.begin(), over.end(), [&](const Opaque* o) { return o != card && o->Widget->isAncestorOf(card->Widget); });
+                    if (inOuter) continue;
+                    _faults.push_back({LayoutRule::ContentOverlap, name,
+                                       QString("its 3D label at %1 lies partly under the opaque %2 at %3")
+                                           .arg(Box(inWindow), DescribeElement(card->Widget), Box(card->Rect))});
+                }
                 if (px + 0.01f < _o.MinTextPx) {
                     _faults.push_back({LayoutRule::TextSmall, name,
                                        QString("drawn %1 px high at %2, less than %3 px").arg(px, 0, 'f', 1).arg(Box(inWindow)).arg(_o.MinTextPx)});
@@ -551,7 +571,12 @@ private:
     std::vector<Content> _content;
     std::vector<std::pair<const QWidget*, QRect>> _backdrops;
     std::map<const QWidget*, QImage> _ink;
-    std::vector<QRect> _opaque;
+    // Elements with an opaque background, where they show.
+    struct Opaque {
+        const QWidget* Widget;
+        QRect Rect;
+    };
+    std::vector<Opaque> _opaque;
 };
 
 }  // namespace

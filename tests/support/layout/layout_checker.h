@@ -10,8 +10,9 @@
 // - content: what is drawn (texts where their glyphs fall, charts, rings and gauges, icons and
 //   pictures, controls, and the 3D view's labels where the live camera shows them) does not lie
 //   over other content, except inside one element's own subtree and among the painted layers of
-//   one visual; every text, a 3D label's too, is drawn at least the minimum text size high; no
-//   card, picture or drawing reaches partly out of the window.
+//   one visual; a 3D label lies clear of the opaque cards over the 3D view or wholly under them
+//   (then it is hidden); every text, a 3D label's too, is drawn at least the minimum text size
+//   high; no card, picture or drawing reaches partly out of the window.
 // Content scrolled out of a scroll area's viewport is not a fault, nor is an element that is
 // wholly hidden (behind a modal's backdrop, slid out of the window, faded out); a backdrop is the
 // designed overlay over the content beneath it.

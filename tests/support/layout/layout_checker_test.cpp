@@ -10,6 +10,9 @@
 #include "platform/qt/panel.h"
 #include "platform/qt/scroll_view.h"
 #include "platform/qt/text_element.h"
+#include "platform/qt/view3d/scene_view.h"
+#include "platform/scene3d/node.h"
+#include "platform/scene3d/scene.h"
 
 using namespace platform::ui;
 using ui_test::LayoutFault;
@@ -27,6 +30,8 @@ struct CheckCase {
     const char* Css;
     std::function<void(Panel&)> Build;
     std::vector<Expected> Faults;
+    // A 3D view under the panel's elements, with what its scene shows.
+    std::function<void(platform::scene3d::Scene&)> Build3D = {};
 };
 
 Element* Put(Element* parent, Element* e, const QString& name) {
@@ -63,6 +68,18 @@ Element* MakeDrawing(Element* parent, const QString& name, float ringWidth = 0) 
     return e;
 }
 
+// A camera at the origin looking down -z, and a label "260" a unit before it: at the middle of a
+// 400x300 view, about 34x24 px across 183,138 to 217,162.
+void DimensionLabelAhead(platform::scene3d::Scene& scene) {
+    auto& eye = scene.CreateNode("eye");
+    scene.SetMainCamera(&eye.AddCamera());
+    auto& at = scene.CreateNode("dimension");
+    at.SetLocalPosition({0, 0, -1});
+    auto& label = at.AddTextLabel();
+    label.SetText("260");
+    label.SetColor({1, 1, 1, 1});
+}
+
 const char* const BASE =
     "* { font-size: 16px; } "
     ".at { position: absolute; } ";
@@ -72,10 +89,15 @@ class LayoutCheckerCases : public ::testing::TestWithParam<CheckCase> {};
 TEST_P(LayoutCheckerCases, FindsExactlyTheBrokenRules) {
     const auto& c = GetParam();
     platform::FakeClock clock;
+    platform::scene3d::Scene scene;
     Panel panel;
     panel.resize(400, 300);
     panel.AddStyleSheet(StyleSheet::FromText(QString(BASE) + c.Css));
     c.Build(panel);
+    if (c.Build3D) {
+        c.Build3D(scene);
+        platform::view3d::SceneView::CreateUnder(panel, scene, {.AllowRendering = false});
+    }
     panel.show();
     panel.LayoutNow();
     const auto faults = ui_test::CheckLayout(panel);
@@ -319,6 +341,45 @@ INSTANTIATE_TEST_SUITE_P(
                       MakeButton(&p, "faded", "");
                   },
                   {}},
+        CheckCase{"a 3D label clear of an opaque card passes",
+                  "#card { left: 230px; top: 100px; width: 150px; height: 100px; background-color: #1E1E1E; }",
+                  [](Panel& p) { Put(&p, new Element, "card")->AddToClassList("at"); },
+                  {},
+                  DimensionLabelAhead},
+        CheckCase{"a 3D label wholly under an opaque card is hidden",
+                  "#card { left: 150px; top: 100px; width: 150px; height: 100px; background-color: #1E1E1E; }",
+                  [](Panel& p) { Put(&p, new Element, "card")->AddToClassList("at"); },
+                  {},
+                  DimensionLabelAhead},
+        CheckCase{"a 3D label wholly under two cards side by side is hidden",
+                  "#left { left: 150px; top: 100px; width: 50px; height: 100px; background-color: #1E1E1E; } "
+                  "#right { left: 200px; top: 100px; width: 100px; height: 100px; background-color: #262626; }",
+                  [](Panel& p) {
+                      Put(&p, new Element, "left")->AddToClassList("at");
+                      Put(&p, new Element, "right")->AddToClassList("at");
+                  },
+                  {},
+                  DimensionLabelAhead},
+        CheckCase{"a 3D label half under an opaque card shows beside its edge",
+                  "#card { left: 195px; top: 100px; width: 150px; height: 100px; background-color: #1E1E1E; }",
+                  [](Panel& p) { Put(&p, new Element, "card")->AddToClassList("at"); },
+                  {{LayoutRule::ContentOverlap, "3D label \"260\""}},
+                  DimensionLabelAhead},
+        CheckCase{"a 3D label half under a card's switch lies over the card and the switch",
+                  "#card { left: 150px; top: 145px; width: 200px; height: 100px; background-color: #1E1E1E; } "
+                  "#lock { left: 20px; top: 5px; width: 80px; height: 50px; }",
+                  [](Panel& p) {
+                      auto* card = Put(&p, new Element, "card");
+                      card->AddToClassList("at");
+                      MakeButton(card, "lock", "")->AddToClassList("at");
+                  },
+                  {{LayoutRule::ContentOverlap, "3D label \"260\""}, {LayoutRule::ContentOverlap, "#lock"}},
+                  DimensionLabelAhead},
+        CheckCase{"a 3D label beneath a see-through card shows through it",
+                  "#card { left: 195px; top: 100px; width: 150px; height: 100px; background-color: rgba(30, 30, 30, 0.5); }",
+                  [](Panel& p) { Put(&p, new Element, "card")->AddToClassList("at"); },
+                  {},
+                  DimensionLabelAhead},
         CheckCase{"buttons scrolled out of a scroll view are not cut",
                   ".list { width: 200px; height: 100px; } "
                   ".row { width: 180px; height: 60px; flex-shrink: 0; }",

@@ -320,6 +320,37 @@ TEST_F(MirrorFixture, PushesTransformsVisibilityMaterialsAndRemovals) {
     EXPECT_EQ(mirror->ObjectCount(), before - 1);
 }
 
+TEST_F(MirrorFixture, ALabelsOpaquePlateIsAlphaTestedSoItsTextLiesOverIt) {
+    Node& label = scene.CreateNode("label");
+    Node& plate = label.CreateChild("Background");
+    plate.AddSpriteRenderer();
+    Node& faded = label.CreateChild("Faded");
+    faded.AddSpriteRenderer().SetColor(Color(1, 1, 1, 0.5f));
+    label.CreateChild("Text").AddTextLabel().SetText("1500");
+    Node& field = scene.CreateNode("field");
+    field.AddTextLabel().SetText("0.12");
+    Node& icon = field.CreateChild("Icon");
+    icon.AddSpriteRenderer();
+    Node& line = scene.CreateNode("line");
+    line.AddSpriteRenderer();
+    Make();
+    auto mode = [&](const Node& n) {
+        QQmlListReference mats(mirror->QtModel(n.Id()), "materials");
+        QObject* m = mats.count() == 1 ? mats.at(0) : nullptr;
+        if (!m) return std::string("none");
+        const QMetaProperty p = m->metaObject()->property(m->metaObject()->indexOfProperty("alphaMode"));
+        return std::string(p.enumerator().valueToKey(m->property("alphaMode").toInt()));
+    };
+    EXPECT_EQ(mode(plate), "Mask") << "beside its text";
+    EXPECT_EQ(mode(icon), "Mask") << "under a label's node";
+    EXPECT_EQ(mode(faded), "Blend") << "see-through";
+    EXPECT_EQ(mode(line), "Blend") << "no text near";
+    // Fading the plate out blends it again.
+    plate.GetSpriteRenderer()->SetColor(Color(1, 1, 1, 0.2f));
+    Push();
+    EXPECT_EQ(mode(plate), "Blend");
+}
+
 TEST_F(MirrorFixture, CameraLabelsAndSpriteOrder) {
     Node& camNode = scene.CreateNode("Main Camera");
     Camera& cam = camNode.AddCamera();
