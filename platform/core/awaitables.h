@@ -22,11 +22,15 @@ struct LoopWaitAwaiter {
     CancellationToken token;
     std::shared_ptr<std::exception_ptr> outcome = std::make_shared<std::exception_ptr>();
     bool quiet = false;
+    // A quiet wait that also ends this many ms from now.
+    std::optional<int64_t> limitInMs = std::nullopt;
 
     bool await_ready() const { return false; }
     void await_suspend(std::coroutine_handle<> h) {
         auto& loop = FrameLoop::Current();
-        Waiter w{kind, loop.NowMs() + delayMs, 0, 0, std::move(predicate), token, h, outcome, quiet};
+        std::optional<int64_t> limit;
+        if (limitInMs) limit = loop.NowMs() + *limitInMs;
+        Waiter w{kind, loop.NowMs() + delayMs, 0, 0, std::move(predicate), token, h, outcome, quiet, limit};
         loop.AddWait(std::move(w));
     }
     void await_resume() const {
@@ -59,6 +63,20 @@ inline detail::LoopWaitAwaiter WaitUntil(std::function<bool()> condition, Cancel
 inline detail::LoopWaitAwaiter WaitUntilWoken(std::function<bool()> condition, CancellationToken token = {}) {
     return {detail::Waiter::Kind::Until, 0, std::move(condition), std::move(token), std::make_shared<std::exception_ptr>(),
             true};
+}
+
+// Like WaitUntilWoken, and also resumes on the first frame at or after now + ms: a sleep that asks
+// the host for one tick at that time and none before, and ends earlier on a tick that runs anyway
+// once the condition holds. The condition is not asked on the tick at the time limit.
+inline detail::LoopWaitAwaiter WaitUntilWokenWithin(int64_t ms, std::function<bool()> condition,
+                                                    CancellationToken token = {}) {
+    return {detail::Waiter::Kind::Until,
+            0,
+            std::move(condition),
+            std::move(token),
+            std::make_shared<std::exception_ptr>(),
+            true,
+            ms < 0 ? 0 : ms};
 }
 
 // Resumes on the first frame after the first one was shown (never in the frame it started in):

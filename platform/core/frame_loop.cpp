@@ -106,6 +106,10 @@ TickDue FrameLoop::NextTick() const {
             case detail::Waiter::Kind::NextFrame: return TickDue::Now();
             case detail::Waiter::Kind::Until:
                 if (!w.quiet) return TickDue::Now();
+                if (w.limitMs && (!anyDelay || *w.limitMs < earliest)) {
+                    earliest = *w.limitMs;
+                    anyDelay = true;
+                }
                 break;
             case detail::Waiter::Kind::Delay:
                 if (!anyDelay || w.dueMs < earliest) earliest = w.dueMs;
@@ -138,9 +142,10 @@ void FrameLoop::WakeBetweenTicks() {
 void FrameLoop::AddWait(detail::Waiter w) {
     w.seq = _seq++;
     w.startFrame = _frame;
-    const bool quiet = w.quiet;
+    // A quiet wait with a time limit still needs the host to plan a tick for that time.
+    const bool needsHost = !w.quiet || w.limitMs;
     _waiters.push_back(std::move(w));
-    if (!quiet) WakeBetweenTicks();
+    if (needsHost) WakeBetweenTicks();
 }
 
 void FrameLoop::Tick(int64_t nowMs) {
@@ -184,6 +189,10 @@ void FrameLoop::Tick(int64_t nowMs) {
                 case detail::Waiter::Kind::Until:
                     // A woken wait never ends in the frame it started in, even when started by a post.
                     if (w.quiet && w.startFrame >= _frame) break;
+                    if (w.limitMs && *w.limitMs <= _nowMs) {
+                        due = true;
+                        break;
+                    }
                     try {
                         due = w.predicate();
                     } catch (...) {

@@ -8,9 +8,9 @@
 //   2. the callbacks posted (from any thread, and the resumptions of semaphore waiters) before
 //      this tick began, in the order they were posted;
 //   3. the waits that are due: next-frame waits started in an earlier frame, delays whose due time
-//      is at or before nowMs, wait-until conditions that now hold, and cancelled waits; they resume
-//      ordered by due time (a next-frame or wait-until wait is due when it started), ties in the
-//      order the waits started;
+//      is at or before nowMs, wait-until conditions that now hold (or whose time limit is at or
+//      before nowMs), and cancelled waits; they resume ordered by due time (a next-frame or
+//      wait-until wait is due when it started), ties in the order the waits started;
 //   4. the per-frame callbacks (OnFrame), in subscription order.
 // Whatever a step starts (a new wait, a new post) is taken up by the next tick, not this one.
 //
@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/core/cancellation.h"
@@ -58,6 +59,8 @@ struct Waiter {
     std::shared_ptr<std::exception_ptr> outcome;
     // An Until wait that is only looked at on ticks that run anyway.
     bool quiet = false;
+    // A quiet Until wait that also ends at this time, and asks for a tick then.
+    std::optional<int64_t> limitMs = std::nullopt;
 };
 }  // namespace detail
 

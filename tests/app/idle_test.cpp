@@ -1,7 +1,7 @@
 // Every screen left alone lets the app sleep: the frame loop asks for no tick each frame (nothing
-// subscribed to every frame, no step that runs every frame; only a unit query that falls due takes
-// a few frames) and wakes at most once a second; and the window repaints nothing but what changes
-// on its own. The host plans its frame timer from the loop's next tick, so a loop that needs no
+// subscribed to every frame, no step that runs every frame, not even while a unit query that falls
+// due is written and answered) and wakes at most once a second; and the window repaints nothing but
+// what changes on its own. The host plans its frame timer from the loop's next tick, so a loop that needs no
 // tick now is a host whose timer stops. AO_IDLE_DEBUG=1 prints each stretch's count.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "device/link/transport/bluetooth_service.h"
 #include "device/link/transport/commands_execution_loop.h"
 #include "device/units/facade/devices.h"
+#include "device/units/facade/two_unit_commands.h"
 #include "platform/core/frame_loop.h"
 #include "platform/core/frame_pacing.h"
 #include "screens/home/home_screen.h"
@@ -46,14 +47,9 @@ using platform::TickDue;
 constexpr int64_t IDLE_MS = 10000;
 // What a screen may still be doing when it is entered (slides, fades, the first battery query).
 constexpr int64_t SETTLE_MS = 4000;
-// A repeated unit query (the battery, every 30 s) has the command loop step each frame from
-// shortly before it falls due until it has run; anything that stays subscribed to every frame
-// ticks hundreds in a row.
-constexpr int MAX_FRAMES_IN_A_ROW = DeviceLink::CommandsExecutionLoop::REPEATED_WAKE_AHEAD_MS / platform::FakeClock::FRAME_MS + 6;
-// Over a radio link the query's write and answer also take a few connection intervals, and the
-// link keeps frames while they are on their way.
-constexpr int LINK_ROUND_TRIP_MS = 250;
-constexpr int MAX_FRAMES_IN_A_ROW_OVER_A_LINK = MAX_FRAMES_IN_A_ROW + LINK_ROUND_TRIP_MS / platform::FakeClock::FRAME_MS;
+// A stretch that holds one of the battery queries a screen with units makes every 30 s, wherever
+// its cycle stands.
+constexpr int64_t THROUGH_A_BATTERY_QUERY_MS = BasicAlignment::Screen::BATTERY_QUERY_PERIOD_MS + 2000;
 // A link just made still subscribes to the units' notifications for a few seconds.
 constexpr int64_t SETTLE_AFTER_CONNECTING_MS = SETTLE_MS + DeviceLink::BluetoothService::SUBSCRIBE_DELAY_AFTER_MTU_MS +
                                                DeviceLink::BluetoothService::SUBSCRIBED_AFTER_MS;
@@ -120,17 +116,20 @@ private:
 };
 
 struct IdleCount {
+    int64_t StretchMs = 0;
     // Ticks because the loop wanted one on the next frame.
     int FrameTicks = 0;
-    // The most of them in a row: a unit query that falls due takes a few frames' steps.
+    // The most of them in a row.
     int LongestRun = 0;
     // Times the loop came out of sleep: ticks at a due time (the frames that follow one belong to it).
     int WakeUps = 0;
     // When the ticks came, from the stretch's start ("f" for a frame tick), for the failure.
     std::string At;
+    bool SleptThroughout() const { return FrameTicks == 0 && WakeUps <= StretchMs / 1000; }
     std::string Describe() const {
         std::ostringstream s;
-        s << FrameTicks << " frame ticks and " << WakeUps << " wake-ups in " << IDLE_MS << " ms, at" << At;
+        s << FrameTicks << " frame ticks (at most " << LongestRun << " in a row) and " << WakeUps << " wake-ups in "
+          << StretchMs << " ms, at" << At;
         return s.str();
     }
 };
@@ -142,6 +141,7 @@ IdleCount Idle(AppDriver& app, int64_t ms) {
     auto& loop = app.Clock().Loop();
     const int64_t end = loop.NowMs() + ms;
     IdleCount count;
+    count.StretchMs = ms;
     int run = 0;
     QCoreApplication::processEvents();
     while (true) {
@@ -167,15 +167,15 @@ IdleCount Idle(AppDriver& app, int64_t ms) {
     return count;
 }
 
-// Left alone, the screen lets the loop sleep and repaints nothing, or nothing outside mayRepaint
-// (what changes on its own, in window coordinates).
-::testing::AssertionResult SitsStill(AppDriver& app, const std::string& where, int maxFramesInARow = MAX_FRAMES_IN_A_ROW,
-                                     int64_t settleMs = SETTLE_MS, const QRegion& mayRepaint = {}) {
+// Left alone for idleMs, the screen lets the loop sleep and repaints nothing, or nothing outside
+// mayRepaint (what changes on its own, in window coordinates).
+::testing::AssertionResult SitsStill(AppDriver& app, const std::string& where, int64_t settleMs = SETTLE_MS,
+                                     int64_t idleMs = IDLE_MS, const QRegion& mayRepaint = {}) {
     app.Advance(settleMs);
     PaintWatch paints(app);
-    const IdleCount idle = Idle(app, IDLE_MS);
+    const IdleCount idle = Idle(app, idleMs);
     if (getenv("AO_IDLE_DEBUG")) std::cerr << where << ": " << idle.Describe() << "\n";
-    if (idle.LongestRun > maxFramesInARow || idle.WakeUps > IDLE_MS / 1000) {
+    if (!idle.SleptThroughout()) {
         return ::testing::AssertionFailure() << where << " left alone: " << idle.Describe();
     }
     if (!(paints.Painted - mayRepaint).isEmpty()) {
@@ -183,6 +183,30 @@ IdleCount Idle(AppDriver& app, int64_t ms) {
                                              << PaintWatch::Rect(mayRepaint.boundingRect());
     }
     return ::testing::AssertionSuccess() << paints.Describe() << "; " << idle.Describe();
+}
+
+// The screen's battery query, which the units must answer once more while the screen is left alone.
+DeviceUnits::DevicesService::GetBatteryChargeCommand* BatteryQuery() {
+    for (const auto& command : DeviceLink::CommandsExecutionLoop::Instance().MainCommands()) {
+        if (auto* battery = dynamic_cast<DeviceUnits::DevicesService::GetBatteryChargeCommand*>(command.get())) return battery;
+    }
+    return nullptr;
+}
+
+// Sits still over a stretch that holds a battery query, which both units answer: the query's
+// write and answer are waited for without frames.
+::testing::AssertionResult SitsStillThroughABatteryQuery(AppDriver& app, const std::string& where,
+                                                         int64_t settleMs = SETTLE_MS) {
+    auto* battery = BatteryQuery();
+    if (!battery) return ::testing::AssertionFailure() << where << ": no battery query installed";
+    app.Advance(settleMs);
+    battery->Answered = {false, false};
+    auto still = SitsStill(app, where, 0, THROUGH_A_BATTERY_QUERY_MS);
+    if (!still) return still;
+    if (battery->Answered != std::pair{true, true}) {
+        return ::testing::AssertionFailure() << where << ": the battery query went unanswered while left alone";
+    }
+    return still;
 }
 
 // Demo, past the job's settings, to the setup screen with its side bar in place.
@@ -220,7 +244,7 @@ TEST(Idle, EveryScreenOfADemoJobSitsStill) {
     ASSERT_TRUE(app.WaitScreen<ExpressSetupScreen>(10000));
     ASSERT_TRUE(app.WaitUntil([&] { return app.IsShown(app.Screen<ExpressSetupScreen>()->Continue()); }, 30000, "express Continue"));
     ASSERT_TRUE(app.WaitUntil([&] { return !intro || !intro->IsPlaying(); }, 20000, "the intro clip to end"));
-    EXPECT_TRUE(SitsStill(app, "the setup with the 3D stand"));
+    EXPECT_TRUE(SitsStillThroughABatteryQuery(app, "the setup with the 3D stand"));
 
     ASSERT_TRUE(app.Press(app.Screen<ExpressSetupScreen>()->Continue()));
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::MeasurementScreen>());
@@ -265,7 +289,7 @@ TEST(Idle, TheDemoSetupAndItsDimensionsSitStill) {
     ASSERT_TRUE(app.Press(next));
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
     ASSERT_TRUE(app.WaitUntil([&] { return app.Shows("Dimensions"); }, 30000, "the setup side bar after the intro"));
-    EXPECT_TRUE(SitsStill(app, "the setup"));
+    EXPECT_TRUE(SitsStillThroughABatteryQuery(app, "the setup"));
 
     // A 2D animation over the still stand draws the panels, not another 3D frame.
     auto* view = platform::view3d::SceneView::Current();
@@ -293,8 +317,8 @@ TEST(Idle, TheDemoSetupAndItsDimensionsSitStill) {
 
 int main(int argc, char** argv) { return Journey::RunAll(argc, argv); }
 
-// Two units connected over the emulated radio: home and the setup still sit still; only the
-// battery query every 30 s takes a few frames, its round trip over the link included.
+// Two units connected over the emulated radio: home and the setup sit still, the setup's battery
+// query every 30 s and its round trip over the link included.
 TEST(Idle, HomeAndTheSetupWithTwoUnitsConnectedSitStill) {
     Journey::AppOptions options;
     options.Units = Journey::Radio::EmulatedUnits;
@@ -311,7 +335,7 @@ TEST(Idle, HomeAndTheSetupWithTwoUnitsConnectedSitStill) {
     ASSERT_TRUE(app.Press(lists->ConnectButton()));
     ASSERT_TRUE(app.WaitUntil([&] { return home->Panel()->CurrentStatus() == HomeUI::Status::SUCCESS; }, 60000,
                               "both units connected"));
-    EXPECT_TRUE(SitsStill(app, "home with both units connected", MAX_FRAMES_IN_A_ROW_OVER_A_LINK, SETTLE_AFTER_CONNECTING_MS));
+    EXPECT_TRUE(SitsStill(app, "home with both units connected", SETTLE_AFTER_CONNECTING_MS));
 
     ASSERT_TRUE(app.Press(home->Panel()->NewButton()));
     auto* next = home->Panel()->SettingsContinueButton();
@@ -319,7 +343,7 @@ TEST(Idle, HomeAndTheSetupWithTwoUnitsConnectedSitStill) {
     ASSERT_TRUE(app.Press(next));
     ASSERT_TRUE(app.WaitScreen<BasicAlignment::SetupScreen>());
     ASSERT_TRUE(app.WaitUntil([&] { return app.Shows("Dimensions"); }, 30000, "the setup side bar after the intro"));
-    EXPECT_TRUE(SitsStill(app, "the setup with both units connected", MAX_FRAMES_IN_A_ROW_OVER_A_LINK));
+    EXPECT_TRUE(SitsStillThroughABatteryQuery(app, "the setup with both units connected"));
 }
 
 // A whole demo job: its dimensions typed, the clock method measured, then the results, whose foot
@@ -367,7 +391,8 @@ TEST(Idle, TheResultsOfADemoJobRepaintOnlyTheFlashingArrows) {
     ASSERT_NE(view, nullptr);
     const int rendered = view->FramesRendered();
     const IdleCount idle = Idle(app, IDLE_MS);
-    EXPECT_LE(idle.LongestRun, MAX_FRAMES_IN_A_ROW) << idle.Describe();
+    // Each flash is drawn on the frame after the timer that wakes the loop for it.
+    EXPECT_LE(idle.LongestRun, 1) << idle.Describe();
     EXPECT_LE(idle.WakeUps, IDLE_MS / 1000) << idle.Describe();
     // Once a second, for the flashing arrows only.
     EXPECT_GE(paints.Rounds.size(), 5u) << paints.Describe();

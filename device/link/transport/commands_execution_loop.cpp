@@ -75,6 +75,7 @@ platform::Task<void> CommandsExecutionLoop::Execute() {
         co_await _queuesSemaphore.WaitAsync();
 
         EntryPtr oneTime;
+        bool frameOwed = false;
         if (!_oneTimeCommands.empty()) {
             oneTime = _oneTimeCommands.front();
             _oneTimeCommands.pop_front();
@@ -93,46 +94,46 @@ platform::Task<void> CommandsExecutionLoop::Execute() {
                 _executedCommands.push_back(oneTime);
             }
         } else if (_executeMainCommands) {
-            co_await ExecuteMainCommands(commandCycleTime, _lessFrequentCommandTime);
+            frameOwed = co_await ExecuteMainCommands(commandCycleTime, _lessFrequentCommandTime);
         }
+        auto cycleAt = [&](int64_t t) { return commandCycleTime + static_cast<int>(t - lastIterationTime); };
+        if (frameOwed && !SleepsAfterPass(cycleAt(Now()))) co_await platform::NextFrame();
 
-        int64_t now = Now();
-        commandCycleTime += static_cast<int>(now - lastIterationTime);
-        lastIterationTime = Now();
-
-        if (std::all_of(_mainCommands.begin(), _mainCommands.end(), [](const RepeatablePtr& c) { return c->IsExecuted(); })) {
-            commandCycleTime = 0;
-            for (auto& c : _mainCommands) c->Refresh();
-        }
+        // Adds the time since the last iteration, and closes the cycle once every command has run.
+        auto closeIteration = [&] {
+            const int64_t now = Now();
+            commandCycleTime += static_cast<int>(now - lastIterationTime);
+            lastIterationTime = now;
+            if (AllMainCommandsExecuted()) {
+                commandCycleTime = 0;
+                for (auto& c : _mainCommands) c->Refresh();
+            }
+        };
+        closeIteration();
 
         _queuesSemaphore.Release();
         CommandsExecutionSemaphore.Release();
         co_await _executionLoopSemaphore.WaitAsync();
-        auto cycleAt = [&](int64_t t) { return commandCycleTime + static_cast<int>(t - lastIterationTime); };
-        if (StepWouldIdle(cycleAt(Now()))) {
-            // Nothing to step: a step each frame would do nothing, so the frame loop may sleep
-            // until something arrives, or until shortly before the next repeated command falls
-            // due (from then on the loop steps each frame again, so the command runs on the frame
-            // it always did). Checked on every frame that runs, the step starts on the same frame
-            // as it would have by stepping each frame.
-            if (auto dueIn = RepeatedDueInMs(cycleAt(Now()))) WakeFramesIn(*dueIn - REPEATED_WAKE_AHEAD_MS);
-            int64_t lastIdleFrameMs = lastIterationTime;
-            co_await platform::WaitUntilWoken([this, &lastIdleFrameMs, &cycleAt] {
+        if (StepWouldIdle(cycleAt(Now()), STEP_EACH_FRAME_WITHIN_MS)) {
+            // Nothing to step for a while: the frame loop sleeps until the next repeated command's
+            // due time, or until something that wakes it brings work (a one-time command, new
+            // repeated commands, a pause or a stop).
+            const auto dueIn = RepeatedDueInMs(cycleAt(Now()));
+            const std::optional<int64_t> wakeAt = dueIn ? std::optional<int64_t>(Now() + *dueIn) : std::nullopt;
+            auto workToDo = [this, &cycleAt, wakeAt] {
                 const int cycle = cycleAt(Now());
-                if (StepWouldIdle(cycle)) {
-                    lastIdleFrameMs = Now();
-                    return false;
-                }
-                return true;
-            });
-            // The steps skipped would have added the time up to the last idle frame and closed the
-            // cycle when every repeated command had run.
-            commandCycleTime += static_cast<int>(lastIdleFrameMs - lastIterationTime);
-            lastIterationTime = lastIdleFrameMs;
-            if (std::all_of(_mainCommands.begin(), _mainCommands.end(), [](const RepeatablePtr& c) { return c->IsExecuted(); })) {
-                commandCycleTime = 0;
-                for (auto& c : _mainCommands) c->Refresh();
+                if (!StepWouldIdle(cycle, 0)) return true;
+                // New or resumed repeated commands may fall due before the planned wake-up: the
+                // loop goes round and plans again.
+                const auto due = RepeatedDueInMs(cycle);
+                return due && (!wakeAt || Now() + *due < *wakeAt);
+            };
+            if (dueIn) {
+                co_await platform::WaitUntilWokenWithin(*dueIn, workToDo);
+            } else {
+                co_await platform::WaitUntilWoken(workToDo);
             }
+            closeIteration();
         } else {
             co_await platform::NextFrame();
         }
@@ -141,20 +142,35 @@ platform::Task<void> CommandsExecutionLoop::Execute() {
     --_runningLoops;
 }
 
-bool CommandsExecutionLoop::StepWouldIdle(int cycleTimeNow) const {
+bool CommandsExecutionLoop::StepWouldIdle(int cycleTimeNow, int aheadMs) const {
     const auto dueIn = RepeatedDueInMs(cycleTimeNow);
-    const bool repeatedIdle = !_executeMainCommands || _lessFrequentCommandTime == 0 || (dueIn && *dueIn > REPEATED_WAKE_AHEAD_MS);
+    const bool repeatedIdle = !_executeMainCommands || _lessFrequentCommandTime == 0 || (dueIn && *dueIn > aheadMs);
     // A stop or a pause waits for the step to hand its permits round.
     const bool permitsWanted = _executionLoopSemaphore.WaitingCount() > 0 || CommandsExecutionSemaphore.CurrentCount() == 0;
     return _isRunning && _oneTimeCommands.empty() && repeatedIdle && !permitsWanted;
 }
 
-std::optional<int> CommandsExecutionLoop::RepeatedDueInMs(int cycleTimeNow) const {
+bool CommandsExecutionLoop::SleepsAfterPass(int cycleTimeNow) const {
+    // Whoever waits for the queues or a permit now is served once the step has handed them round.
+    const bool waited = _queuesSemaphore.WaitingCount() > 0 || _executionLoopSemaphore.WaitingCount() > 0 ||
+                        CommandsExecutionSemaphore.WaitingCount() > 0;
+    if (!_isRunning || waited || !_oneTimeCommands.empty()) return false;
+    if (!_executeMainCommands || _lessFrequentCommandTime == 0) return true;
+    const bool closes = AllMainCommandsExecuted();
+    const auto dueIn = RepeatedDueInMs(closes ? 0 : cycleTimeNow, closes);
+    return dueIn && *dueIn > STEP_EACH_FRAME_WITHIN_MS;
+}
+
+bool CommandsExecutionLoop::AllMainCommandsExecuted() const {
+    return std::all_of(_mainCommands.begin(), _mainCommands.end(), [](const RepeatablePtr& c) { return c->IsExecuted(); });
+}
+
+std::optional<int> CommandsExecutionLoop::RepeatedDueInMs(int cycleTimeNow, bool cycleCloses) const {
     if (!_executeMainCommands || _lessFrequentCommandTime == 0 || _mainCommands.empty()) return std::nullopt;
     std::optional<int> earliest;
     for (const auto& c : _mainCommands) {
         // A cycle whose commands have all run closes in the next step.
-        if (c->IsExecuted()) continue;
+        if (c->IsExecuted() && !cycleCloses) continue;
         int nextTime = 0;
         c->NextExecutionTime().TryPick(nextTime);
         if (nextTime <= cycleTimeNow) return std::nullopt;
@@ -164,19 +180,11 @@ std::optional<int> CommandsExecutionLoop::RepeatedDueInMs(int cycleTimeNow) cons
     return *earliest - cycleTimeNow;
 }
 
-namespace {
-// Its only work is the frame it asks for.
-platform::Task<void> WakeIn(int64_t ms) { co_await platform::Delay(ms); }
-}  // namespace
-
-void CommandsExecutionLoop::WakeFramesIn(int ms) {
-    if (platform::FrameLoop::TryCurrent()) platform::Forget(WakeIn(ms), "command loop wake-up");
-}
-
-platform::Task<void> CommandsExecutionLoop::ExecuteMainCommands(int commandCycleTime, int lessFrequentCommandTime) {
-    if (lessFrequentCommandTime == 0) co_return;
+platform::Task<bool> CommandsExecutionLoop::ExecuteMainCommands(int commandCycleTime, int lessFrequentCommandTime) {
+    if (lessFrequentCommandTime == 0) co_return false;
     auto commands = _mainCommands;
-    for (auto& command : commands) {
+    for (size_t i = 0; i < commands.size(); ++i) {
+        auto& command = commands[i];
         int nextTime = 0;
         command->NextExecutionTime().TryPick(nextTime);
         if (!(commandCycleTime < nextTime || command->IsExecuted())) {
@@ -191,8 +199,9 @@ platform::Task<void> CommandsExecutionLoop::ExecuteMainCommands(int commandCycle
             commandCycleTime += delay;
             command->RecaculateNextExecutionTime(lessFrequentCommandTime, delay);
         }
-        co_await platform::NextFrame();
+        if (i + 1 < commands.size()) co_await platform::NextFrame();
     }
+    co_return !commands.empty();
 }
 
 void CommandsExecutionLoop::WakeFrames() {

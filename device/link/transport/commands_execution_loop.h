@@ -1,7 +1,9 @@
 #pragma once
 // The one scheduler of all unit traffic: an endless loop on the frame loop that takes one step per
 // frame, either the oldest queued one-time command or one pass over the current screen's repeated
-// commands. Every step awaits its command, so the commands that go through it never overlap.
+// commands. Every step awaits its command, so the commands that go through it never overlap. With
+// nothing to step it sleeps without frames until the next repeated command falls due or work
+// arrives.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -81,9 +83,10 @@ public:
     // ContinueExecution; every ReplaceMainCommandsWith adds a permit.
     platform::AsyncSemaphore CommandsExecutionSemaphore{1};
 
-    // How long before a repeated command falls due the loop steps each frame again: longer than
-    // the measure query's period, so that polling runs exactly as it does stepping each frame.
-    static constexpr int REPEATED_WAKE_AHEAD_MS = 150;
+    // A repeated command due within this time keeps the loop stepping each frame; one due later
+    // lets it sleep until its due time. Longer than the measure query's period, so that polling
+    // runs exactly as it does stepping each frame.
+    static constexpr int STEP_EACH_FRAME_WITHIN_MS = 150;
 
 private:
     // One queuing of a command by one caller (a command object may be queued again and again).
@@ -94,18 +97,19 @@ private:
     };
     using EntryPtr = std::shared_ptr<QueuedCommand>;
 
-    platform::Task<void> ExecuteMainCommands(int commandCycleTime, int lessFrequentCommandTime);
+    // One pass, a frame between its commands; answers whether the frame after the last is owed.
+    platform::Task<bool> ExecuteMainCommands(int commandCycleTime, int lessFrequentCommandTime);
     static int LongestPeriod(const std::vector<RepeatablePtr>& commands);
-    // Whether the next step would do nothing: no one-time command, no repeated one to run, and
-    // nobody waiting for the loop's permits.
-    // Whether a step now would do nothing: no one-time command, no repeated command due at the
-    // cycle's time now, nobody waiting for the permits.
-    bool StepWouldIdle(int cycleTimeNow) const;
+    // Whether a step would do nothing: no one-time command, no repeated command due at the cycle's
+    // time now or within aheadMs, nobody waiting for the permits.
+    bool StepWouldIdle(int cycleTimeNow, int aheadMs) const;
+    // Whether the loop, at the end of a pass and still holding its permits, would go to sleep
+    // after it: the frame owed after the pass's last command would only delay that.
+    bool SleepsAfterPass(int cycleTimeNow) const;
+    bool AllMainCommandsExecuted() const;
     // How long until the first repeated command falls due; none while one is due now, or none
-    // is installed (or they are paused).
-    std::optional<int> RepeatedDueInMs(int cycleTimeNow) const;
-    // Has the frame loop tick in ms, whether or not anything else wakes it.
-    static void WakeFramesIn(int ms);
+    // is installed (or they are paused). In a cycle about to close, from the new cycle's start.
+    std::optional<int> RepeatedDueInMs(int cycleTimeNow, bool cycleCloses = false) const;
     // A sleeping loop looks at its work again on the next frame.
     static void WakeFrames();
     int64_t Now() const;

@@ -20,6 +20,9 @@ Task<void> AwaitNextFrame() { co_await NextFrame(); }
 Task<void> AwaitDelay(int64_t ms, CancellationToken token = {}) { co_await Delay(ms, token); }
 Task<void> AwaitUntil(std::function<bool()> cond) { co_await WaitUntil(std::move(cond)); }
 Task<void> AwaitUntilWoken(std::function<bool()> cond) { co_await WaitUntilWoken(std::move(cond)); }
+Task<void> AwaitUntilWokenWithin(int64_t ms, std::function<bool()> cond, CancellationToken token = {}) {
+    co_await WaitUntilWokenWithin(ms, std::move(cond), token);
+}
 
 // What keeps a loop busy, started at 1000 ms on the fake clock, and what the loop answers then.
 struct Situation {
@@ -56,6 +59,20 @@ TEST(FrameLoopNextTick, AnswersWhatIsDue) {
              t.push_back(AwaitDelay(200));
          },
          TickDue::At(1200)},
+        {"a woken wait-until with a time limit",
+         [](auto&, auto& t, auto&) { t.push_back(AwaitUntilWokenWithin(800, [] { return false; })); }, TickDue::At(1800)},
+        {"a woken wait-until whose condition holds already",
+         [](auto&, auto& t, auto&) { t.push_back(AwaitUntilWokenWithin(800, [] { return true; })); }, TickDue::At(1800)},
+        {"the earlier of a time limit and a delay",
+         [](auto&, auto& t, auto&) {
+             t.push_back(AwaitDelay(600));
+             t.push_back(AwaitUntilWokenWithin(400, [] { return false; }));
+             t.push_back(AwaitUntilWokenWithin(900, [] { return false; }));
+         },
+         TickDue::At(1400)},
+        {"a woken wait with a time limit, cancelled",
+         [&](auto&, auto& t, auto&) { t.push_back(AwaitUntilWokenWithin(800, [] { return false; }, cancelled.Token())); },
+         TickDue::Now()},
         {"a frame callback", [](FrameLoop& l, auto&, auto& s) { s.push_back(l.OnFrame([] {})); }, TickDue::Now()},
         {"a quiet frame callback",
          [](FrameLoop& l, auto&, auto& s) { s.push_back(l.OnFrame([] {}, [] { return false; })); }, TickDue::Never()},
@@ -135,6 +152,54 @@ TEST(FrameLoopNextTick, AWokenWaitResumesOnAFrameThatRunsAnywayNeverInItsOwn) {
     EXPECT_TRUE(late.IsCompleted());
 }
 
+TEST(FrameLoopNextTick, AWokenWaitWithATimeLimitSleepsUntilThenOrUntilWokenWithItsConditionHeld) {
+    // Alone, it gets the one tick at its time, and the condition is not what ends it.
+    {
+        FakeClock clock(1000);
+        int asked = 0;
+        auto wait = AwaitUntilWokenWithin(500, [&] { return ++asked, false; });
+        clock.Tick(499);
+        EXPECT_FALSE(wait.IsCompleted()) << "a tick before the time with the condition false";
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(clock.Loop().NextTick(), TickDue::At(1500));
+        clock.Tick(1);
+        EXPECT_TRUE(wait.IsCompleted());
+        EXPECT_EQ(asked, 1) << "not asked on the tick at the time";
+        EXPECT_EQ(clock.Loop().NextTick(), TickDue::Never());
+    }
+    // Woken earlier by something else, once the condition holds.
+    {
+        FakeClock clock(1000);
+        bool ready = false;
+        auto wait = AwaitUntilWokenWithin(5000, [&] { return ready; });
+        ready = true;
+        EXPECT_EQ(clock.Loop().NextTick(), TickDue::At(6000)) << "a condition that holds asks for no tick of its own";
+        clock.Tick(100);
+        EXPECT_TRUE(wait.IsCompleted());
+        EXPECT_EQ(clock.NowMs(), 1100);
+    }
+    // Never in the frame it started in, even with no time to wait.
+    {
+        FakeClock clock(1000);
+        Task<void> wait;
+        clock.Loop().Post([&] { wait = AwaitUntilWokenWithin(0, [] { return true; }); });
+        clock.Tick();
+        EXPECT_FALSE(wait.IsCompleted());
+        clock.Tick();
+        EXPECT_TRUE(wait.IsCompleted());
+    }
+    // A cancelled one ends on the next tick with the cancellation.
+    {
+        FakeClock clock(1000);
+        CancellationTokenSource source;
+        auto wait = AwaitUntilWokenWithin(5000, [] { return false; }, source.Token());
+        source.Cancel();
+        clock.Tick();
+        ASSERT_TRUE(wait.IsCompleted());
+        EXPECT_TRUE(wait.IsFaulted());
+    }
+}
+
 TEST(FrameLoopWake, TheHostHearsOfPostsFromAnyThreadAndOfWorkStartedBetweenTicks) {
     FakeClock clock;
     std::atomic<int> wakes{0};
@@ -153,8 +218,10 @@ TEST(FrameLoopWake, TheHostHearsOfPostsFromAnyThreadAndOfWorkStartedBetweenTicks
     off();
     auto woken = AwaitUntilWoken([] { return false; });
     EXPECT_EQ(wakes.load(), 2) << "a woken wait needs no frame of its own";
+    auto limited = AwaitUntilWokenWithin(3000, [] { return false; });
+    EXPECT_EQ(wakes.load(), 3) << "a woken wait with a time limit needs the host's timer";
     clock.Loop().Wake();
-    EXPECT_EQ(wakes.load(), 3);
+    EXPECT_EQ(wakes.load(), 4);
 
     // Inside a tick nothing is reported: the host asks NextTick after it.
     wakes = 0;

@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/core/awaitables.h"
+
 namespace BleEmulation {
 
 namespace {
 constexpr const char* NO_ADAPTER = "No Bluetooth adapter";
-}
+
+// Its only work is the tick it asks for.
+platform::Task<void> TickAt(int64_t delayMs) { co_await platform::Delay(delayMs); }
+}  // namespace
 
 EmulatedBleCentral::EmulatedBleCentral(CentralOptions options)
     : _options(options), _loop(&platform::FrameLoop::Current()) {
-    // Frames are kept only while something is on its way, so an idle app with units sits still.
-    _frameSubscription = _loop->OnFrame([this] { OnFrame(); }, [this] { return !_events.empty(); });
+    // Runs on every tick, and asks for none: each delivery has a tick planned at its time, so an
+    // app whose units are answering still sleeps between the connection events.
+    _frameSubscription = _loop->OnFrame([this] { OnFrame(); }, nullptr);
 }
 
 EmulatedBleCentral::~EmulatedBleCentral() {
@@ -22,8 +28,12 @@ EmulatedBleCentral::~EmulatedBleCentral() {
 int64_t EmulatedBleCentral::Now() const { return _loop->NowMs(); }
 
 void EmulatedBleCentral::Schedule(int delayMs, std::function<void()> action) {
-    _events.push_back(Scheduled{Now() + std::max(0, delayMs), _seq++, _loop->FrameCount(), std::move(action)});
-    _loop->Wake();
+    const int delay = std::max(0, delayMs);
+    _events.push_back(Scheduled{Now() + delay, _seq++, _loop->FrameCount(), std::move(action)});
+    // A delay never ends in the frame it started in, so a delivery due now still waits a frame.
+    platform::FrameLoop* previous = platform::FrameLoop::SetCurrent(_loop);
+    platform::Forget(TickAt(delay), "emulated link event");
+    platform::FrameLoop::SetCurrent(previous);
 }
 
 void EmulatedBleCentral::OnFrame() {

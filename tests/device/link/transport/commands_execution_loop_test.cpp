@@ -702,18 +702,25 @@ TEST_F(CommandsExecutionLoopTest, ALoopWithNothingToStepLetsTheFrameLoopSleepAnd
     EXPECT_LE(due.atMs, clock.NowMs() + 300);
     // Ticked only when the loop asks: the battery query still runs on time.
     const int64_t installedAt = clock.NowMs();
+    // Its run may have been due at once: the cycle time went on while nothing was installed.
+    const size_t runsBefore = battery->RunTimes.size();
     int ticks = 0;
-    while (log.CountOf("battery") == 0 && clock.NowMs() < installedAt + 1000) {
+    int frameTicks = 0;
+    while (battery->RunTimes.size() == runsBefore && clock.NowMs() < installedAt + 1000) {
         const auto next = clock.Loop().NextTick();
         ASSERT_NE(next.kind, platform::TickDue::Kind::Never);
+        frameTicks += next.kind == platform::TickDue::Kind::Now;
         clock.Loop().Tick(next.kind == platform::TickDue::Kind::At ? std::max(next.atMs, clock.NowMs() + 1)
                                                                     : clock.NowMs() + FakeClock::FRAME_MS);
         ++ticks;
     }
-    ASSERT_EQ(log.CountOf("battery"), 1);
+    ASSERT_EQ(battery->RunTimes.size(), runsBefore + 1);
     EXPECT_LE(battery->RunTimes.front(), installedAt + 300 + 5 * FakeClock::FRAME_MS);
-    // The frames of the last REPEATED_WAKE_AHEAD_MS before it and of its step, none earlier.
-    EXPECT_LE(ticks, CommandsExecutionLoop::REPEATED_WAKE_AHEAD_MS / FakeClock::FRAME_MS + 6);
+    // One tick, at its due time: no frame before it and none for its step.
+    EXPECT_EQ(battery->RunTimes.back(), due.atMs);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(frameTicks, 0);
+    EXPECT_EQ(clock.Loop().NextTick(), platform::TickDue::At(due.atMs + 300)) << "asleep until the next cycle's";
 
     // A stop reaches a sleeping loop (at most the wake-up planned for the battery is left).
     Install({});
@@ -723,4 +730,105 @@ TEST_F(CommandsExecutionLoopTest, ALoopWithNothingToStepLetsTheFrameLoopSleepAnd
     ASSERT_TRUE(clock.RunUntil(stop, 1000));
     clock.RunFrames(3);
     EXPECT_TRUE(running.IsCompleted());
+}
+
+namespace {
+
+// Ticks as a sleeping host does: at the time the loop asks for, on the next frame when it asks
+// for one now, and on the next frame after anything woke it.
+struct HostTicks {
+    int AtTime = 0;
+    int Frames = 0;
+    int Woken = 0;
+};
+class SleepingHost {
+public:
+    explicit SleepingHost(FakeClock& clock) : _clock(clock) {
+        _clock.Loop().SetWakeHandler([this] { _woken = true; });
+    }
+    ~SleepingHost() { _clock.Loop().SetWakeHandler(nullptr); }
+    SleepingHost(const SleepingHost&) = delete;
+    SleepingHost& operator=(const SleepingHost&) = delete;
+
+    // Until done() or maxMs have passed; the clock ends at that time however the loop slept.
+    template <class Done>
+    HostTicks Run(Done done, int64_t maxMs) {
+        HostTicks count;
+        const int64_t end = _clock.NowMs() + maxMs;
+        while (!done()) {
+            const auto next = _clock.Loop().NextTick();
+            int64_t at = _clock.NowMs() + FakeClock::FRAME_MS;
+            if (!_woken && next.kind == platform::TickDue::Kind::Never) break;
+            if (!_woken && next.kind == platform::TickDue::Kind::At) at = std::max(next.atMs, _clock.NowMs() + 1);
+            if (at > end) break;
+            if (_woken) {
+                ++count.Woken;
+            } else if (next.kind == platform::TickDue::Kind::Now) {
+                ++count.Frames;
+            } else {
+                ++count.AtTime;
+            }
+            _woken = false;
+            _clock.Loop().Tick(at);
+        }
+        if (!done() && _clock.NowMs() < end) _clock.Loop().Tick(end);
+        return count;
+    }
+
+private:
+    FakeClock& _clock;
+    bool _woken = false;
+};
+
+}  // namespace
+
+TEST_F(CommandsExecutionLoopTest, ASleepingLoopWakesForCommandsThatFallDueBeforeItsPlannedWakeUp) {
+    SleepingHost host(clock);
+    auto battery = Repeated("battery", 30000);
+    Install({battery});
+    auto running = loop.Execute();
+    clock.RunFrames(2);
+    ASSERT_EQ(clock.Loop().NextTick().kind, platform::TickDue::Kind::At) << "asleep until the battery query";
+
+    // A screen's new commands: the first is due long before the battery query would have been.
+    auto angle = Repeated("angle", 500);
+    const int64_t installedAt = clock.NowMs();
+    Install({angle});
+    auto ticks = host.Run([&] { return !angle->RunTimes.empty(); }, 2000);
+    ASSERT_EQ(angle->RunTimes.size(), 1u) << "the loop slept on towards the old wake-up";
+    EXPECT_LE(angle->RunTimes.front(), installedAt + 500);
+    EXPECT_EQ(ticks.Frames, 0);
+
+    // Paused, the loop goes round for a one-time command and sleeps with nothing to wake for; the
+    // commands resumed before their next run is due have it plan that run again.
+    const int64_t cycleStart = angle->RunTimes.front();
+    loop.PauseMainCommandsExecution();
+    auto call = loop.AddOneTimeCallCommand(OneTime("while paused"));
+    ticks = host.Run([&] { return call.IsCompleted(); }, 1000);
+    ASSERT_TRUE(call.IsCompleted());
+    ASSERT_LT(clock.NowMs(), cycleStart + 500);
+    EXPECT_EQ(clock.Loop().NextTick(), platform::TickDue::Never()) << "paused: nothing to wake for";
+    loop.ContinueMainCommandsExecution();
+    ticks = host.Run([&] { return angle->RunTimes.size() == 2; }, 2000);
+    ASSERT_EQ(angle->RunTimes.size(), 2u) << "resumed commands never woke the loop";
+    EXPECT_EQ(angle->RunTimes.back(), cycleStart + 500) << "at its due time";
+    EXPECT_EQ(ticks.Frames, 0);
+    EXPECT_EQ(log.CountOf("battery"), 0);
+}
+
+TEST_F(CommandsExecutionLoopTest, PollingEveryFewFramesKeepsTheLoopSteppingEachFrame) {
+    // The measurement screen's query: its runs are what the screen shows, so the loop keeps to
+    // its frames between them as it always did.
+    auto measure = Repeated("measure", 100, 40);
+    Install({Repeated("battery", 30000, 40), measure});
+    auto running = loop.Execute();
+    clock.Advance(1000);
+    ASSERT_GE(measure->RunTimes.size(), 5u);
+    for (int i = 0; i < 30; ++i) {
+        // A run's own wait aside.
+        if (log.Running == 0) {
+            EXPECT_EQ(clock.Loop().NextTick(), platform::TickDue::Now()) << "frame " << i;
+        }
+        clock.Tick();
+    }
 }

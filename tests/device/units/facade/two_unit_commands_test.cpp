@@ -1,6 +1,7 @@
 // The two-unit command objects, run by the real command loop over two emulated units.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -207,4 +208,41 @@ TEST_F(TwoUnitCommandsTest, TheFacadeHoldsOneLedCommandPerUnit) {
     EXPECT_EQ(aomUnit.State.Led, 0) << "red unless set";
     EXPECT_EQ(aosUnit.State.Led, std::nullopt);
     EXPECT_TRUE(aomLed->RedLED);
+}
+
+TEST_F(TwoUnitCommandsTest, TheBatteryQuerySleepsUntilItIsDueAndWaitsForBothAnswersWithoutFrames) {
+    AOM().SetFirmwareMajor(6);
+    AOS().SetFirmwareMajor(6);
+    auto battery = std::make_shared<DevicesService::GetBatteryChargeCommand>(30000);
+    Await(loop.ReplaceMainCommandsWith({battery}));
+    clock.RunFrames(2);
+    // Ticked as a sleeping host ticks: only at the times the loop asks for while nothing wants a
+    // frame, and once a frame is asked for, each frame; until both units have answered.
+    int frames = 0;
+    std::vector<int64_t> wakeUps;
+    const int64_t end = clock.NowMs() + 40000;
+    while (battery->Answered != std::pair{true, true} && clock.NowMs() < end) {
+        const auto next = clock.Loop().NextTick();
+        ASSERT_NE(next.kind, platform::TickDue::Kind::Never) << "asleep with the query unanswered";
+        if (next.kind == platform::TickDue::Kind::Now) {
+            ++frames;
+            clock.Tick();
+        } else {
+            wakeUps.push_back(std::max(next.atMs, clock.NowMs() + 1));
+            clock.Loop().Tick(wakeUps.back());
+        }
+    }
+    ASSERT_EQ(battery->Answered, (std::pair{true, true}));
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(aomUnit.CountFramesWithOpcode(BATTERY_PERCENT_OPCODE), 1);
+    EXPECT_EQ(aosUnit.CountFramesWithOpcode(BATTERY_PERCENT_OPCODE), 1);
+    // Written at a tick planned for its due time; then the write read by the units, their
+    // answers and the signal strengths: each a tick at its time on the link.
+    const int64_t writtenAt = central->Writes(AOM_ADDRESS).back().AtMs;
+    EXPECT_EQ(central->Writes(AOS_ADDRESS).back().AtMs, writtenAt);
+    EXPECT_NE(std::find(wakeUps.begin(), wakeUps.end(), writtenAt), wakeUps.end());
+    const auto query = std::count_if(wakeUps.begin(), wakeUps.end(), [&](int64_t t) { return t > writtenAt; });
+    EXPECT_GE(query, 2);
+    EXPECT_LE(query, 5);
+    EXPECT_LE(wakeUps.back() - writtenAt, 10 * DefaultLink().ConnectionIntervalMs);
 }
