@@ -86,16 +86,27 @@ namespace {
 // The demo's 3 x 2 grid as the walk measures it.
 const Residuals DEMO{{0.0f, -1.31f, 0.0f}, {0.0f, -1.54f, 2.65f}};
 
+// A grid of columns x rows with deviations of both signs, the largest one max.
+Residuals Wavy(int columns, int rows, float max) {
+    Residuals values(static_cast<size_t>(rows), std::vector<float>(static_cast<size_t>(columns), 0.0f));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) values[r][c] = max * std::sin(1.3f * static_cast<float>(c) + 2.1f * static_cast<float>(r) + 0.4f);
+    }
+    values[0][0] = max;
+    return values;
+}
+
 struct ChartsRig : VisualizersRig {
     s3::Node& eye = scene.CreateNode("Eye");
     s3::Camera& camera = eye.AddCamera();
 
-    explicit ChartsRig(s3::Vec2 viewport) {
+    explicit ChartsRig(s3::Vec2 viewport, int columnsCount = 3, int rows = 2) {
         scene.SetViewportSize(viewport);
-        Size(3, 2);
+        Size(columnsCount, rows);
         results->ColumnsCamera->AttachToFrameLoop();
         results->SurfaceCamera->AttachToFrameLoop();
-        registry.Apply(DEMO, 2.65f);
+        if (columnsCount == 3 && rows == 2) registry.Apply(DEMO, 2.65f);
+        else registry.Apply(Wavy(columnsCount, rows, 0.8f), 0.8f);
     }
     // The eye where the orbit camera is, with its lens.
     void LookThrough(OrbitControl& orbit) {
@@ -114,6 +125,7 @@ struct ChartCase {
     const char* Name;
     bool Surface;
     ViewArea Area;
+    int Columns = 3, Rows = 2;
 };
 
 }  // namespace
@@ -126,9 +138,12 @@ TEST(ChartFraming, EachChartIsFramedInTheFreePartFromItsOwnCamera) {
         {"surface at 1280x800", true, {WIDE, 120, 88, 996, 720}},
         {"columns at 1024x768", false, {SQUARE, 120, 88, 740, 688}},
         {"surface at 1024x768", true, {SQUARE, 120, 88, 740, 688}},
+        {"columns of 12 x 9 at 1280x800", false, {WIDE, 120, 88, 996, 720}, 12, 9},
+        {"surface of 12 x 9 at 1280x800", true, {WIDE, 120, 88, 996, 720}, 12, 9},
+        {"surface of a row of 5 at 1024x768", true, {SQUARE, 120, 88, 740, 688}, 5, 1},
     };
     for (const ChartCase& c : cases) {
-        ChartsRig rig(c.Area.Viewport);
+        ChartsRig rig(c.Area.Viewport, c.Columns, c.Rows);
         OrbitControl& orbit = c.Surface ? *rig.results->SurfaceCamera : *rig.results->ColumnsCamera;
         orbit.SetFreeArea([area = c.Area] { return area; });
         if (c.Surface) rig.registry.ChangeVisualizer(ResultVisualizerType::SurfaceChart);
@@ -149,15 +164,20 @@ TEST(ChartFraming, EachChartIsFramedInTheFreePartFromItsOwnCamera) {
 // From its own camera and from the others a user can turn to on the side the walls were chosen
 // for, no grid line runs through an axis label and no two labels overlap, on both charts.
 TEST(ValueAxisLabels, StandClearOfTheGridLinesAndOfEachOther) {
+    struct GridCase {
+        int Columns, Rows;
+    };
+    for (const GridCase grid : {GridCase{3, 2}, GridCase{6, 4}, GridCase{12, 9}, GridCase{5, 1}})
     for (const bool surface : {true, false}) {
-        ChartsRig rig(WIDE);
+        ChartsRig rig(WIDE, grid.Columns, grid.Rows);
         if (surface) rig.registry.ChangeVisualizer(ResultVisualizerType::SurfaceChart);
         rig.registry.Show();
         rig.clock.Advance(4000);
         OrbitControl& orbit = surface ? *rig.results->SurfaceCamera : *rig.results->ColumnsCamera;
         ResultYAxisGrid& axis = surface ? rig.surface.ValueGrid() : rig.columns.ValueGrid();
         ASSERT_EQ(axis.ActiveLabelCount(), 12);
-        const std::string chart = surface ? "surface" : "columns";
+        const std::string chart = std::string(surface ? "surface " : "columns ") + std::to_string(grid.Columns) + "x" +
+                                  std::to_string(grid.Rows);
         // From the chart's own camera at rest.
         rig.LookThrough(orbit);
         for (const std::string& fault : AxisLabelFaults(axis, rig.camera, WIDE)) ADD_FAILURE() << chart << " at rest: " << fault;
