@@ -1,6 +1,9 @@
 #include "geometry/screens/geometry_views_layer.h"
 
+#include <QRectF>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <numbers>
 #include <vector>
 
@@ -8,6 +11,9 @@
 #include "geometry/model/result_model.h"
 #include "geometry/model/setup_model.h"
 #include "geometry/screens/geometry_screen_manager.h"
+#include "geometry/screens/geometry_side_bar.h"
+#include "geometry/screens/list_measurement.h"
+#include "geometry/screens/top_bar.h"
 #include "geometry/screens/measurement_screen.h"
 #include "geometry/screens/result_screen.h"
 #include "geometry/screens/setup_screens.h"
@@ -118,12 +124,24 @@ void GeometryViewsLayer::Attach() {
     _results->SurfaceCamera->AttachToFrameLoop(touches, mouse);
     _rig = std::make_unique<s3::CameraRig>(_scene);
     _rig->AttachToFrameLoop();
+    // The result cameras come in within the wait the columns give them before they grow, so that
+    // a chart is seen framed once it is drawn.
+    auto blends = std::make_shared<s3::CustomBlends>();
+    const auto arrival = s3::CameraBlend::Of(s3::BlendStyle::EaseInOut, HeightColumnVisualizer::CAMERA_BLEND_MS / 1000.0f);
+    for (OrbitControl* camera : {_results->ColumnsCamera.get(), _results->SurfaceCamera.get()}) {
+        if (camera->Orbit().GetCamera())
+            blends->Blends.push_back({s3::CustomBlends::ANY_CAMERA, camera->Orbit().GetCamera()->Name(), arrival});
+        // Framed in what the result screen's panels leave free.
+        camera->SetFreeArea([this] { return ResultFreeArea(); });
+    }
+    _rig->SetCustomBlends(blends);
     if (platform::FrameLoop* loop = platform::FrameLoop::TryCurrent()) {
         // A new window size changes what the panels leave free.
         _fitPoll = loop->OnFrame([this] {
             const s3::Vec2 viewport = _scene.ViewportSize();
             if (viewport.x >= 1 && viewport.y >= 1 && (viewport.x != _fittedViewport.x || viewport.y != _fittedViewport.y))
                 FitMeasurementCamera();
+            RefitResultCamera();
         });
     }
 
@@ -203,6 +221,44 @@ void GeometryViewsLayer::FitMeasurementCamera() {
     float distance = _measurementDistance;
     for (int i = 0; i < 60 && !fits(target - forward * distance); ++i) distance *= 1.05f;
     _measurementCamera->SetWorldPosition(target - forward * distance);
+}
+
+ViewArea GeometryViewsLayer::ResultFreeArea() const {
+    ViewArea area = ViewArea::Whole(_scene.ViewportSize());
+    QWidget* host = _sceneView ? _sceneView->Widget() : nullptr;
+    QWidget* window = host ? host->window() : nullptr;
+    auto* doc = window ? Object().Manager().FindObjectOfType<platform::ui::UIDocument>(true) : nullptr;
+    platform::ui::Element* root = doc ? doc->RootVisualElement() : nullptr;
+    if (!root) return area;
+    const QPoint origin = host->mapTo(window, QPoint(0, 0));
+    auto box = [&](const QWidget* e) -> std::optional<QRectF> {
+        if (!e || !e->isVisible()) return std::nullopt;
+        return QRectF(QPointF(e->mapTo(window, QPoint(0, 0)) - origin), QSizeF(e->size()));
+    };
+    if (auto r = box(root->Q<GeometrySideBar>())) area.Left = std::max(area.Left, static_cast<float>(r->right()));
+    if (auto r = box(root->Q<TopBar>())) area.Top = std::max(area.Top, static_cast<float>(r->bottom()));
+    if (auto r = box(root->Q<ListMeasurement>())) area.Right = std::min(area.Right, static_cast<float>(r->left()));
+    auto* screens = ScreenManager::Instance();
+    auto* result = screens ? screens->GetScreen<ResultScreen>(ScreenType::Result) : nullptr;
+    if (result && result->UI()) {
+        if (auto r = box(result->UI()->Switch())) area.Bottom = std::min(area.Bottom, static_cast<float>(r->top()));
+    }
+    return area;
+}
+
+void GeometryViewsLayer::RefitResultCamera() {
+    if (!_results) return;
+    for (OrbitControl* camera : {_results->ColumnsCamera.get(), _results->SurfaceCamera.get()}) {
+        const s3::VirtualCamera* virtualCamera = camera->Orbit().GetCamera();
+        if (!virtualCamera || virtualCamera->Priority() <= 0 || !virtualCamera->GetNode().ActiveInHierarchy()) continue;
+        const ViewArea area = ResultFreeArea();
+        const ViewArea& framed = camera->FramedArea();
+        auto moved = [](float a, float b) { return std::abs(a - b) > 1.0f; };
+        if (moved(area.Viewport.x, framed.Viewport.x) || moved(area.Viewport.y, framed.Viewport.y) || moved(area.Left, framed.Left) ||
+            moved(area.Top, framed.Top) || moved(area.Right, framed.Right) || moved(area.Bottom, framed.Bottom)) {
+            camera->RecalculateDistance();
+        }
+    }
 }
 
 void GeometryViewsLayer::Teardown() {

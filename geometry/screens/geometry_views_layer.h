@@ -51,6 +51,11 @@ public:
     static constexpr float HEAD_TOP = 0.13f;
     platform::scene3d::Node* MeasurementCamera() const { return _measurementCamera; }
 
+    // The part of the view the result screen's panels leave free, in view pixels: right of the
+    // side bar, under the top bar, left of the point list and over the visualiser switch (the
+    // whole view without a view on screen). The result charts are framed in it.
+    ViewArea ResultFreeArea() const;
+
 protected:
     void Awake() override;
     void OnDestroy() override;
@@ -61,6 +66,8 @@ private:
     // Moves the measuring view back along its line of sight, from its own distance on, until the
     // grid points and the head over them stand in the part of the view the panels leave free.
     void FitMeasurementCamera();
+    // Frames the live result chart again when what the panels leave free has changed.
+    void RefitResultCamera();
 
     bool _showView;
     platform::scene3d::Scene _scene;

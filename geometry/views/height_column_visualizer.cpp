@@ -218,6 +218,24 @@ void HeightColumnVisualizer::UpdateValueGrid(const Residuals& residuals, float d
                        std::max((maxZ - minZ) * 0.06f, 0.04f), camera.x, camera.z);
 }
 
+std::vector<s3::Vec3> HeightColumnVisualizer::FrameMarks(const s3::CameraPlacement& camera) const {
+    std::vector<s3::Vec3> marks = _valueGrid.FrameMarks(camera);
+    if (!_flatnessView) return marks;
+    if (s3::MeshRenderer* platform = _flatnessView->PlatformRenderer()) {
+        const s3::Bounds b = platform->WorldBounds();
+        for (int corner = 0; corner < 8; ++corner) {
+            marks.push_back(b.Center + s3::Vec3{corner & 1 ? b.Extents.x : -b.Extents.x, corner & 2 ? b.Extents.y : -b.Extents.y,
+                                                corner & 4 ? b.Extents.z : -b.Extents.z});
+        }
+    }
+    for (const auto& row : _flatnessView->PointsGrid()) {
+        for (const FlatnessView::Point* p : row) {
+            if (p && p->LabelTransform) marks.push_back(p->LabelTransform->WorldPosition());
+        }
+    }
+    return marks;
+}
+
 void HeightColumnVisualizer::PlayAnimation(bool visible) {
     _currentTween.Kill();
     _animDatas.clear();

@@ -58,6 +58,9 @@ public:
     // One column; dz absent lays the column flat at the point.
     void Apply(FlatnessView::Point& point, std::optional<float> dz, float maxDz);
     void PlayAnimation(bool visible);
+    // What the visualiser's camera keeps in view: the platform, the point labels and the value
+    // axis with its labels as placed for that camera (world space).
+    std::vector<platform::scene3d::Vec3> FrameMarks(const platform::scene3d::CameraPlacement& camera) const;
     void UpdateSelectedPointMarker();
     // Where a point's label stands (along the point's local z) while the columns are shown.
     static float LabelTipZ(const FlatnessView::Point& point);

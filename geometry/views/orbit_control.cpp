@@ -8,6 +8,25 @@ OrbitControl::~OrbitControl() {
     if (_subscription) _subscription();
 }
 
+void OrbitControl::RecalculateDistance() { _orbit->RecalculateDistance(IsWatched()); }
+
+bool OrbitControl::IsWatched() const {
+    const platform::scene3d::Node* node = CameraNode();
+    if (!node) return false;
+    const platform::scene3d::Camera* main = node->GetScene().MainCamera();
+    if (!main) return true;
+    return (main->GetNode().WorldPosition() - node->WorldPosition()).Length() < 1e-3f;
+}
+
+void OrbitControl::SetFraming(std::function<ViewArea()> area, FrameMarks marks) {
+    _area = std::move(area);
+    _marks = std::move(marks);
+    _orbit->SetFramingFit([this] {
+        _framedArea = _area ? _area() : ViewArea{};
+        return ChartFraming::Fit(*_orbit, _framedArea, _marks);
+    });
+}
+
 void OrbitControl::AttachToFrameLoop(std::function<const platform::scene3d::TouchInput&()> touches, MouseSource mouse) {
     platform::FrameLoop* loop = platform::FrameLoop::TryCurrent();
     if (!loop || _subscription) return;

@@ -13,10 +13,16 @@
 namespace Geometry {
 
 struct ResultVisualizersScene {
-    // One unit between grid points is 0.12 world units; the scale is uniform so that the axis
-    // labels keep their shape, and the heights are given in the same units.
+    // The chart's scale is uniform so that the axis labels keep their shape, and the heights are
+    // given in the same units; every result sizes it to the same world extent (about the
+    // platform's), so that a chart of any grid is framed alike and its labels keep to its size.
     static constexpr platform::scene3d::Vec3 CHART_SCALE{0.12f, 0.12f, 0.12f};
+    static constexpr float CHART_WORLD_EXTENT = 2.4f;
     static constexpr float CHART_MAX_HEIGHT = 1.25f;
+    // The cameras' rest angles (pitch, yaw, roll): the columns from a front corner; the surface
+    // from higher up, so that its cells open out instead of being seen nearly edge-on.
+    static constexpr platform::scene3d::Vec3 COLUMNS_VIEW{32.0f, 205.0f, 0.0f};
+    static constexpr platform::scene3d::Vec3 SURFACE_VIEW{45.0f, 210.0f, 0.0f};
 
     // target: the grid view's platform (the columns' camera orbits it).
     static std::unique_ptr<ResultVisualizersScene> Build(platform::scene3d::Scene& scene, platform::scene3d::Node& platform,

@@ -1,8 +1,13 @@
 #include "geometry/views/result_y_axis_grid.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <numeric>
 
 #include "geometry/views/line_segment.h"
 #include "geometry/views/node_copy.h"
@@ -163,8 +168,18 @@ void ResultYAxisGrid::Rebuild(const std::vector<float>& xSamples, const std::vec
     }
     for (size_t i = _segments.size(); i < _lines.size(); ++i) _lines[i]->SetActive(false);
 
+    _boxMin = {minX, minY, minZ};
+    _boxMax = {maxX, maxY, maxZ};
     UpdateLabels(levels, valueToHeight, sideWallX, oppositeWallX, frontZ, backZ, labelXOffset, labelZOffset,
                  std::abs(maxY - minY));
+    _places.clear();
+    const float outX = oppositeWallX >= sideWallX ? 1.0f : -1.0f;
+    const float outZ = frontZ >= backZ ? 1.0f : -1.0f;
+    for (float level : levels) {
+        const float y = valueToHeight(level);
+        _places.push_back({{oppositeWallX, y, backZ}, {outX, 0, 0}, {oppositeWallX, minY, backZ}, {oppositeWallX, maxY, backZ}});
+        _places.push_back({{sideWallX, y, frontZ}, {0, 0, outZ}, {sideWallX, minY, frontZ}, {sideWallX, maxY, frontZ}});
+    }
 }
 
 float ResultYAxisGrid::GetLabelScale(float heightRange, float xRange, float zRange) const {
@@ -237,9 +252,139 @@ void ResultYAxisGrid::UpdateLabels(const std::vector<float>& levels, const Value
 void ResultYAxisGrid::FaceCamera(const s3::Node* cameraTransform) {
     if (!cameraTransform || !_node.ActiveInHierarchy()) return;
     const s3::Quat look = s3::Quat::LookRotation(cameraTransform->Forward(), cameraTransform->Up());
-    for (s3::TextLabel* label : _labels) {
-        if (label->GetNode().ActiveSelf()) label->GetNode().SetWorldRotation(look);
+    const std::vector<LabelBox> boxes = LabelBoxesFor({cameraTransform->WorldPosition(), cameraTransform->WorldRotation()});
+    for (size_t i = 0; i < _labels.size(); ++i) {
+        s3::Node& node = _labels[i]->GetNode();
+        if (!node.ActiveSelf()) continue;
+        node.SetWorldRotation(look);
+        if (i < boxes.size()) node.SetWorldPosition(boxes[i].Center);
     }
+}
+
+s3::Vec2 ResultYAxisGrid::TextBoxLines(const std::string& text, bool bold) {
+    // As the view draws a label: laid out at 64 px in the application's font, scaled to its line
+    // height.
+    constexpr float FONT_PX = 64.0f;
+    static std::map<std::pair<std::string, bool>, s3::Vec2> measured;
+    const auto key = std::pair{text, bold};
+    if (auto found = measured.find(key); found != measured.end()) return found->second;
+    QFont font;
+    font.setPixelSize(static_cast<int>(FONT_PX));
+    font.setBold(bold);
+    const QFontMetricsF fm(font);
+    const s3::Vec2 box{static_cast<float>(fm.horizontalAdvance(QString::fromStdString(text))) / FONT_PX,
+                       static_cast<float>(fm.height()) / FONT_PX};
+    if (measured.size() > 256) measured.clear();
+    measured.emplace(key, box);
+    return box;
+}
+
+std::vector<ResultYAxisGrid::LabelBox> ResultYAxisGrid::LabelBoxesFor(const s3::CameraPlacement& camera) const {
+    std::vector<LabelBox> boxes;
+    if (!_labelRoot) return boxes;
+    const s3::Quat inverse = camera.Rotation.Conjugate();
+    const s3::Vec3 right = camera.Rotation * s3::Vec3::Right();
+    const s3::Vec3 up = camera.Rotation * s3::Vec3::Up();
+    // Camera space per unit of depth (the screen without its lens).
+    struct Seen {
+        s3::Vec2 At;
+        float Depth;
+    };
+    auto see = [&](s3::Vec3 world) {
+        const s3::Vec3 c = inverse * (world - camera.Position);
+        const float depth = std::max(-c.z, 1e-4f);
+        return Seen{{c.x / depth, c.y / depth}, depth};
+    };
+    auto normalized = [](s3::Vec2 v) {
+        const float l = std::hypot(v.x, v.y);
+        return l > 1e-9f ? s3::Vec2{v.x / l, v.y / l} : s3::Vec2{};
+    };
+    const s3::Vec2 chartCenter = see(_labelRoot->TransformPoint((_boxMin + _boxMax) * 0.5f)).At;
+
+    struct Placed {
+        s3::Vec2 At;        // centre, screen per unit depth
+        float Depth;
+        s3::Vec2 Half;      // half extents, screen per unit depth
+        float Gap;
+        s3::Vec2 Along;     // the end's edge on screen, upwards
+        float WorldHalfW, WorldHalfH;
+    };
+    std::vector<Placed> placed;
+    for (size_t i = 0; i < _labels.size() && i < _places.size(); ++i) {
+        const s3::TextLabel& label = *_labels[i];
+        if (!label.GetNode().ActiveSelf()) break;
+        const LabelPlace& place = _places[i];
+        const s3::Vec3 anchor = _labelRoot->TransformPoint(place.Anchor);
+        const Seen a = see(anchor);
+        const s3::Vec3 outward = (_labelRoot->TransformPoint(place.Anchor + place.Outward) - anchor).Normalized();
+        const s3::Vec2 out = normalized(see(anchor + outward * (0.01f * a.Depth)).At - a.At);
+        s3::Vec2 along = normalized(see(_labelRoot->TransformPoint(place.EdgeHigh)).At - see(_labelRoot->TransformPoint(place.EdgeLow)).At);
+        // Away from the edge: across it, on the side the wall leaves it.
+        s3::Vec2 n = along.x == 0 && along.y == 0 ? out : s3::Vec2{along.y, -along.x};
+        if (n.x == 0 && n.y == 0) n = {1, 0};
+        float side = n.x * out.x + n.y * out.y;
+        if (std::abs(side) < 1e-3f) side = n.x * (a.At.x - chartCenter.x) + n.y * (a.At.y - chartCenter.y);
+        if (side < 0) n = {-n.x, -n.y};
+        if (along.x == 0 && along.y == 0) along = {-n.y, n.x};
+        if (along.y < 0) along = {-along.x, -along.y};
+
+        const s3::Vec3 scale = label.GetNode().LossyScale();
+        const s3::Vec2 text = TextBoxLines(label.Text(), label.Bold());
+        const float halfW = 0.5f * text.x * label.Size() * std::abs(scale.x);
+        const float halfH = 0.5f * text.y * label.Size() * std::abs(scale.y);
+        const float gap = LABEL_GAP_LINES * label.Size() * std::abs(scale.y) / a.Depth;
+        const s3::Vec2 half{halfW / a.Depth, halfH / a.Depth};
+        const float t = gap + half.x * std::abs(n.x) + half.y * std::abs(n.y);
+        placed.push_back({{a.At.x + n.x * t, a.At.y + n.y * t}, a.Depth, half, gap, along, halfW, halfH});
+    }
+
+    // One end's labels (every other one) stand apart along their edge.
+    for (size_t end = 0; end < 2; ++end) {
+        std::vector<size_t> group;
+        for (size_t i = end; i < placed.size(); i += 2) group.push_back(i);
+        if (group.size() < 2) continue;
+        const s3::Vec2 along = placed[group[0]].Along;
+        auto coordinate = [&](size_t i) { return placed[i].At.x * along.x + placed[i].At.y * along.y; };
+        auto extent = [&](size_t i) { return placed[i].Half.x * std::abs(along.x) + placed[i].Half.y * std::abs(along.y); };
+        std::sort(group.begin(), group.end(), [&](size_t a, size_t b) { return coordinate(a) < coordinate(b); });
+        std::vector<float> wanted, moved;
+        for (size_t i : group) wanted.push_back(coordinate(i));
+        moved = wanted;
+        for (size_t k = 1; k < group.size(); ++k) {
+            const float least = moved[k - 1] + extent(group[k - 1]) + extent(group[k]) +
+                                std::max(placed[group[k - 1]].Gap, placed[group[k]].Gap);
+            moved[k] = std::max(moved[k], least);
+        }
+        // As near to their levels as they can be: the stack is centred on where they wanted to be.
+        const float shift = (std::accumulate(wanted.begin(), wanted.end(), 0.0f) - std::accumulate(moved.begin(), moved.end(), 0.0f)) /
+                            static_cast<float>(group.size());
+        for (size_t k = 0; k < group.size(); ++k) {
+            Placed& p = placed[group[k]];
+            const float d = moved[k] + shift - wanted[k];
+            p.At = {p.At.x + along.x * d, p.At.y + along.y * d};
+        }
+    }
+
+    for (const Placed& p : placed) {
+        const s3::Vec3 local{p.At.x * p.Depth, p.At.y * p.Depth, -p.Depth};
+        boxes.push_back({camera.Position + camera.Rotation * local, right * p.WorldHalfW, up * p.WorldHalfH});
+    }
+    return boxes;
+}
+
+std::vector<s3::Vec3> ResultYAxisGrid::FrameMarks(const s3::CameraPlacement& camera) const {
+    std::vector<s3::Vec3> marks;
+    if (!_lineRoot || ActiveLineCount() == 0) return marks;
+    for (int corner = 0; corner < 8; ++corner) {
+        const s3::Vec3 p{corner & 1 ? _boxMax.x : _boxMin.x, corner & 2 ? _boxMax.y : _boxMin.y, corner & 4 ? _boxMax.z : _boxMin.z};
+        marks.push_back(_lineRoot->TransformPoint(p));
+    }
+    for (const LabelBox& b : LabelBoxesFor(camera)) {
+        for (float sx : {-1.0f, 1.0f}) {
+            for (float sy : {-1.0f, 1.0f}) marks.push_back(b.Center + b.HalfRight * sx + b.HalfUp * sy);
+        }
+    }
+    return marks;
 }
 
 }  // namespace Geometry

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene3d/orbit_camera.h"
 #include "platform/scene3d/scene.h"
 
 namespace Geometry {
@@ -52,8 +53,30 @@ public:
                  bool includeSideWallDivisions, bool includeBackWallDivisions, float minX, float maxX, float minZ,
                  float maxZ, float minValue, float maxValue, float labelXOffset, float labelZOffset, float cameraLocalX,
                  float cameraLocalZ);
-    // Turns every active label parallel to the screen of that camera.
+    // Turns every active label parallel to the screen of that camera and sets it beside its wall
+    // end as that camera sees it (LabelBoxesFor).
     void FaceCamera(const platform::scene3d::Node* cameraTransform);
+
+    // Between a label's box and its wall's end edge, and between the boxes of one end's labels, in
+    // label line heights.
+    static constexpr float LABEL_GAP_LINES = 0.4f;
+    // An active label as a camera placed there sees it, in world space: its centre and the half
+    // extents of its text box along the camera's right and up axes.
+    struct LabelBox {
+        platform::scene3d::Vec3 Center;
+        platform::scene3d::Vec3 HalfRight;
+        platform::scene3d::Vec3 HalfUp;
+    };
+    // The active labels' boxes in label order, placed for that camera: each beyond its wall's
+    // free end, on the far side of that end's vertical edge line as seen on screen, and moved
+    // along the edge, where one end's labels would touch, until they stand apart. The labels
+    // stand at the level of their line; only crowded ones are moved.
+    std::vector<LabelBox> LabelBoxesFor(const platform::scene3d::CameraPlacement& camera) const;
+    // What a camera framing the axis must keep in view: the corners of the lines' box and of the
+    // labels' boxes as placed for that camera (world space).
+    std::vector<platform::scene3d::Vec3> FrameMarks(const platform::scene3d::CameraPlacement& camera) const;
+    // A label's text box in its own units (line heights): the drawn width and height.
+    static platform::scene3d::Vec2 TextBoxLines(const std::string& text, bool bold);
 
     // Six levels from maxValue down to minValue, or the single level maxValue for a zero range.
     static std::vector<float> GetTickValues(float minValue, float maxValue);
@@ -97,6 +120,15 @@ private:
     std::vector<platform::scene3d::Node*> _lines;
     platform::scene3d::Material* _lineMaterial = nullptr;
     std::vector<Segment> _segments;
+    // Per label (in label order, local space): its wall's free end at the label's level, the
+    // direction along the wall out of that end, and the end's vertical edge.
+    struct LabelPlace {
+        platform::scene3d::Vec3 Anchor;
+        platform::scene3d::Vec3 Outward;
+        platform::scene3d::Vec3 EdgeLow, EdgeHigh;
+    };
+    std::vector<LabelPlace> _places;
+    platform::scene3d::Vec3 _boxMin, _boxMax;
     bool _useMaxXWall = true;
     bool _useMaxZWall = true;
 };

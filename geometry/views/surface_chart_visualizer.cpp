@@ -84,6 +84,13 @@ void SurfaceChartVisualizer::Apply(const Residuals& values, float maxAbs) {
     const float s = std::max(maxAbs, 1e-6f);
     const float offsetY = MaxHeight * 0.5f;
     const float t = SingleAxisPlaneThickness * 0.5f;
+    if (WorldExtent > 0) {
+        const float spanX = (cols == 1 ? 2 * t : static_cast<float>(cols - 1)) + 2 * GridWallOffset;
+        const float spanZ = (rows == 1 ? 2 * t : static_cast<float>(rows - 1)) + 2 * GridWallOffset;
+        const float extent = std::max({spanX, spanZ, 2 * MaxHeight});
+        const float largest = std::max({std::abs(_defaultScale.x), std::abs(_defaultScale.y), std::abs(_defaultScale.z), 1e-6f});
+        _parts.MeshTransform->SetLocalScale(_defaultScale * (WorldExtent / (extent * largest)));
+    }
     const int R = std::max(rows, 2);
     const int C = std::max(cols, 2);
     _rows = R;

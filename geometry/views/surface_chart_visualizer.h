@@ -38,6 +38,11 @@ public:
     float GridWallOffset = 0.12f;
     float MaxHeight = 0.15f;
     float SingleAxisPlaneThickness = 1.0f;
+    // When set, the chart's largest extent (its axis box: the samples plus the wall offsets, and
+    // the height span) in the mesh transform's parent: every result scales the mesh transform to
+    // it, in the proportions of its scale at Initialize. A chart of any grid size is then framed
+    // alike, and its axis labels, sized by the chart's world extent, keep their proportion to it.
+    float WorldExtent = 0;
 
     SurfaceChartVisualizer(SceneParts parts, ResultModel& result);
     ~SurfaceChartVisualizer() override;
@@ -56,6 +61,11 @@ public:
     int VertexRows() const { return _rows; }
     int VertexColumns() const { return _cols; }
     ResultYAxisGrid& ValueGrid() { return _valueGrid; }
+    // What the chart's camera keeps in view: the axis box, which holds the surface, and the axis
+    // labels as placed for that camera.
+    std::vector<platform::scene3d::Vec3> FrameMarks(const platform::scene3d::CameraPlacement& camera) const {
+        return _valueGrid.FrameMarks(camera);
+    }
     const SceneParts& Parts() const { return _parts; }
     // The drawn pieces: one mesh renderer per colour and the wireframe lines in use.
     int DrawnColorGroups() const;

@@ -46,6 +46,12 @@ void OrbitCamera::AttachToFrameLoop(std::function<const TouchInput&()> touches) 
 float OrbitCamera::Clamped(float d) const { return std::clamp(d, _s.MinDistance, _s.MaxDistance); }
 
 void OrbitCamera::FitDistance() {
+    if (_framingFit) {
+        const Framing f = _framingFit();
+        _distance = Clamped(f.Distance);
+        _viewOffset = f.ViewOffset;
+        return;
+    }
     if (!_targetRenderer) return;
     const float r = _targetRenderer->WorldBounds().Extents.Length();
     const float fov = _cam ? _cam->GetLens().FieldOfView : 40.0f;
@@ -54,10 +60,14 @@ void OrbitCamera::FitDistance() {
     _distance = Clamped(_s.DistanceOffset + r / s);
 }
 
-void OrbitCamera::RecalculateDistance() {
+void OrbitCamera::RecalculateDistance(bool smooth) {
     if (_s.AutoDistance) FitDistance();
     _targetDistance = Clamped(_distance);
-    _lerpDistanceActive = true;
+    _lerpDistanceActive = smooth;
+    if (!smooth) {
+        _currentDistance = _targetDistance;
+        if (_target) Place();
+    }
 }
 
 void OrbitCamera::SetActive(bool active) {
@@ -174,13 +184,27 @@ void OrbitCamera::ApplyLimits() {
     _currentDistance = Clamped(_currentDistance);
 }
 
+CameraPlacement OrbitCamera::PlacementFor(float pitch, float yaw, float distance, Vec2 viewOffset) const {
+    const Quat rotation = Quat::FromEuler(-pitch, yaw, 0.0f);
+    Vec3 position = Pivot() - rotation * Vec3::Forward() * distance;
+    if (viewOffset.x != 0 || viewOffset.y != 0) {
+        const Vec2 viewport = _scene.ViewportSize();
+        // Without a viewport yet: the shape of the default window.
+        const float aspect = viewport.x >= 1 && viewport.y >= 1 ? viewport.x / viewport.y : 1.6f;
+        const float tanHalf = std::tan((_cam ? _cam->GetLens().FieldOfView : 40.0f) * DEG2RAD * 0.5f);
+        // Half the view at the pivot's depth is distance * tanHalf high.
+        position -= rotation * Vec3::Right() * (viewOffset.x * distance * tanHalf * aspect);
+        position -= rotation * Vec3::Up() * (viewOffset.y * distance * tanHalf);
+    }
+    return {position, rotation};
+}
+
 void OrbitCamera::Place() {
     if (!_cam) return;
-    const Quat rotation = Quat::FromEuler(-_currentPitch, _currentYaw, 0.0f);
-    const Vec3 forward = rotation * Vec3::Forward();
+    const CameraPlacement p = PlacementFor(_currentPitch, _currentYaw, _currentDistance, _viewOffset);
     Node& n = _cam->GetNode();
-    n.SetWorldRotation(rotation);
-    n.SetWorldPosition(Pivot() - forward * _currentDistance);
+    n.SetWorldRotation(p.Rotation);
+    n.SetWorldPosition(p.Position);
 }
 
 void OrbitCamera::Update(float dt, double now, const TouchInput& input) { Step(dt, now, input, nullptr); }

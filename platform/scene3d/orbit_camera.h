@@ -14,6 +14,11 @@
 
 namespace platform::scene3d {
 
+struct CameraPlacement {
+    Vec3 Position;
+    Quat Rotation;
+};
+
 class OrbitCamera {
 public:
     struct Settings {
@@ -60,12 +65,27 @@ public:
     };
     void Update(float frameSeconds, double nowSeconds, const TouchInput& input, const MouseInput& mouse);
 
-    void RecalculateDistance();
+    // smooth false takes the new distance at once (for a camera nobody looks through).
+    void RecalculateDistance(bool smooth = true);
+    // A framing of its own for views partly covered by panels, used instead of the fit to the
+    // target renderer's bounds: the rest distance, and where in the view the pivot is seen (x
+    // right, y up, in halves of the view's width and height from its centre). The camera slides
+    // sideways in its own plane for that, so the pivot keeps its place in the view while it orbits.
+    struct Framing {
+        float Distance = 1.0f;
+        Vec2 ViewOffset;
+    };
+    void SetFramingFit(std::function<Framing()> fit) { _framingFit = std::move(fit); }
+    Vec2 ViewOffset() const { return _viewOffset; }
+    // The camera's place for these angles, distance and view offset (pitch and yaw in degrees).
+    CameraPlacement PlacementFor(float pitch, float yaw, float distance, Vec2 viewOffset) const;
     void SetActive(bool active);
     void SetTarget(Node* newTarget, MeshRenderer* newRenderer, bool smooth);
     void ResetInstant();
     Vec3 Pivot() const;
 
+    // The angles it starts at and returns to (pitch, yaw, roll).
+    Vec3 InitialRotation() const { return _initialRotation; }
     float CurrentYaw() const { return _currentYaw; }
     float CurrentPitch() const { return _currentPitch; }
     float CurrentDistance() const { return _currentDistance; }
@@ -105,6 +125,8 @@ private:
     float _targetDistance = 1;
     bool _lerpDistanceActive = false;
     Vec3 _pivotOffset;
+    Vec2 _viewOffset;
+    std::function<Framing()> _framingFit;
 
     std::function<void()> _frameSubscription;
     int64_t _lastFrameMs = 0;

@@ -15,15 +15,19 @@
 #include "geometry/model/setup_model.h"
 #include "geometry/screens/geometry_screen_manager.h"
 #include "geometry/screens/geometry_side_bar.h"
+#include "geometry/screens/geometry_views_layer.h"
+#include "geometry/screens/top_bar.h"
 #include "geometry/screens/list_measurement.h"
 #include "geometry/views/flatness_view.h"
 #include "geometry/screens/head_selection.h"
 #include "geometry/screens/measurement_screen.h"
 #include "geometry/screens/result_screen.h"
 #include "geometry/screens/setup_screens.h"
+#include "platform/qt/app_host.h"
 #include "platform/qt/view3d/scene_view.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_ui.h"
+#include "tests/geometry/views/axis_label_check.h"
 #include "tests/support/app_driver/app_driver.h"
 #include "ui/kit/action_button.h"
 #include "ui/kit/counter.h"
@@ -218,6 +222,101 @@ TEST_F(GeometryInWindow, TheResultShowsItsColumnsLabelsAndAxis) {
     }
     app.Shoot("geometry-result");
 }
+
+// What covers the view on the result screen: the side bar, the top bar, the point list and the
+// visualiser switch.
+std::vector<std::pair<std::string, QRect>> ResultCovers(AppDriver& app) {
+    std::vector<std::pair<std::string, QRect>> covers;
+    auto add = [&](const std::string& name, platform::ui::Element* e) {
+        if (e && app.IsShown(e)) covers.emplace_back(name, QRect(e->mapTo(&app.Window(), QPoint(0, 0)), e->size()));
+    };
+    auto* screen = ScreenOf<Geometry::ResultScreen>(ScreenType::Result);
+    add("visualiser switch", screen->UI()->Switch());
+    for (auto* e : app.Window().findChildren<platform::ui::Element*>()) {
+        if (dynamic_cast<Geometry::ListMeasurement*>(e)) add("point list", e);
+        if (dynamic_cast<Geometry::GeometrySideBar*>(e)) add("side bar", e);
+        if (dynamic_cast<Geometry::TopBar*>(e)) add("top bar", e);
+    }
+    return covers;
+}
+
+struct ResultCase {
+    QSize Size;
+    bool Surface;
+};
+
+class ResultViewInWindow : public GeometryInWindow, public ::testing::WithParamInterface<ResultCase> {
+protected:
+    ResultViewInWindow() : GeometryInWindow(GetParam().Size) {}
+};
+
+// The chart with its axis and labels stands where no panel covers it, framed in what they leave
+// free, and no grid line runs through an axis label nor do two labels overlap, seen through the
+// live camera.
+TEST_P(ResultViewInWindow, TheChartStandsClearOfThePanelsAndItsLabelsClearOfTheLines) {
+    const auto& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenMeasurement(3, 2));
+    ASSERT_NO_FATAL_FAILURE(MeasureAllAndOpenResult());
+    auto* result = ScreenOf<Geometry::ResultScreen>(ScreenType::Result);
+    ASSERT_NE(result, nullptr);
+    if (c.Surface) {
+        ASSERT_TRUE(app.Press(result->UI()->Switch()->Options().at(1)));
+        // As long as a user looks at a new view: the camera has come in by then.
+        app.Advance(1000);
+    }
+    auto* layer = app.Host().Scenes().FindObjectOfType<Geometry::GeometryViewsLayer>();
+    ASSERT_NE(layer, nullptr);
+    auto* view = platform::view3d::SceneView::Current();
+    ASSERT_NE(view, nullptr);
+    const s3::Camera* camera = view->GetScene().MainCamera();
+    ASSERT_NE(camera, nullptr);
+    const s3::Vec2 viewport = view->GetScene().ViewportSize();
+    Geometry::OrbitControl& orbit = c.Surface ? *layer->Results()->SurfaceCamera : *layer->Results()->ColumnsCamera;
+    // The view shows the chart's own camera, come to rest.
+    ASSERT_FALSE(orbit.Orbit().IsDistanceChanging());
+    EXPECT_LT((camera->GetNode().WorldPosition() - orbit.CameraNode()->WorldPosition()).Length(), 1e-4f);
+
+    const s3::CameraPlacement live{camera->GetNode().WorldPosition(), camera->GetNode().WorldRotation()};
+    const auto marks = c.Surface ? layer->Results()->Surface->FrameMarks(live) : layer->Results()->Columns->FrameMarks(live);
+    const auto box = Geometry::ChartFraming::Project(marks, live, camera->GetLens().FieldOfView, viewport);
+    ASSERT_TRUE(box.has_value());
+    const QPoint origin = view->Widget()->mapTo(&app.Window(), QPoint(0, 0));
+    const QRectF chart = QRectF(QPointF(box->Left, box->Top), QPointF(box->Right, box->Bottom)).translated(origin);
+    const auto describe = [](const QRectF& r) {
+        return std::to_string(int(r.left())) + "," + std::to_string(int(r.top())) + ".." + std::to_string(int(r.right())) + "," +
+               std::to_string(int(r.bottom()));
+    };
+    EXPECT_TRUE(QRectF(app.Window().rect()).contains(chart)) << "the chart " << describe(chart) << " runs out of the window";
+    const auto covers = ResultCovers(app);
+    ASSERT_GE(covers.size(), 4u);
+    for (const auto& [name, rect] : covers) {
+        EXPECT_FALSE(chart.intersects(QRectF(rect))) << "the chart " << describe(chart) << " runs under the " << name << " "
+                                                     << describe(QRectF(rect));
+    }
+    // Not lost in the middle: it fills most of the free part's width or height.
+    float left = 0, right = float(app.Window().width()), top = 0, bottom = float(app.Window().height());
+    for (const auto& [name, rect] : covers) {
+        if (name == "side bar") left = float(rect.right() + 1);
+        if (name == "top bar") top = float(rect.bottom() + 1);
+        if (name == "point list") right = float(rect.left());
+        if (name == "visualiser switch") bottom = float(rect.top());
+    }
+    EXPECT_GT(std::max(chart.width() / (right - left), chart.height() / (bottom - top)), 0.8) << describe(chart);
+
+    const auto& axis = c.Surface ? layer->Results()->Surface->ValueGrid() : layer->Results()->Columns->ValueGrid();
+    EXPECT_EQ(axis.ActiveLabelCount(), 12);
+    for (const std::string& fault : GeometryTesting::AxisLabelFaults(axis, *camera, viewport)) ADD_FAILURE() << fault;
+    app.Shoot(QString("geometry-result-%1-%2x%3").arg(c.Surface ? "surface" : "columns").arg(c.Size.width()).arg(c.Size.height()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ResultViewInWindow,
+                         ::testing::Values(ResultCase{{1024, 768}, false}, ResultCase{{1024, 768}, true},
+                                           ResultCase{{1280, 800}, false}, ResultCase{{1280, 800}, true},
+                                           ResultCase{{1920, 1080}, true}),
+                         [](const ::testing::TestParamInfo<ResultCase>& info) {
+                             return std::string(info.param.Surface ? "surface_" : "columns_") +
+                                    std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height());
+                         });
 
 }  // namespace
 

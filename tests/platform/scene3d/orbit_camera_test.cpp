@@ -199,3 +199,36 @@ TEST_F(OrbitFixture, MouseDragTurnsTenTimesFasterAndTheWheelZooms) {
     o.Update(DT, now + DT, TouchInput{true, {}}, OrbitCamera::MouseInput{true, {50, 0}, 0, {}});
     EXPECT_FLOAT_EQ(o.CurrentYaw(), 5.0f);
 }
+
+TEST_F(OrbitFixture, AFramingFitSetsTheDistanceAndKeepsThePivotAtItsPlaceInTheViewWhileTurning) {
+    OrbitCamera::Settings s = Free();
+    s.AutoDistance = true;
+    s.MaxDistance = 10;
+    OrbitCamera o(scene, cam, target, renderer, s);
+    int fits = 0;
+    o.SetFramingFit([&fits] {
+        ++fits;
+        return OrbitCamera::Framing{3.0f, {0.5f, -0.25f}};
+    });
+    o.RecalculateDistance();
+    EXPECT_EQ(fits, 1);
+    EXPECT_FLOAT_EQ(o.RestDistance(), 3.0f);
+    for (int i = 0; i < 300 && o.IsDistanceChanging(); ++i) Frame(o);
+    ASSERT_FALSE(o.IsDistanceChanging());
+    // Half-way to the right edge and a quarter of the way down to the bottom of an 800 x 600 view.
+    auto pivotOnScreen = [&] { return main->WorldToScreenPoint(o.Pivot(), scene.ViewportSize()); };
+    for (const float yaw : {0.0f, 60.0f, 200.0f}) {
+        Frame(o, Touches({{1, TouchPhase::Began, {100, 100}, {}}}));
+        Frame(o, Touches({{1, TouchPhase::Moved, {100, 100}, {yaw * 10, 40}}}));
+        const Vec3 p = pivotOnScreen();
+        EXPECT_NEAR(p.x, 600, 0.05f) << "after a turn by " << yaw;
+        EXPECT_NEAR(p.y, 375, 0.05f) << "after a turn by " << yaw;
+        // The camera still stands at the distance from the pivot along its line of sight.
+        EXPECT_NEAR(p.z, 3.0f, 1e-4f);
+    }
+    // The distance limits still hold.
+    o.SetFramingFit([] { return OrbitCamera::Framing{50.0f, {}}; });
+    o.RecalculateDistance();
+    EXPECT_FLOAT_EQ(o.RestDistance(), 10.0f);
+    EXPECT_EQ(o.ViewOffset(), (Vec2{0, 0}));
+}
