@@ -23,6 +23,7 @@
 #include <future>
 #include <typeinfo>
 
+#include "platform/core/awaitables.h"
 #include "platform/core/frame_loop.h"
 #include "platform/core/log.h"
 #include "platform/qt/element.h"
@@ -115,43 +116,93 @@ SceneView::SceneView(scene3d::Scene& scene, QWidget* parent, Options options) : 
     setParent(_host);
     auto* layout = new QVBoxLayout(_host);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (options.AllowRendering && OpenGlWorks()) {
-        _quick = new QQuickWidget(_host);
-        layout->addWidget(_quick);
-        _quick->setObjectName("view3d");
-        _quick->setResizeMode(QQuickWidget::SizeRootObjectToView);
-        _quick->setClearColor(QColor(Hex(scene.ClearColor())));
-        _quick->setFocusPolicy(Qt::NoFocus);
-        connect(_quick, &QQuickWidget::sceneGraphError, this, [this](QQuickWindow::SceneGraphError, const QString& message) {
-            FallBack("scene graph error: " + message);
-        });
-        _quick->setSource(FRAME_QML);
-        QObject* top = _quick->rootObject();
-        auto* root = qobject_cast<QQuick3DObject*>(Child(top, "sceneRoot"));
-        if (!root) {
-            FallBack("the 3D frame did not load: " +
-                     (_quick->errors().isEmpty() ? QString("no root") : _quick->errors().first().toString()));
-        } else {
-            _mirror = std::make_unique<SceneMirror>(*_quick->engine(), scene, root, Child(top, "camera"), Child(top, "environment"), top);
-            connect(_quick->quickWindow(), &QQuickWindow::afterRendering, this, [this] {
-                ++_framesRendered;
-                emit Rendered();
-                // Not inside the render: the mirror's objects are the scene graph's input.
-                if (_buildPending) QMetaObject::invokeMethod(this, [this] { BuildMirror(); }, Qt::QueuedConnection);
-            }, Qt::DirectConnection);
-        }
-    } else {
+    if (!options.AllowRendering || !OpenGlWorks()) {
         FallBack(options.AllowRendering ? "no OpenGL" : "rendering switched off");
-    }
-    if (_mirror) {
-        _buildPending = true;
-        if (!options.BuildAfterFirstRender) BuildMirror();
+    } else if (options.StartInSteps && FrameLoop::TryCurrent()) {
+        _starting = true;
+        Forget(StartInSteps(_alive), "3D view start");
+    } else {
+        CreateQuickWidget();
+        if (LoadFrame()) BuildMirror();
     }
     _changesSubscription = _scene.ChangesPending().Subscribe([this] { ScheduleFlush(); });
     qApp->installEventFilter(this);
 }
 
+void SceneView::CreateQuickWidget() {
+    _quick = new QQuickWidget(_host);
+    // Shown by its own step when the view starts in steps (the layout would show it at once).
+    if (_starting) _quick->hide();
+    _host->layout()->addWidget(_quick);
+    _quick->setObjectName("view3d");
+    _quick->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    _quick->setClearColor(QColor(Hex(_scene.ClearColor())));
+    _quick->setFocusPolicy(Qt::NoFocus);
+    connect(_quick, &QQuickWidget::sceneGraphError, this, [this](QQuickWindow::SceneGraphError, const QString& message) {
+        FallBack("scene graph error: " + message);
+    });
+}
+
+bool SceneView::LoadFrame() {
+    if (!_quick) return false;
+    _quick->setSource(FRAME_QML);
+    QObject* top = _quick->rootObject();
+    auto* root = qobject_cast<QQuick3DObject*>(Child(top, "sceneRoot"));
+    if (!root) {
+        FallBack("the 3D frame did not load: " +
+                 (_quick->errors().isEmpty() ? QString("no root") : _quick->errors().first().toString()));
+        return false;
+    }
+    _mirror = std::make_unique<SceneMirror>(*_quick->engine(), _scene, root, Child(top, "camera"), Child(top, "environment"), top);
+    _buildPending = true;
+    connect(_quick->quickWindow(), &QQuickWindow::afterRendering, this, [this] {
+        ++_framesRendered;
+        emit Rendered();
+        // The start's steps wait for renders without keeping the loop awake.
+        if (_starting) {
+            QMetaObject::invokeMethod(this, [] {
+                if (auto* loop = FrameLoop::TryCurrent()) loop->Wake();
+            }, Qt::QueuedConnection);
+        }
+    }, Qt::DirectConnection);
+    return true;
+}
+
+void SceneView::ShowWidget() {
+    if (_quick) _quick->show();
+}
+
+void SceneView::SetWarmUp(bool on) {
+    if (QObject* top = _quick ? _quick->rootObject() : nullptr) top->setProperty("warmUp", on);
+}
+
+Task<void> SceneView::StartInSteps(std::shared_ptr<bool> alive) {
+    const auto gone = [this, alive] { return !*alive || !_quick; };
+    const auto renderedAfter = [this, alive, gone](int frames) {
+        return [alive, gone, this, frames] { return gone() || _framesRendered > frames; };
+    };
+    co_await NextFrame();
+    if (!*alive) co_return;
+    CreateQuickWidget();
+    co_await NextFrame();
+    if (gone() || !LoadFrame()) co_return;
+    co_await NextFrame();
+    if (gone()) co_return;
+    ShowWidget();
+    co_await WaitUntilWoken(renderedAfter(0));
+    co_await NextFrame();
+    if (gone()) co_return;
+    SetWarmUp(true);
+    co_await WaitUntilWoken(renderedAfter(_framesRendered));
+    co_await NextFrame();
+    if (gone()) co_return;
+    SetWarmUp(false);
+    _starting = false;
+    BuildMirror();
+}
+
 SceneView::~SceneView() {
+    *_alive = false;
     if (_changesSubscription) _changesSubscription();
     if (qApp) qApp->removeEventFilter(this);
     _mirror.reset();
@@ -187,6 +238,7 @@ void SceneView::FallBack(const QString& why) {
         Log::Warning(LOG, "the 3D view cannot render (" + why.toStdString() + "); the screens go on over a plain background");
     }
     _mirror.reset();
+    _starting = false;
     if (_quick) {
         _quick->hide();
         _quick->deleteLater();
