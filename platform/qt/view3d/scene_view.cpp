@@ -18,6 +18,7 @@
 #include <QTouchEvent>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QtShaderTools/private/qshaderbaker_p.h>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -52,6 +53,13 @@ bool ProbeOpenGl() {
 std::shared_future<bool>& BackgroundProbe() {
     static std::shared_future<bool> probe;
     return probe;
+}
+std::shared_future<bool>& BackgroundShaderWarmUp() {
+    static std::shared_future<bool> warmUp;
+    return warmUp;
+}
+bool Ready(const std::shared_future<bool>& work) {
+    return !work.valid() || work.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 bool OpenGlWorks() {
     if (BackgroundProbe().valid()) return BackgroundProbe().get();
@@ -172,10 +180,6 @@ void SceneView::ShowWidget() {
     if (_quick) _quick->show();
 }
 
-void SceneView::SetWarmUp(bool on) {
-    if (QObject* top = _quick ? _quick->rootObject() : nullptr) top->setProperty("warmUp", on);
-}
-
 Task<void> SceneView::StartInSteps(std::shared_ptr<bool> alive) {
     const auto gone = [this, alive] { return !*alive || !_quick; };
     const auto renderedAfter = [this, alive, gone](int frames) {
@@ -192,11 +196,6 @@ Task<void> SceneView::StartInSteps(std::shared_ptr<bool> alive) {
     co_await WaitUntilWoken(renderedAfter(0));
     co_await NextFrame();
     if (gone()) co_return;
-    SetWarmUp(true);
-    co_await WaitUntilWoken(renderedAfter(_framesRendered));
-    co_await NextFrame();
-    if (gone()) co_return;
-    SetWarmUp(false);
     _starting = false;
     BuildMirror();
 }
@@ -218,12 +217,23 @@ void SceneView::PrepareRenderingInBackground() {
     if (BackgroundProbe().valid()) return;
     // The driver stays loaded for the display's life, so the GUI thread's contexts come quickly.
     BackgroundProbe() = std::async(std::launch::async, &ProbeOpenGl).share();
+    BackgroundShaderWarmUp() = std::async(std::launch::async, &WarmUpShaderCompiler).share();
 }
 
-bool SceneView::RenderingPrepared() {
-    const auto& probe = BackgroundProbe();
-    return !probe.valid() || probe.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+// The shader compiler's first program in a process builds its tables: tens of ms, over a hundred
+// on a loaded software-rendered machine; every later one takes a few ms. Qt Quick 3D compiles its
+// materials' programs on the GUI thread as it renders, so one compiled on a worker first spares
+// that render the tables (they are the process's, shared by every thread).
+bool SceneView::WarmUpShaderCompiler() {
+    QShaderBaker baker;
+    baker.setGeneratedShaders({{QShader::SpirvShader, QShaderVersion(100)}});
+    baker.setGeneratedShaderVariants({QShader::StandardShader});
+    baker.setSourceString("#version 440\nlayout(location = 0) out vec4 color;\nvoid main() { color = vec4(1.0); }\n",
+                          QShader::FragmentStage);
+    return baker.bake().isValid();
 }
+
+bool SceneView::RenderingPrepared() { return Ready(BackgroundProbe()) && Ready(BackgroundShaderWarmUp()); }
 
 void SceneView::BuildMirror() {
     if (!_buildPending || !_mirror) return;

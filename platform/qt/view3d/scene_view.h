@@ -39,10 +39,9 @@ public:
         bool AllowRendering = true;
         // True: the view starts over frames of the current loop, one step a frame, so that no
         // step holds the screen for long: the 3D widget (the window switches to OpenGL
-        // composition), its QML frame, its first render (an empty scene), a render of a speck
-        // that starts the shader compiler (its first program pays for its tables), then the
-        // scene's objects. Until then picks work and nothing is drawn. Without a loop the view
-        // starts at once.
+        // composition), its QML frame, its first render (an empty scene), then the scene's
+        // objects. Until then picks work and nothing is drawn. Without a loop the view starts
+        // at once.
         bool StartInSteps = false;
     };
 
@@ -57,9 +56,13 @@ public:
     static SceneView* Current();
 
     // The first OpenGL context of a process loads the driver, which in software takes hundreds of
-    // ms: this makes that first one on a worker thread, so that a view made later does not stall
-    // the GUI thread. Call once, early, after the application object exists.
+    // ms, and the shader compiler's first program builds its tables: this does both on worker
+    // threads, so that a view made later does not stall the GUI thread with them. Call once,
+    // early, after the application object exists.
     static void PrepareRenderingInBackground();
+    // The preparation's part for the shader compiler: compiles a small program. Answers whether
+    // it compiled.
+    static bool WarmUpShaderCompiler();
     // Whether making a view now would not wait for that preparation (true when it was never asked).
     static bool RenderingPrepared();
 
@@ -122,7 +125,6 @@ private:
     void CreateQuickWidget();
     bool LoadFrame();
     void ShowWidget();
-    void SetWarmUp(bool on);
     platform::Task<void> StartInSteps(std::shared_ptr<bool> alive);
 
     scene3d::Scene& _scene;

@@ -10,10 +10,6 @@ Item {
     property alias view: view
     // Off while the scene brings lights of its own.
     property bool defaultLights: true
-    // On for one render while the view starts: the speck's material makes the shader compiler
-    // start (its tables cost tens of ms on the first program) before the scene's objects come
-    // in. Unlit, its own program is small.
-    property bool warmUp: false
 
     View3D {
         id: view
@@ -43,14 +39,6 @@ Item {
         }
         Node {
             id: sceneRoot
-        }
-        // Behind the camera's start and a thousandth across: nothing of it is seen.
-        Model {
-            visible: top.warmUp
-            source: "#Cube"
-            z: 50
-            scale: Qt.vector3d(0.00001, 0.00001, 0.00001)
-            materials: PrincipledMaterial { lighting: PrincipledMaterial.NoLighting }
         }
     }
 }

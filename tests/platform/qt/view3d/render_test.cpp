@@ -14,9 +14,7 @@
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <algorithm>
 #include <cstdlib>
-#include <utility>
 #include <vector>
 
 #include "tests/platform/qt/run_qt.h"
@@ -209,8 +207,8 @@ TEST_F(RenderFixture, AnIdleViewDrawsNothingAndAChangeDrawsAgain) {
 }
 
 // Asked to, a view starts one step a frame: the widget, its QML frame, its first (empty)
-// render, a render with the shader compiler's warm-up speck, then the scene's objects. Qt's
-// events alone take no step; the scene then shows as it is by then.
+// render, then the scene's objects. Qt's events alone take no step; the scene then shows as it
+// is by then.
 TEST_F(RenderFixture, AViewThatStartsInStepsTakesOneStepAFrameThenShowsTheScene) {
     QWidget lateWindow;
     lateWindow.resize(400, 300);
@@ -237,11 +235,10 @@ TEST_F(RenderFixture, AViewThatStartsInStepsTakesOneStepAFrameThenShowsTheScene)
     redMat->SetBaseColor(Color(0, 0, 1));  // a change before the build is in the build
     late->Flush();
 
-    // What each render had in it.
-    QObject* top = late->QuickWidget()->rootObject();
-    std::vector<std::pair<bool, bool>> renders;  // warm-up speck on, scene's box in
+    // Whether each render had the scene's box in it.
+    std::vector<bool> renders;
     QObject::connect(late, &view3d::SceneView::Rendered, late, [&] {
-        renders.emplace_back(top->property("warmUp").toBool(), late->Mirror()->QtModel(red->Id()) != nullptr);
+        renders.push_back(late->Mirror()->QtModel(red->Id()) != nullptr);
     }, Qt::DirectConnection);
     clock.Tick();
     EXPECT_TRUE(late->QuickWidget()->isVisible()) << "third frame: shown";
@@ -251,11 +248,8 @@ TEST_F(RenderFixture, AViewThatStartsInStepsTakesOneStepAFrameThenShowsTheScene)
         RunQt(20);
     }
     ASSERT_TRUE(late->Built());
-    ASSERT_GE(renders.size(), 2u);
-    EXPECT_EQ(renders[0], std::make_pair(false, false)) << "the first render is empty";
-    const auto warm = std::find(renders.begin(), renders.end(), std::make_pair(true, false));
-    EXPECT_NE(warm, renders.end()) << "a render with the speck before the scene's objects";
-    EXPECT_FALSE(top->property("warmUp").toBool()) << "the speck goes when the scene comes";
+    ASSERT_FALSE(renders.empty());
+    EXPECT_FALSE(renders[0]) << "the first render is empty";
     const Vec3 p = scene.MainCamera()->WorldToScreenPoint(red->WorldPosition(), scene.ViewportSize());
     const QPoint global = late->Widget()->mapToGlobal(QPoint(static_cast<int>(p.x), static_cast<int>(p.y)));
     EXPECT_TRUE(ProcessUntil([&] {
