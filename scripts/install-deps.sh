@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
   qt6-svg-dev qt6-3d-dev qt6-connectivity-dev qt6-webengine-dev
   qt6-webchannel-dev qt6-multimedia-dev qt6-qpa-plugins
-  qt6-declarative-dev qt6-quick3d-dev qt6-quick3d-dev-tools qt6-shadertools-dev
+  qt6-declarative-dev qt6-quick3d-dev qt6-quick3d-dev-tools qt6-shadertools-dev qt6-base-private-dev
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-workerscript
   qml6-module-quick3d qml6-module-quick3d-effects
   qt6-3d-defaultgeometryloader-plugin qt6-3d-gltfsceneio-plugin

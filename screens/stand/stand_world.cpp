@@ -115,10 +115,10 @@ void StandWorld::Awake() {
 
 void StandWorld::CreateView() {
     if (!_window || _view) return;
-    // Started after the first picture, the view's own start and the scene's pipelines come in
-    // two frames, so that neither holds the screen for both.
+    // Started after the first picture, the view comes in steps of a frame each, so that none
+    // holds the screen for long.
     platform::view3d::SceneView::Options options;
-    options.BuildAfterFirstRender = _viewStart == ViewStart::AfterFirstFrame;
+    options.StartInSteps = _viewStart == ViewStart::AfterFirstFrame;
     _view = platform::view3d::SceneView::CreateUnder(*_window, *_scene, options);
 }
 

@@ -18,11 +18,13 @@
 #include <QTouchEvent>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QtShaderTools/private/qshaderbaker_p.h>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <typeinfo>
 
+#include "platform/core/awaitables.h"
 #include "platform/core/frame_loop.h"
 #include "platform/core/log.h"
 #include "platform/qt/element.h"
@@ -51,6 +53,13 @@ bool ProbeOpenGl() {
 std::shared_future<bool>& BackgroundProbe() {
     static std::shared_future<bool> probe;
     return probe;
+}
+std::shared_future<bool>& BackgroundShaderWarmUp() {
+    static std::shared_future<bool> warmUp;
+    return warmUp;
+}
+bool Ready(const std::shared_future<bool>& work) {
+    return !work.valid() || work.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 bool OpenGlWorks() {
     if (BackgroundProbe().valid()) return BackgroundProbe().get();
@@ -115,43 +124,84 @@ SceneView::SceneView(scene3d::Scene& scene, QWidget* parent, Options options) : 
     setParent(_host);
     auto* layout = new QVBoxLayout(_host);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (options.AllowRendering && OpenGlWorks()) {
-        _quick = new QQuickWidget(_host);
-        layout->addWidget(_quick);
-        _quick->setObjectName("view3d");
-        _quick->setResizeMode(QQuickWidget::SizeRootObjectToView);
-        _quick->setClearColor(QColor(Hex(scene.ClearColor())));
-        _quick->setFocusPolicy(Qt::NoFocus);
-        connect(_quick, &QQuickWidget::sceneGraphError, this, [this](QQuickWindow::SceneGraphError, const QString& message) {
-            FallBack("scene graph error: " + message);
-        });
-        _quick->setSource(FRAME_QML);
-        QObject* top = _quick->rootObject();
-        auto* root = qobject_cast<QQuick3DObject*>(Child(top, "sceneRoot"));
-        if (!root) {
-            FallBack("the 3D frame did not load: " +
-                     (_quick->errors().isEmpty() ? QString("no root") : _quick->errors().first().toString()));
-        } else {
-            _mirror = std::make_unique<SceneMirror>(*_quick->engine(), scene, root, Child(top, "camera"), Child(top, "environment"), top);
-            connect(_quick->quickWindow(), &QQuickWindow::afterRendering, this, [this] {
-                ++_framesRendered;
-                emit Rendered();
-                // Not inside the render: the mirror's objects are the scene graph's input.
-                if (_buildPending) QMetaObject::invokeMethod(this, [this] { BuildMirror(); }, Qt::QueuedConnection);
-            }, Qt::DirectConnection);
-        }
-    } else {
+    if (!options.AllowRendering || !OpenGlWorks()) {
         FallBack(options.AllowRendering ? "no OpenGL" : "rendering switched off");
-    }
-    if (_mirror) {
-        _buildPending = true;
-        if (!options.BuildAfterFirstRender) BuildMirror();
+    } else if (options.StartInSteps && FrameLoop::TryCurrent()) {
+        _starting = true;
+        Forget(StartInSteps(_alive), "3D view start");
+    } else {
+        CreateQuickWidget();
+        if (LoadFrame()) BuildMirror();
     }
     _changesSubscription = _scene.ChangesPending().Subscribe([this] { ScheduleFlush(); });
     qApp->installEventFilter(this);
 }
 
+void SceneView::CreateQuickWidget() {
+    _quick = new QQuickWidget(_host);
+    // Shown by its own step when the view starts in steps (the layout would show it at once).
+    if (_starting) _quick->hide();
+    _host->layout()->addWidget(_quick);
+    _quick->setObjectName("view3d");
+    _quick->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    _quick->setClearColor(QColor(Hex(_scene.ClearColor())));
+    _quick->setFocusPolicy(Qt::NoFocus);
+    connect(_quick, &QQuickWidget::sceneGraphError, this, [this](QQuickWindow::SceneGraphError, const QString& message) {
+        FallBack("scene graph error: " + message);
+    });
+}
+
+bool SceneView::LoadFrame() {
+    if (!_quick) return false;
+    _quick->setSource(FRAME_QML);
+    QObject* top = _quick->rootObject();
+    auto* root = qobject_cast<QQuick3DObject*>(Child(top, "sceneRoot"));
+    if (!root) {
+        FallBack("the 3D frame did not load: " +
+                 (_quick->errors().isEmpty() ? QString("no root") : _quick->errors().first().toString()));
+        return false;
+    }
+    _mirror = std::make_unique<SceneMirror>(*_quick->engine(), _scene, root, Child(top, "camera"), Child(top, "environment"), top);
+    _buildPending = true;
+    connect(_quick->quickWindow(), &QQuickWindow::afterRendering, this, [this] {
+        ++_framesRendered;
+        emit Rendered();
+        // The start's steps wait for renders without keeping the loop awake.
+        if (_starting) {
+            QMetaObject::invokeMethod(this, [] {
+                if (auto* loop = FrameLoop::TryCurrent()) loop->Wake();
+            }, Qt::QueuedConnection);
+        }
+    }, Qt::DirectConnection);
+    return true;
+}
+
+void SceneView::ShowWidget() {
+    if (_quick) _quick->show();
+}
+
+Task<void> SceneView::StartInSteps(std::shared_ptr<bool> alive) {
+    const auto gone = [this, alive] { return !*alive || !_quick; };
+    const auto renderedAfter = [this, alive, gone](int frames) {
+        return [alive, gone, this, frames] { return gone() || _framesRendered > frames; };
+    };
+    co_await NextFrame();
+    if (!*alive) co_return;
+    CreateQuickWidget();
+    co_await NextFrame();
+    if (gone() || !LoadFrame()) co_return;
+    co_await NextFrame();
+    if (gone()) co_return;
+    ShowWidget();
+    co_await WaitUntilWoken(renderedAfter(0));
+    co_await NextFrame();
+    if (gone()) co_return;
+    _starting = false;
+    BuildMirror();
+}
+
 SceneView::~SceneView() {
+    *_alive = false;
     if (_changesSubscription) _changesSubscription();
     if (qApp) qApp->removeEventFilter(this);
     _mirror.reset();
@@ -167,12 +217,23 @@ void SceneView::PrepareRenderingInBackground() {
     if (BackgroundProbe().valid()) return;
     // The driver stays loaded for the display's life, so the GUI thread's contexts come quickly.
     BackgroundProbe() = std::async(std::launch::async, &ProbeOpenGl).share();
+    BackgroundShaderWarmUp() = std::async(std::launch::async, &WarmUpShaderCompiler).share();
 }
 
-bool SceneView::RenderingPrepared() {
-    const auto& probe = BackgroundProbe();
-    return !probe.valid() || probe.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+// The shader compiler's first program in a process builds its tables: tens of ms, over a hundred
+// on a loaded software-rendered machine; every later one takes a few ms. Qt Quick 3D compiles its
+// materials' programs on the GUI thread as it renders, so one compiled on a worker first spares
+// that render the tables (they are the process's, shared by every thread).
+bool SceneView::WarmUpShaderCompiler() {
+    QShaderBaker baker;
+    baker.setGeneratedShaders({{QShader::SpirvShader, QShaderVersion(100)}});
+    baker.setGeneratedShaderVariants({QShader::StandardShader});
+    baker.setSourceString("#version 440\nlayout(location = 0) out vec4 color;\nvoid main() { color = vec4(1.0); }\n",
+                          QShader::FragmentStage);
+    return baker.bake().isValid();
 }
+
+bool SceneView::RenderingPrepared() { return Ready(BackgroundProbe()) && Ready(BackgroundShaderWarmUp()); }
 
 void SceneView::BuildMirror() {
     if (!_buildPending || !_mirror) return;
@@ -187,6 +248,7 @@ void SceneView::FallBack(const QString& why) {
         Log::Warning(LOG, "the 3D view cannot render (" + why.toStdString() + "); the screens go on over a plain background");
     }
     _mirror.reset();
+    _starting = false;
     if (_quick) {
         _quick->hide();
         _quick->deleteLater();

@@ -18,6 +18,7 @@
 #include <string>
 #include <QQuickWidget>
 
+#include "platform/core/task.h"
 #include "platform/scene3d/camera_rig.h"
 #include "platform/scene3d/scene.h"
 #include "platform/scene3d/touch_input.h"
@@ -36,10 +37,12 @@ public:
     struct Options {
         // False: never try to render (the plain background), as without OpenGL.
         bool AllowRendering = true;
-        // True: the view renders once before the scene's objects come in (the frame after), so
-        // that its own start (the window's switch to OpenGL composition, the 2D pipelines) and
-        // the compilation of the scene's pipelines are two frames rather than one long one.
-        bool BuildAfterFirstRender = false;
+        // True: the view starts over frames of the current loop, one step a frame, so that no
+        // step holds the screen for long: the 3D widget (the window switches to OpenGL
+        // composition), its QML frame, its first render (an empty scene), then the scene's
+        // objects. Until then picks work and nothing is drawn. Without a loop the view starts
+        // at once.
+        bool StartInSteps = false;
     };
 
     // The view as the lowest child of window, filling it and following its size.
@@ -53,9 +56,13 @@ public:
     static SceneView* Current();
 
     // The first OpenGL context of a process loads the driver, which in software takes hundreds of
-    // ms: this makes that first one on a worker thread, so that a view made later does not stall
-    // the GUI thread. Call once, early, after the application object exists.
+    // ms, and the shader compiler's first program builds its tables: this does both on worker
+    // threads, so that a view made later does not stall the GUI thread with them. Call once,
+    // early, after the application object exists.
     static void PrepareRenderingInBackground();
+    // The preparation's part for the shader compiler: compiles a small program. Answers whether
+    // it compiled.
+    static bool WarmUpShaderCompiler();
     // Whether making a view now would not wait for that preparation (true when it was never asked).
     static bool RenderingPrepared();
 
@@ -64,7 +71,10 @@ public:
     // cannot render.
     QWidget* Widget() const { return _host; }
     QQuickWidget* QuickWidget() const { return _quick.data(); }
-    bool CanRender() const { return _quick != nullptr; }
+    // Whether the view renders or will once its steps are done (false: the plain background).
+    bool CanRender() const { return _quick != nullptr || _starting; }
+    // Whether the scene's objects are in the view (its start is over).
+    bool Built() const { return _mirror && !_buildPending; }
 
     // Pushes the pending scene changes now (normally queued after the frame that made them).
     void Flush();
@@ -111,6 +121,11 @@ private:
     void RollInput();
     void FallBack(const QString& why);
     void BuildMirror();
+    // The start's steps (LoadFrame answers false when the view fell back).
+    void CreateQuickWidget();
+    bool LoadFrame();
+    void ShowWidget();
+    platform::Task<void> StartInSteps(std::shared_ptr<bool> alive);
 
     scene3d::Scene& _scene;
     QPointer<QWidget> _window;
@@ -120,8 +135,10 @@ private:
     scene3d::Scene::Changes _changes;
     platform::Unsubscribe _changesSubscription;
     bool _flushQueued = false;
-    // The mirror waits for the view's first render (BuildAfterFirstRender).
+    // The mirror waits for the start's last step (StartInSteps).
     bool _buildPending = false;
+    bool _starting = false;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     int _framesRendered = 0;
 
     // Input, gathered from events and rolled over once per frame.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickWidget>
 
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdlib>
+#include <vector>
 
 #include "tests/platform/qt/run_qt.h"
 #include "platform/core/fake_clock.h"
@@ -204,27 +206,80 @@ TEST_F(RenderFixture, AnIdleViewDrawsNothingAndAChangeDrawsAgain) {
     EXPECT_EQ(view->FramesRendered(), after);
 }
 
-// Asked to, a view renders once before the scene's objects come in, then shows them from the
-// next frame on: its own start and the scene's pipelines are two frames, not one.
-TEST_F(RenderFixture, AViewThatBuildsAfterItsFirstRenderShowsTheSceneFromTheNextFrame) {
+// Asked to, a view starts one step a frame: the widget, its QML frame, its first (empty)
+// render, then the scene's objects. Qt's events alone take no step; the scene then shows as it
+// is by then.
+TEST_F(RenderFixture, AViewThatStartsInStepsTakesOneStepAFrameThenShowsTheScene) {
     QWidget lateWindow;
     lateWindow.resize(400, 300);
     lateWindow.move(0, 0);  // clear of the fixture's window
     view3d::SceneView::Options options;
-    options.BuildAfterFirstRender = true;
+    options.StartInSteps = true;
     auto* late = view3d::SceneView::CreateUnder(lateWindow, scene, options);
-    ASSERT_TRUE(late->CanRender());
-    EXPECT_EQ(late->Mirror()->QtModel(red->Id()), nullptr) << "nothing built before the first render";
+    lateWindow.show();
+    ASSERT_TRUE(late->CanRender()) << "a view on its way renders";
+    RunQt(50);
+    EXPECT_EQ(late->QuickWidget(), nullptr) << "no step without a frame";
+
+    clock.Tick();
+    ASSERT_NE(late->QuickWidget(), nullptr) << "first frame: the widget";
+    EXPECT_EQ(late->Mirror(), nullptr) << "its QML frame is the next step";
+    RunQt(50);
+    EXPECT_FALSE(late->QuickWidget()->isVisible()) << "shown by a step of its own";
+
+    clock.Tick();
+    ASSERT_NE(late->Mirror(), nullptr) << "second frame: the QML frame";
+    EXPECT_FALSE(late->Built());
+    RunQt(50);
+    EXPECT_EQ(late->FramesRendered(), 0) << "nothing rendered before its step";
     redMat->SetBaseColor(Color(0, 0, 1));  // a change before the build is in the build
     late->Flush();
-    EXPECT_EQ(late->Mirror()->QtModel(red->Id()), nullptr);
-    lateWindow.show();
-    ASSERT_TRUE(ProcessUntil([&] { return late->FramesRendered() > 0; }));
-    ASSERT_TRUE(ProcessUntil([&] { return late->Mirror()->QtModel(red->Id()) != nullptr; }));
+
+    // Whether each render had the scene's box in it.
+    std::vector<bool> renders;
+    QObject::connect(late, &view3d::SceneView::Rendered, late, [&] {
+        renders.push_back(late->Mirror()->QtModel(red->Id()) != nullptr);
+    }, Qt::DirectConnection);
+    clock.Tick();
+    EXPECT_TRUE(late->QuickWidget()->isVisible()) << "third frame: shown";
+    EXPECT_TRUE(ProcessUntil([&] { return late->FramesRendered() > 0; }));
+    for (int i = 0; i < 100 && !late->Built(); ++i) {
+        clock.Tick();
+        RunQt(20);
+    }
+    ASSERT_TRUE(late->Built());
+    ASSERT_FALSE(renders.empty());
+    EXPECT_FALSE(renders[0]) << "the first render is empty";
     const Vec3 p = scene.MainCamera()->WorldToScreenPoint(red->WorldPosition(), scene.ViewportSize());
     const QPoint global = late->Widget()->mapToGlobal(QPoint(static_cast<int>(p.x), static_cast<int>(p.y)));
-    EXPECT_TRUE(ProcessUntil([&] { return Near(Screen().pixelColor(global), 0, 0, 255); }))
-        << "the box is drawn in its new colour: " << Describe(Screen().pixelColor(global));
+    EXPECT_TRUE(ProcessUntil([&] {
+        clock.Tick();
+        return Near(Screen().pixelColor(global), 0, 0, 255);
+    })) << "the box is drawn in its new colour: " << Describe(Screen().pixelColor(global));
+}
+
+// A view taken down half-way through its start leaves nothing behind on the frame loop.
+TEST_F(RenderFixture, AViewTakenDownWhileItStartsInStepsStopsItsSteps) {
+    for (int stepsTaken : {0, 1, 2, 3}) {
+        QWidget lateWindow;
+        lateWindow.resize(400, 300);
+        lateWindow.move(0, 0);
+        view3d::SceneView::Options options;
+        options.StartInSteps = true;
+        auto* late = view3d::SceneView::CreateUnder(lateWindow, scene, options);
+        lateWindow.show();
+        for (int i = 0; i < stepsTaken; ++i) {
+            clock.Tick();
+            RunQt(20);
+        }
+        delete late->Widget();
+        for (int i = 0; i < 10; ++i) {
+            clock.Tick();
+            RunQt(10);
+        }
+        EXPECT_EQ(view3d::SceneView::Current(), nullptr) << "after " << stepsTaken << " steps";
+        EXPECT_EQ(clock.Loop().PendingWaits(), 0u) << "after " << stepsTaken << " steps";
+    }
 }
 
 TEST_F(RenderFixture, OffScreenPicturesShowTheSceneFromTheGivenCamera) {

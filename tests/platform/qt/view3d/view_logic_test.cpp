@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <future>
 
 #include "platform/core/fake_clock.h"
 #include "platform/core/log.h"
@@ -95,7 +96,11 @@ TEST(View3dFallback, WithoutRenderingTheViewIsAPlainBackgroundAndPicksStillWork)
     Log::ScopedCapture log;
     auto* view = view3d::SceneView::CreateUnder(window, scene, {false});
     auto* second = view3d::SceneView::CreateUnder(window, scene, {false});
+    auto* stepped = view3d::SceneView::CreateUnder(window, scene, {false, true});
     EXPECT_FALSE(view->CanRender());
+    EXPECT_FALSE(stepped->CanRender()) << "no steps to wait for";
+    clock.Tick();
+    EXPECT_EQ(stepped->QuickWidget(), nullptr);
     ASSERT_NE(view->Widget(), nullptr);
     EXPECT_EQ(view->Widget()->parentWidget(), &window);
     EXPECT_EQ(view->Widget()->geometry(), window.rect());
@@ -111,9 +116,17 @@ TEST(View3dFallback, WithoutRenderingTheViewIsAPlainBackgroundAndPicksStillWork)
     EXPECT_EQ(hit->HitNode, &box);
     EXPECT_FALSE(view->Pick(QPointF(5, 5), 50).has_value());
     EXPECT_TRUE(view->Render({}, QSize(10, 10)).isNull());
+    delete stepped->Widget();
     delete second->Widget();
     delete view->Widget();
     EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());
+}
+
+// The start-up's warm-up of the shader compiler runs on a worker thread: its program must
+// compile there, or the GUI thread's first material pays for the compiler's tables again.
+TEST(View3dShaderCompiler, TheWarmUpProgramCompilesOnAWorkerThread) {
+    EXPECT_TRUE(std::async(std::launch::async, &view3d::SceneView::WarmUpShaderCompiler).get());
+    EXPECT_TRUE(view3d::SceneView::WarmUpShaderCompiler()) << "and again, once the tables exist";
 }
 
 TEST(View3dImages, MergeLinesSpritesUpOnTheBottomEdgeOverWhite) {
