@@ -154,6 +154,7 @@ Task<R> RunOnWorker(F fn) {
     auto tcs = std::make_shared<TaskCompletionSource<R>>();
     auto task = tcs->Task();
     auto target = FrameLoop::Current().PostTarget();
+    target->BeginJob();
     RunOnWorkerPool([fn = std::move(fn), tcs = std::move(tcs), target]() mutable {
         std::exception_ptr error;
         std::optional<Stored> value;
@@ -178,6 +179,7 @@ Task<R> RunOnWorker(F fn) {
         };
         // The loop is gone: never free its awaiters from this thread.
         if (!target->TryPush(resume)) new std::function<void()>(std::move(resume));
+        target->EndJob();
     });
     return task;
 }

@@ -28,6 +28,19 @@ bool detail::PostQueue::TryPush(std::function<void()>& fn) {
     return true;
 }
 
+void detail::PostQueue::BeginJob() {
+    std::lock_guard lock(mutex);
+    ++inFlight;
+}
+
+void detail::PostQueue::EndJob() {
+    {
+        std::lock_guard lock(mutex);
+        --inFlight;
+    }
+    cv.notify_all();
+}
+
 FrameLoop::FrameLoop()
     : _posts(std::make_shared<detail::PostQueue>()),
       _frameCallbacks(std::make_shared<std::vector<std::shared_ptr<FrameCallback>>>()) {}
@@ -65,6 +78,11 @@ void FrameLoop::Post(std::function<void()> fn) { _posts->Push(std::move(fn)); }
 bool FrameLoop::WaitForPosted(std::chrono::milliseconds timeout) {
     std::unique_lock lock(_posts->mutex);
     return _posts->cv.wait_for(lock, timeout, [this] { return !_posts->items.empty(); });
+}
+
+bool FrameLoop::WaitForWorkers(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(_posts->mutex);
+    return _posts->cv.wait_for(lock, timeout, [this] { return _posts->inFlight == 0; });
 }
 
 FrameLoop::Unsubscribe FrameLoop::OnFrame(std::function<void()> callback) {

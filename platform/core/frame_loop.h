@@ -44,6 +44,10 @@ struct PostQueue {
     bool Push(std::function<void()> fn);
     // Moves fn in only when the loop is still there; otherwise leaves it with the caller.
     bool TryPush(std::function<void()>& fn);
+    // Worker jobs that will post their result here, from their start until they have posted.
+    int inFlight = 0;
+    void BeginJob();
+    void EndJob();
 };
 
 struct Waiter {
@@ -102,6 +106,9 @@ public:
     // Blocks the calling thread until something is posted or the time passes (tests of worker
     // round trips use it instead of spinning). Returns whether something is waiting.
     bool WaitForPosted(std::chrono::milliseconds timeout);
+    // Blocks the calling thread until no worker job is on its way to this loop, or the time
+    // passes. A test clock calls it before each tick: a worker's time is none of the frame clock's.
+    bool WaitForWorkers(std::chrono::milliseconds timeout);
 
     using Unsubscribe = std::function<void()>;
     // A per-frame callback that keeps the loop ticking every frame while it is subscribed.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -274,6 +275,25 @@ TEST(TaskTest, WorkerRoundTripResumesOnTheLoopThread) {
         clock.Tick();
     }
     EXPECT_TRUE(failing.IsFaulted());
+}
+
+// A worker's real time is no frame-clock time: its result is in by the next frame however long
+// the machine takes to run it, so tests do not depend on the machine's load.
+TEST(TaskTest, TheTestClockTakesAWorkersResultInBeforeItsNextFrame) {
+    FakeClock clock;
+    std::promise<void> go;
+    std::shared_future<void> released = go.get_future().share();
+    auto t = Spawn([&]() -> Task<int> {
+        co_return co_await RunOnWorker([released] {
+            released.wait();
+            return 6 * 7;
+        });
+    });
+    EXPECT_FALSE(t.IsCompleted());
+    go.set_value();  // from here the job runs at whatever pace the machine allows
+    clock.Tick();
+    ASSERT_TRUE(t.IsCompleted());
+    EXPECT_EQ(t.Result(), 42);
 }
 
 TEST(TaskTest, DestroyingTheLoopFreesWaitingChains) {
