@@ -131,6 +131,26 @@ TEST_F(Polish, RulesThatNeedThePanelApplyOnlyWhileInIt) {
     EXPECT_NE(box->font().pixelSize(), 30);
 }
 
+// Shown or hidden as the sheets say once they are read, though the class came while detached.
+TEST_F(Polish, ADisplayGivenByAClassOutOfAPanelHidesTheElementOnceRead) {
+    auto* holder = new Element();
+    auto* box = new Element();
+    box->AddToClassList("box");
+    holder->Add(box);
+    box->AddToClassList("box--gone");
+    panel.Add(holder);
+    EXPECT_TRUE(box->isHidden());
+    box->RemoveFromClassList("box--gone");
+    EXPECT_FALSE(box->isHidden());
+
+    // Out of the panel, under a root that carries the sheet.
+    std::unique_ptr<Element> root(MakeRoot());
+    root->Add(holder);
+    box->AddToClassList("box--gone");
+    EXPECT_EQ(box->Resolved().GetDisplay(), platform::ui::Display::None);
+    EXPECT_TRUE(box->isHidden());
+}
+
 TEST_F(Polish, AttachHandlersSeeTheSheetsOfThePanel) {
     auto* holder = new Element();
     auto* label = new Label("x");
