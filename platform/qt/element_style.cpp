@@ -36,6 +36,9 @@ void PolishHostedWidgets(QWidget* w, const std::function<void(Element*)>& fn) {
     }
 }
 
+// In a panel, or on screen without one: what shows must follow at once.
+bool PolishesAtOnce(const Element& e) { return e.IsAttached() || e.isVisible(); }
+
 }  // namespace
 
 const std::array<Element::SheetMember, STYLE_PROP_COUNT> Element::SHEET_MEMBERS = {
@@ -326,7 +329,7 @@ void Element::RemoveStyleSheet(const StyleSheetPtr& sheet) {
 }
 
 void Element::RepolishTree() {
-    if (IsAttached()) {
+    if (PolishesAtOnce(*this)) {
         PolishTreeNow();
     } else {
         MarkPolishPending();
@@ -339,7 +342,7 @@ void Element::PolishTreeNow() {
 }
 
 void Element::RepolishSelfWhenNeeded() {
-    if (IsAttached()) {
+    if (PolishesAtOnce(*this)) {
         RepolishSelf();
     } else {
         // The subtree too: a marked element's descendants are always marked.

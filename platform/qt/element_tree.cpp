@@ -167,7 +167,7 @@ void Element::OnHierarchyChanged() {
         if (!self) return;
         takeParentPalette();
         // Read when needed: a tree built or taken apart out of a panel is read once, on attach.
-        MarkPolishPending();
+        RepolishTree();
         InvalidateLayout();
         return;
     }

@@ -201,6 +201,22 @@ TEST_F(Polish, ATreeBuiltOutOfAPanelIsPolishedOnceOnAttach) {
     }
 }
 
+// On screen without a panel nothing waits for a read: the change shows at once.
+TEST_F(Polish, AnElementOnScreenOutOfAPanelIsPolishedAtOnce) {
+    QWidget window;
+    window.resize(100, 100);
+    auto* e = new Element();
+    e->setParent(&window);
+    window.show();
+    style->Reset();
+    e->AddToClassList("box");
+    EXPECT_EQ(style->Count(e), 1);
+    e->setParent(nullptr);  // out of the window, out of sight: marked only
+    e->AddToClassList("box--wide");
+    EXPECT_EQ(style->Count(e), 1);
+    delete e;
+}
+
 // Reading one element of a marked tree reads it and its ancestors, not the rest.
 TEST_F(Polish, AReadPolishesTheElementAndItsAncestorsOnly) {
     std::unique_ptr<Element> root(MakeRoot());
