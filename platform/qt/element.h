@@ -14,11 +14,12 @@
 // attached and has been styled once starts the transition the sheets declare for it; any other
 // change applies at once.
 //
-// Reading the sheets (Qt's polish) is the costly part of a change. Attached, it happens at once.
-// Out of a panel, where trees are built and taken apart, a change only marks the subtree: it is
-// read once when it is attached (before the attach events, whose handlers see the sheets'
-// values), and, for one element and its ancestors, whenever a value drawn from the sheets is
-// read before then (resolved styles, custom styles, measure, paint, show).
+// Reading the sheets (Qt's polish) is the costly part of a change. Attached or on screen, it
+// happens at once. Out of a panel and out of sight, where trees are built and taken apart, a
+// change only marks the subtree: it is read once when it is attached (before the attach events,
+// whose handlers see the sheets' values), and, for one element and its ancestors, whenever a
+// value drawn from the sheets is read before then (resolved styles, custom styles, measure,
+// paint, show).
 //
 // Ownership follows Qt: a parent deletes its children. RemoveFromHierarchy() takes an element out
 // and leaves it to the caller; Clear() deletes the children.
@@ -332,7 +333,7 @@ public:
     void MarkDirtyRepaint(const QRectF& part);
 
     // Re-reads the sheets for this element and its subtree (done on every class or tree change);
-    // out of a panel, marks them to be read when needed.
+    // out of a panel and out of sight, marks them to be read when needed.
     void RepolishTree();
     // Brings the style up to date with the sheets and inline values.
     void ResolveStyle();
