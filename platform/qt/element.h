@@ -2,8 +2,8 @@
 // The element layer: a retained UI tree over Qt Widgets.
 //
 // Every element is a QWidget with a name (the object name, `#name` in sheets), a class list (the
-// dynamic property "class", matched by `[class~="x"]`; every change re-polishes the element and
-// its subtree), style sheets attached per element (they apply to the element and its
+// dynamic property "class", matched by `[class~="x"]`; every change re-reads the sheets for the
+// element and its subtree), style sheets attached per element (they apply to the element and its
 // descendants, as Qt's widget style sheets do), inline styles that win over the sheets, and
 // transitions of the animatable properties that run on the frame clock and end with a
 // TransitionEndEvent. Layout is a small flexbox: column by default, sizes in px, % or auto (the
@@ -13,6 +13,13 @@
 // scheduler and its transitions run only then. A change of a style value while the element is
 // attached and has been styled once starts the transition the sheets declare for it; any other
 // change applies at once.
+//
+// Reading the sheets (Qt's polish) is the costly part of a change. Attached or on screen, it
+// happens at once. Out of a panel and out of sight, where trees are built and taken apart, a
+// change only marks the subtree: it is read once when it is attached (before the attach events,
+// whose handlers see the sheets' values), and, for one element and its ancestors, whenever a
+// value drawn from the sheets is read before then (resolved styles, custom styles, measure,
+// paint, show).
 //
 // Ownership follows Qt: a parent deletes its children. RemoveFromHierarchy() takes an element out
 // and leaves it to the caller; Clear() deletes the children.
@@ -325,7 +332,8 @@ public:
     // repaints its whole box.
     void MarkDirtyRepaint(const QRectF& part);
 
-    // Re-reads the sheets for this element and its subtree (done on every class or tree change).
+    // Re-reads the sheets for this element and its subtree (done on every class or tree change);
+    // out of a panel and out of sight, marks them to be read when needed.
     void RepolishTree();
     // Brings the style up to date with the sheets and inline values.
     void ResolveStyle();
@@ -410,7 +418,18 @@ private:
     static bool Matches(const Element* e, const QString& name, const QString& cls);
     void Walk(const std::function<bool(Element*)>& visit);
     void ClassesChanged();
+    // The sheets read for this element and its subtree now, top down.
+    void PolishTreeNow();
     void RepolishSelf();
+    // RepolishSelf in a panel; out of one, marks the element only.
+    void RepolishSelfWhenNeeded();
+    // Marks this element and its subtree to be polished when needed.
+    void MarkPolishPending();
+    // Polishes this element if it is marked, its marked ancestors first (a polish takes the
+    // parent's font and palette).
+    void PolishIfPending() const;
+    // ResolveStyle from the sheets' last reading, without polishing.
+    void ResolveValues();
     void CommitSheetValues();
     void CommitCustomStyles();
     StyleValue TargetValue(StyleProp prop) const;
@@ -422,8 +441,11 @@ private:
     void ApplyDisplayed(const std::vector<StyleProp>& changed);
     void ApplyOpacity(float opacity);
     void ApplyGeometry();
+    // Shows or hides the element as its display value asks.
+    void ShowAsDisplayed();
     void OnHierarchyChanged();
     void SetPanelRecursive(Panel* panel);
+    void MarkStyledInPanel();
     void UpdateFrameSubscription();
     bool NeedsNextFrame() const;
     void OnFrame();
@@ -450,6 +472,9 @@ private:
     ElementScheduler _scheduler;
     Panel* _panel = nullptr;
     bool _styledWhileAttached = false;
+    // The sheets have not been read since the last change out of a panel (never set while
+    // attached; a marked element's descendants are all marked too).
+    bool _polishPending = false;
     bool _initialised = false;
     PickingMode _picking = PickingMode::Position;
     // Where a press on the bare area of an element that ignores picking went, for the rest of

@@ -173,7 +173,12 @@ bool Element::event(QEvent* e) {
         case QEvent::ChildRemoved:
             ForgetChild(static_cast<QChildEvent*>(e)->child());
             break;
-        case QEvent::StyleChange:
+        case QEvent::StyleChange: {
+            // Qt's own polish may have set our properties; a marked element is read in full later.
+            const bool r = QWidget::event(e);
+            ResolveValues();
+            return r;
+        }
         case QEvent::Show: {
             const bool r = QWidget::event(e);
             ResolveStyle();
@@ -183,7 +188,7 @@ bool Element::event(QEvent* e) {
             // `:disabled` rules may set our own properties too.
             const bool r = QWidget::event(e);
             setProperty("aoDisabled", !isEnabled());
-            RepolishSelf();
+            RepolishSelfWhenNeeded();
             return r;
         }
         case QEvent::FocusIn: {

@@ -45,6 +45,7 @@ void Element::ApplyGeometry() {
 QRectF Element::WorldBound() const {
     if (_panel && _panel != this) return QRectF(QPointF(mapTo(_panel, QPoint(0, 0))), QSizeF(size()));
     if (_panel == this) return QRectF(QPointF(0, 0), QSizeF(size()));
+    PolishIfPending();
     return QRectF(_layoutRect.topLeft() + TranslatePx(), _layoutRect.size());
 }
 
@@ -112,6 +113,7 @@ QSizeF Element::Measure(QSizeF available) {
         [this](FlexSize inner) {
             std::vector<FlexMeasuredChild> out;
             for (Element* c : _children) {
+                c->PolishIfPending();
                 if (c->DisplayedEnum(StyleProp::Display, 0) == static_cast<int>(Display::None)) continue;
                 if (c->DisplayedEnum(StyleProp::Position, 0) == static_cast<int>(Position::Absolute)) continue;
                 const QSizeF cs = c->Measure(QSizeF(inner.Width, inner.Height));

@@ -81,6 +81,7 @@ void Element::MarkDirtyRepaint(const QRectF& part) {
 }
 
 void Element::paintEvent(QPaintEvent*) {
+    PolishIfPending();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);

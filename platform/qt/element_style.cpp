@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "platform/core/frame_loop.h"
 #include "platform/qt/element.h"
@@ -16,18 +18,26 @@ using element_internal::Ix;
 
 namespace {
 
-void RepolishWidget(QWidget* w) {
-    if (auto* e = qobject_cast<Element*>(w)) {
-        e->RepolishTree();
-        return;
-    }
-    w->style()->unpolish(w);
-    w->style()->polish(w);
-    w->update();
-    for (QObject* o : w->children()) {
-        if (auto* cw = qobject_cast<QWidget*>(o)) RepolishWidget(cw);
+// Polishes the Qt widgets an element hosts (a scroll area, a line edit) down to the next elements,
+// and calls fn for those.
+void PolishHostedWidgets(QWidget* w, const std::function<void(Element*)>& fn) {
+    const auto kids = w->children();
+    for (QObject* o : kids) {
+        auto* cw = qobject_cast<QWidget*>(o);
+        if (!cw) continue;
+        if (auto* e = qobject_cast<Element*>(cw)) {
+            fn(e);
+            continue;
+        }
+        cw->style()->unpolish(cw);
+        cw->style()->polish(cw);
+        cw->update();
+        PolishHostedWidgets(cw, fn);
     }
 }
+
+// In a panel, or on screen without one: what shows must follow at once.
+bool PolishesAtOnce(const Element& e) { return e.IsAttached() || e.isVisible(); }
 
 }  // namespace
 
@@ -131,7 +141,7 @@ void InlineStyle::Set(StyleProp prop, StyleValue value) {
     auto& slot = _values[Ix(prop)];
     if (slot == value) return;
     slot = std::move(value);
-    _owner.ResolveStyle();
+    _owner.ResolveValues();
 }
 
 void InlineStyle::Clear(StyleProp prop) {
@@ -142,10 +152,10 @@ void InlineStyle::Clear(StyleProp prop) {
         // Give the font and palette back to the sheets.
         _owner.setPalette(QPalette());
         _owner.setFont(QFont());
-        _owner.RepolishSelf();
+        _owner.RepolishSelfWhenNeeded();
         return;
     }
-    _owner.ResolveStyle();
+    _owner.ResolveValues();
 }
 
 void InlineStyle::SetBorderRadius(float topLeft, float topRight, float bottomRight, float bottomLeft) {
@@ -153,7 +163,7 @@ void InlineStyle::SetBorderRadius(float topLeft, float topRight, float bottomRig
     _values[Ix(StyleProp::BorderTopRightRadius)] = topRight;
     _values[Ix(StyleProp::BorderBottomRightRadius)] = bottomRight;
     _values[Ix(StyleProp::BorderBottomLeftRadius)] = bottomLeft;
-    _owner.ResolveStyle();
+    _owner.ResolveValues();
 }
 
 void InlineStyle::SetTransitions(const std::vector<TransitionSpec>& specs) {
@@ -170,7 +180,7 @@ void InlineStyle::SetTransitions(const std::vector<TransitionSpec>& specs) {
     _values[Ix(StyleProp::TransitionDuration)] = durations;
     _values[Ix(StyleProp::TransitionTimingFunction)] = easings;
     _values[Ix(StyleProp::TransitionDelay)] = delays;
-    _owner.ResolveStyle();
+    _owner.ResolveValues();
 }
 
 namespace {
@@ -252,6 +262,7 @@ float ResolvedStyle::LayoutHeight() const {
 
 QRectF ResolvedStyle::ContentBox() const {
     if (auto* p = _e.GetPanel()) p->LayoutNow();
+    _e.PolishIfPending();
     return _e.ContentRect();
 }
 
@@ -318,20 +329,57 @@ void Element::RemoveStyleSheet(const StyleSheetPtr& sheet) {
 }
 
 void Element::RepolishTree() {
+    if (PolishesAtOnce(*this)) {
+        PolishTreeNow();
+    } else {
+        MarkPolishPending();
+    }
+}
+
+void Element::PolishTreeNow() {
     RepolishSelf();
-    const auto kids = children();
-    for (QObject* o : kids) {
-        if (auto* w = qobject_cast<QWidget*>(o)) RepolishWidget(w);
+    PolishHostedWidgets(this, [](Element* e) { e->PolishTreeNow(); });
+}
+
+void Element::RepolishSelfWhenNeeded() {
+    if (PolishesAtOnce(*this)) {
+        RepolishSelf();
+    } else {
+        // The subtree too: a marked element's descendants are always marked.
+        MarkPolishPending();
+    }
+}
+
+void Element::MarkPolishPending() {
+    if (_polishPending) return;  // and so is everything below it
+    _polishPending = true;
+    element_internal::ForEachElementBelow(this, [](Element* e) { e->MarkPolishPending(); });
+}
+
+void Element::PolishIfPending() const {
+    if (!_polishPending) return;
+    std::vector<QPointer<Element>> marked;
+    marked.emplace_back(const_cast<Element*>(this));
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* e = qobject_cast<Element*>(w); e && e->_polishPending) marked.emplace_back(e);
+    }
+    for (auto it = marked.rbegin(); it != marked.rend(); ++it) {
+        Element* e = *it;
+        if (!e || !e->_polishPending) continue;
+        e->RepolishSelf();
+        // Its hosted Qt widgets with it; the elements below wait until they are read.
+        PolishHostedWidgets(e, [](Element*) {});
     }
 }
 
 void Element::RepolishSelf() {
+    _polishPending = false;
     if (_overlay) ApplyOwnStyleSheets();
     for (auto member : SHEET_MEMBERS) (this->*member).clear();
     _aoCustomProperties.clear();
     style()->unpolish(this);
     style()->polish(this);
-    ResolveStyle();
+    ResolveValues();
     CommitCustomStyles();
     // The polish resets font and palette to the sheets' ones; inline values win.
     if (_inline.Has(StyleProp::Color) || _inline.Has(StyleProp::FontSize)) ApplyDisplayed({StyleProp::Color});
@@ -340,6 +388,7 @@ void Element::RepolishSelf() {
 }
 
 std::optional<QString> Element::CustomStyle(const QString& name) const {
+    PolishIfPending();
     auto it = _customStyles.find(name);
     if (it == _customStyles.end()) return std::nullopt;
     return it->second;
@@ -380,6 +429,14 @@ StyleValue Element::TargetValue(StyleProp prop) const {
 }
 
 void Element::ResolveStyle() {
+    if (_polishPending) {
+        PolishIfPending();  // which resolves
+        return;
+    }
+    ResolveValues();
+}
+
+void Element::ResolveValues() {
     if (_resolving) return;
     _resolving = true;
     CommitSheetValues();
@@ -440,7 +497,7 @@ void Element::ApplyDisplayed(const std::vector<StyleProp>& changed) {
             case StyleProp::Opacity: ApplyOpacity(DisplayedAs<float>(p, 1.0f)); break;
             case StyleProp::Translate: ApplyGeometry(); break;
             case StyleProp::Display:
-                if (parentWidget()) setVisible(DisplayedEnum(p, 0) != static_cast<int>(Display::None));
+                if (parentWidget()) ShowAsDisplayed();
                 layout = true;
                 break;
             case StyleProp::Color:

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "platform/qt/element.h"
+#include "platform/qt/element_internal.h"
 #include "platform/qt/panel.h"
 
 namespace platform::ui {
 
-namespace {
+using element_internal::ForEachElementBelow;
 
-// Calls fn for the first elements below w, looking through widgets that are not elements.
-void ForEachElementBelow(QWidget* w, const std::function<void(Element*)>& fn) {
+void element_internal::ForEachElementBelow(QWidget* w, const std::function<void(Element*)>& fn) {
     const auto kids = w->children();
     for (QObject* o : kids) {
         auto* cw = qobject_cast<QWidget*>(o);
@@ -22,8 +22,6 @@ void ForEachElementBelow(QWidget* w, const std::function<void(Element*)>& fn) {
         }
     }
 }
-
-}  // namespace
 
 void Element::Add(Element* child) { ContentContainer()->HierarchyAdd(child); }
 
@@ -42,7 +40,7 @@ void Element::HierarchyInsert(int index, Element* child) {
         QWidget* host = _panel ? static_cast<QWidget*>(_panel) : static_cast<QWidget*>(this);
         if (child->parentWidget() != host) child->setParent(host);
         child->raise();
-        child->setVisible(child->DisplayedEnum(StyleProp::Display, 0) != static_cast<int>(Display::None));
+        child->ShowAsDisplayed();
         InvalidateLayout();
         return;
     }
@@ -55,8 +53,17 @@ void Element::HierarchyInsert(int index, Element* child) {
     } else {
         child->raise();
     }
-    child->setVisible(child->DisplayedEnum(StyleProp::Display, 0) != static_cast<int>(Display::None));
+    child->ShowAsDisplayed();
     InvalidateLayout();
+}
+
+void Element::ShowAsDisplayed() {
+    const bool shown = DisplayedEnum(StyleProp::Display, 0) != static_cast<int>(Display::None);
+    // A child that is not hidden shows with its parent already. Telling it again would have Qt
+    // polish it and size it to its measure now, before it is attached, and polish it again at
+    // every later move.
+    if (shown && !isHidden()) return;
+    setVisible(shown);
 }
 
 void Element::AdoptHostedChild(Element* child) {
@@ -147,14 +154,36 @@ void Element::OnHierarchyChanged() {
             }
         }
     }
-    SetPanelRecursive(panel);
+    QPointer<Element> self(this);
     // Under a style sheet Qt hands a reparented widget no palette of its new parent's: one made
     // on its own keeps the light default until the window is shown again, while one there before
     // the show took the window's. Take the parent's now; the repolish puts our own rules over it
     // and Qt passes it on to the widgets below.
-    if (parentWidget()) setPalette(QPalette());
-    RepolishTree();
+    const auto takeParentPalette = [this] {
+        if (parentWidget()) setPalette(QPalette());
+    };
+    if (!panel) {
+        SetPanelRecursive(nullptr);
+        if (!self) return;
+        takeParentPalette();
+        // Read when needed: a tree built or taken apart out of a panel is read once, on attach.
+        RepolishTree();
+        InvalidateLayout();
+        return;
+    }
+    takeParentPalette();
+    // Read before the attach events: their handlers measure with the sheets' values.
+    PolishTreeNow();
+    SetPanelRecursive(panel);
+    if (!self) return;
+    MarkStyledInPanel();
     InvalidateLayout();
+}
+
+void Element::MarkStyledInPanel() {
+    // As a polish in the panel would: from now on a change of a value may animate.
+    if (IsAttached()) _styledWhileAttached = true;
+    ForEachElementBelow(this, [](Element* e) { e->MarkStyledInPanel(); });
 }
 
 void Element::SetPanelRecursive(Panel* panel) {
@@ -170,6 +199,9 @@ void Element::SetPanelRecursive(Panel* panel) {
             SendEvent(ev);
             if (!self) return;
         }
+        // Marked by a handler of an attach event above it: read before its own.
+        if (panel) PolishIfPending();
+        if (!self) return;
         _panel = panel;
         if (panel) {
             AttachToPanelEvent ev;
@@ -195,7 +227,7 @@ void Element::PlaceOverlay() {
     if (parentWidget() == host) return;
     setParent(host);
     raise();
-    setVisible(DisplayedEnum(StyleProp::Display, 0) != static_cast<int>(Display::None));
+    ShowAsDisplayed();
     ApplyGeometry();
 }
 

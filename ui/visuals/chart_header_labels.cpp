@@ -29,9 +29,11 @@ QString ChartHeaderLabels::NormalizeText(const QString& text) {
     return trimmed.isEmpty() ? QStringLiteral("-") : trimmed;
 }
 
-float ChartHeaderLabels::MeasureTextWidth(const Label& label, const QString& text) {
+float ChartHeaderLabels::MeasureTextWidth(Label& label, const QString& text) {
     const QString normalized = NormalizeText(text);
     const auto length = static_cast<float>(normalized.size());
+    // With the sheets' font: out of a panel a label reads its sheets only when asked.
+    label.ResolveStyle();
     double w = QFontMetricsF(label.font()).horizontalAdvance(normalized);
     if (!(w > 0) || !std::isfinite(w)) w = length * FALLBACK_CHAR_WIDTH;
     const double result = std::ceil(w) + 2.0 * CELL_PADDING_X + TEXT_MEASURE_EXTRA;

@@ -43,7 +43,7 @@ public:
 
     static QString NormalizeText(const QString& text);
     // The measured text width plus the cell's padding; never below 0.
-    static float MeasureTextWidth(const platform::ui::Label& label, const QString& text);
+    static float MeasureTextWidth(platform::ui::Label& label, const QString& text);
 
 private:
     void ClearColumns();
