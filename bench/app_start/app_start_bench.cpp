@@ -3,10 +3,10 @@
 // 100 ms from then on), beside two references started in turn with it on the same display: a
 // bare widgets window of the same size (its first picture) and a bare QQuickWidget showing a
 // Qt Quick 3D scene with the app's lights, 280 models and a few widget bars (its first full
-// picture). Rounds alternate the programs (the app twice: with the data folder and caches of an
-// earlier launch, and as a first launch); the medians and their ratios are reported, with the
-// peak memory of the app and of the 3D reference once they have settled. Needs a display
-// (DISPLAY; the 3D reference renders only on xcb).
+// picture). Rounds alternate the programs (the app and the 3D reference each twice: with the
+// data folder and caches of an earlier launch, and as a first launch); the medians and their
+// ratios are reported, with the peak memory of the app and of the 3D reference once they have
+// settled. Needs a display (DISPLAY; the 3D reference renders only on xcb).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -133,7 +133,7 @@ void BM_AppStart(benchmark::State& state) {
     };
     const std::vector<std::string> appEnv = envIn(data);
     const int runs = static_cast<int>(state.range(0));
-    std::vector<double> bare, reference, referenceRss, home, interactive, stall, appRss, freshInteractive, freshStall;
+    std::vector<double> bare, reference, referenceRss, home, interactive, stall, appRss, freshInteractive, freshStall, freshReference;
     bool failed = false;
     for (auto _ : state) {
         // The data folder, caches and the page cache warmed.
@@ -166,6 +166,12 @@ void BM_AppStart(benchmark::State& state) {
                 freshInteractive.push_back(fw.empty() ? 0 : std::atof(fw[0].c_str()));
                 freshStall.push_back(f.Value("interactive", "longest-stall").value_or(0));
             }
+            // The 3D reference's first launch too: with no cache it compiles its shaders anew, as
+            // the app does, so the first launches compare like with like.
+            const auto freshRef = data / ("fresh-reference-" + std::to_string(i));
+            const Said fr = Run(AO_QUICK3D_REFERENCE_EXE, envIn(freshRef), "peak-rss-mib");
+            std::filesystem::remove_all(freshRef);
+            if (fr.Has("full-picture")) freshReference.push_back(fr.AtMs.at("full-picture"));
         }
     }
     std::filesystem::remove_all(data);
@@ -184,6 +190,10 @@ void BM_AppStart(benchmark::State& state) {
         state.counters["first_launch_interactive_ms"] = Median(freshInteractive);
         state.counters["first_launch_longest_stall_ms"] = Median(freshStall);
         state.counters["ratio_first_launch_interactive_to_quick3d_reference"] = Median(freshInteractive) / Median(reference);
+    }
+    if (!freshInteractive.empty() && !freshReference.empty()) {
+        state.counters["quick3d_reference_first_launch_full_picture_ms"] = Median(freshReference);
+        state.counters["ratio_first_launch_interactive_to_reference_first_launch"] = Median(freshInteractive) / Median(freshReference);
     }
     state.counters["app_peak_rss_mib"] = Median(appRss);
     state.counters["quick3d_reference_peak_rss_mib"] = Median(referenceRss);
