@@ -1,9 +1,9 @@
 #include "ui/kit/dual_kawase_blur.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -64,20 +64,20 @@ constexpr Tap UP_TAPS[] = {{-2, 0, 1}, {-1, 1, 2}, {0, 2, 1}, {1, 1, 2}, {2, 0, 
 // a window of source rows; the ring holds the widest window, so a row stays while it is wanted.
 constexpr int OFFSETS = 5;
 
-// One pass over a source plane: its taps' sample positions and weights, worked out once, and the
-// rows of its destination summed band by band (bands may run side by side).
+// One pass: its taps' sample positions and weights, worked out once, and the rows of its
+// destination summed band by band (bands may run side by side).
 template <size_t N>
 class PassRows {
 public:
-    PassRows(const Plane& src, int dstW, int dstH, const Tap (&taps)[N], float hx, float hy, float norm)
-        : _src(src), _w(dstW), _h(dstH), _taps(taps), _norm(norm) {
-        const float sx = static_cast<float>(src.W) / static_cast<float>(dstW);
-        const float sy = static_cast<float>(src.H) / static_cast<float>(dstH);
+    PassRows(int srcW, int srcH, int dstW, int dstH, const Tap (&taps)[N], float hx, float hy, float norm)
+        : _w(dstW), _h(dstH), _taps(taps), _norm(norm) {
+        const float sx = static_cast<float>(srcW) / static_cast<float>(dstW);
+        const float sy = static_cast<float>(srcH) / static_cast<float>(dstH);
         _cols.reserve(OFFSETS);
         _rows.reserve(OFFSETS);
         for (int o = -2; o <= 2; ++o) {
-            _cols.emplace_back(dstW, src.W, sx, static_cast<float>(o) * hx);
-            _rows.emplace_back(dstH, src.H, sy, static_cast<float>(o) * hy);
+            _cols.emplace_back(dstW, srcW, sx, static_cast<float>(o) * hx);
+            _rows.emplace_back(dstH, srcH, sy, static_cast<float>(o) * hy);
         }
         // The column weights as whole pixels, so the loop multiplies without broadcasting.
         _colLo.resize(OFFSETS);
@@ -93,7 +93,7 @@ public:
             }
         }
         for (size_t y = 0; y < static_cast<size_t>(dstH); ++y) {
-            int first = src.H, last = 0;
+            int first = srcH, last = 0;
             for (const Tap& t : taps) {
                 const Axis& r = _rows[static_cast<size_t>(t.Dy + 2)];
                 first = std::min(first, r.Lo[y]);
@@ -104,10 +104,12 @@ public:
     }
 
     int Height() const { return _h; }
+    // The most source rows one destination row reads.
+    int Window() const { return _ring; }
 
-    // Sums destination rows y0 … y1 - 1: row y into sum(y), then done(y, that row).
-    template <class Sum, class Done>
-    void Rows(int y0, int y1, Sum sum, Done done) const {
+    // Sums destination rows y0 … y1 - 1 of source rows read(r): row y into sum(y), then done(y, that row).
+    template <class Read, class Sum, class Done>
+    void Rows(int y0, int y1, Read& read, Sum sum, Done done) const {
         const size_t w = static_cast<size_t>(_w);
         const size_t cells = static_cast<size_t>(_ring) * OFFSETS;
         std::unique_ptr<Px4[]> ring(new Px4[cells * w]);
@@ -118,7 +120,7 @@ public:
             Px4* __restrict out = ring.get() + slot * w;
             if (held[slot] != r) {
                 held[slot] = r;
-                const Px4* __restrict s = _src.Row(r);
+                const Px4* __restrict s = read(r);
                 const int* __restrict a = _cols[o].Lo.data();
                 const int* __restrict b = _cols[o].Hi.data();
                 const Px4* __restrict fa = _colLo[o].data();
@@ -145,7 +147,6 @@ public:
     }
 
 private:
-    const Plane& _src;
     int _w;
     int _h;
     const Tap (&_taps)[N];
@@ -166,9 +167,12 @@ void RunBands(int h, int parts, const Band& band) {
     platform::RunInParts(bands, [&](int b) { band(h * b / bands, h * (b + 1) / bands); });
 }
 
-template <size_t N>
-void IntoPlane(const PassRows<N>& pass, Plane& dst, int parts) {
-    RunBands(pass.Height(), parts, [&](int y0, int y1) { pass.Rows(y0, y1, [&](int y) { return dst.Row(y); }, [](int, const Px4*) {}); });
+template <size_t N, class Source>
+void IntoPlane(const PassRows<N>& pass, const Source& source, Plane& dst, int parts) {
+    RunBands(pass.Height(), parts, [&](int y0, int y1) {
+        auto read = source.Band(pass.Window());
+        pass.Rows(y0, y1, read, [&](int y) { return dst.Row(y); }, [](int, const Px4*) {});
+    });
 }
 
 // A row of sums in [0, 1] as bytes, rounded.
@@ -185,15 +189,16 @@ void ToBytes(const Px4* in, int w, uchar* out) {
 }
 
 // The last pass straight into the picture's bytes, a row at a time through a row of sums.
-template <size_t N>
-void IntoImage(const PassRows<N>& pass, QImage& dst, int parts) {
+template <size_t N, class Source>
+void IntoImage(const PassRows<N>& pass, const Source& source, QImage& dst, int parts) {
     // Taken once here: scanLine() on a shared picture would detach it from every band at once.
     uchar* bits = dst.bits();
     const auto stride = static_cast<size_t>(dst.bytesPerLine());
     RunBands(pass.Height(), parts, [&](int y0, int y1) {
+        auto read = source.Band(pass.Window());
         std::vector<Px4> row(static_cast<size_t>(dst.width()));
         pass.Rows(
-            y0, y1, [&](int) { return row.data(); },
+            y0, y1, read, [&](int) { return row.data(); },
             [&](int y, const Px4* sums) { ToBytes(sums, dst.width(), bits + static_cast<size_t>(y) * stride); });
     });
 }
@@ -221,59 +226,115 @@ Plane ToPlane(const QImage& image) {
     return p;
 }
 
-// Rows y0 … y1 - 1 of the picture at half its size: each pixel the mean of a 2 x 2 block, which
-// is what a smooth scale to exactly half gives, without a scaled picture in between. The block's
-// channels are summed as integers, bytes 0 and 2 and bytes 1 and 3 of the four pixels side by side.
-void HalveRows(const QImage& src, Plane& p, int y0, int y1) {
-    static_assert(std::endian::native == std::endian::little, "byte 0 of a pixel is its lowest");
+// A pass's source: a plane.
+struct PlaneRows {
+    const Plane& P;
+
+    int W() const { return P.W; }
+    int H() const { return P.H; }
+    // What one band reads its rows through.
+    auto Band(int) const {
+        return [this](int y) { return P.Row(y); };
+    }
+};
+
+// Row y of the picture at half its size: each pixel the mean of a 2 x 2 block, which is what a
+// smooth scale to exactly half gives. The block's channels are summed as integers, then scaled.
+void HalveRow(const QImage& src, int y, int w, Px4* out) {
+    typedef uint8_t U8x8 __attribute__((vector_size(8)));
+    typedef uint16_t U16x8 __attribute__((vector_size(16)));
+    typedef uint16_t U16x4 __attribute__((vector_size(8)));
+    typedef int32_t I32x4 __attribute__((vector_size(16)));
     constexpr float k = 1.0f / (4.0f * 255.0f);
-    constexpr uint32_t EVEN = 0x00ff00ff;
-    for (int y = y0; y < y1; ++y) {
-        const auto* a = reinterpret_cast<const uint32_t*>(src.constScanLine(2 * y));
-        const auto* b = reinterpret_cast<const uint32_t*>(src.constScanLine(2 * y + 1));
-        Px4* out = p.Row(y);
-        for (int x = 0; x < p.W; ++x, a += 2, b += 2) {
-            const uint32_t even = (a[0] & EVEN) + (a[1] & EVEN) + (b[0] & EVEN) + (b[1] & EVEN);
-            const uint32_t odd = ((a[0] >> 8) & EVEN) + ((a[1] >> 8) & EVEN) + ((b[0] >> 8) & EVEN) + ((b[1] >> 8) & EVEN);
-            out[x] = Px4{static_cast<float>(even & 0xffff), static_cast<float>(odd & 0xffff), static_cast<float>(even >> 16),
-                         static_cast<float>(odd >> 16)} * k;
-        }
+    const uchar* a = src.constScanLine(2 * y);
+    const uchar* b = src.constScanLine(2 * y + 1);
+    for (int x = 0; x < w; ++x, a += 8, b += 8) {
+        U8x8 pa, pb;
+        std::memcpy(&pa, a, sizeof pa);
+        std::memcpy(&pb, b, sizeof pb);
+        // Two pixels side by side, each the sum of its column's two rows.
+        const U16x8 s = __builtin_convertvector(pa, U16x8) + __builtin_convertvector(pb, U16x8);
+        const U16x4 sum = __builtin_shufflevector(s, s, 0, 1, 2, 3) + __builtin_shufflevector(s, s, 4, 5, 6, 7);
+        // Widened to 32 bits first: the conversion to floats is then one instruction, not four.
+        out[x] = __builtin_convertvector(__builtin_convertvector(sum, I32x4), Px4) * k;
     }
 }
 
-// The picture at half its size straight into a plane.
-Plane HalvedPlane(const QImage& image, int parts) {
-    const QImage src = Premultiplied(image);
-    Plane p(src.width() / 2, src.height() / 2);
-    RunBands(p.H, parts, [&](int y0, int y1) { HalveRows(src, p, y0, y1); });
-    return p;
-}
+// A pass's source: a premultiplied snapshot at half its size, without a halved picture in between.
+// Each band halves the rows it reads as it first wants them and keeps the last few.
+struct HalvedRows {
+    const QImage& Src;
 
-// Runs the pass from `current` with its taps; into(rows) takes the pass to its destination.
-template <class Into>
-void RunPass(const DualKawaseBlur::Pass& pass, const Plane& current, const Into& into) {
+    int W() const { return Src.width() / 2; }
+    int H() const { return Src.height() / 2; }
+
+    class Reader {
+    public:
+        Reader(const QImage& src, int w, int ring)
+            : _src(src), _w(static_cast<size_t>(w)), _ring(ring), _rows(new Px4[static_cast<size_t>(ring) * _w]), _held(static_cast<size_t>(ring), -1) {}
+        const Px4* operator()(int y) {
+            const auto slot = static_cast<size_t>(y % _ring);
+            Px4* row = _rows.get() + slot * _w;
+            if (_held[slot] != y) {
+                _held[slot] = y;
+                HalveRow(_src, y, static_cast<int>(_w), row);
+            }
+            return row;
+        }
+
+    private:
+        const QImage& _src;
+        size_t _w;
+        int _ring;
+        std::unique_ptr<Px4[]> _rows;
+        std::vector<int> _held;
+    };
+    // The pass's window of rows is enough: a row stays while the pass wants it.
+    Reader Band(int window) const { return Reader(Src, W(), window); }
+};
+
+// The pass from `source` with its taps; into(rows) takes it to its destination.
+template <class Source, class Into>
+void RunPass(const DualKawaseBlur::Pass& pass, const Source& source, const Into& into) {
     const int w = pass.Size.width();
     const int h = pass.Size.height();
     if (pass.Kind == DualKawaseBlur::PassKind::Down) {
         // Half a destination pixel in source pixels, times the offset.
-        const float hx = 0.5f * static_cast<float>(current.W) / static_cast<float>(w) * pass.Offset;
-        const float hy = 0.5f * static_cast<float>(current.H) / static_cast<float>(h) * pass.Offset;
-        into(PassRows(current, w, h, DOWN_TAPS, hx, hy, 1.0f / 8.0f));
+        const float hx = 0.5f * static_cast<float>(source.W()) / static_cast<float>(w) * pass.Offset;
+        const float hy = 0.5f * static_cast<float>(source.H()) / static_cast<float>(h) * pass.Offset;
+        into(PassRows(source.W(), source.H(), w, h, DOWN_TAPS, hx, hy, 1.0f / 8.0f));
     } else {
         // Half a source pixel, times the offset.
-        into(PassRows(current, w, h, UP_TAPS, 0.5f * pass.Offset, 0.5f * pass.Offset, 1.0f / 12.0f));
+        into(PassRows(source.W(), source.H(), w, h, UP_TAPS, 0.5f * pass.Offset, 0.5f * pass.Offset, 1.0f / 12.0f));
     }
 }
 
-QImage BlurPlane(Plane current, QSize dstSize, int iterations, float baseOffset, int parts) {
-    const auto plan = DualKawaseBlur::Plan(QSize(current.W, current.H), dstSize, iterations, baseOffset);
-    for (size_t i = 0; i + 1 < plan.size(); ++i) {
-        Plane next(plan[i].Size.width(), plan[i].Size.height());
-        RunPass(plan[i], current, [&](const auto& rows) { IntoPlane(rows, next, parts); });
+// The chain from `first` (a plane, or the snapshot halved), every pass but the last into a plane,
+// the last into the picture.
+template <class First>
+QImage BlurFrom(const First& first, QSize dstSize, int iterations, float baseOffset, int parts) {
+    const auto plan = DualKawaseBlur::Plan(QSize(first.W(), first.H()), dstSize, iterations, baseOffset);
+    QImage out(plan.back().Size, QImage::Format_ARGB32_Premultiplied);
+    Plane current;
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const bool last = i + 1 == plan.size();
+        Plane next = last ? Plane() : Plane(plan[i].Size.width(), plan[i].Size.height());
+        const auto from = [&](const auto& source) {
+            RunPass(plan[i], source, [&](const auto& rows) {
+                if (last) {
+                    IntoImage(rows, source, out, parts);
+                } else {
+                    IntoPlane(rows, source, next, parts);
+                }
+            });
+        };
+        if (i == 0) {
+            from(first);
+        } else {
+            from(PlaneRows{current});
+        }
         current = std::move(next);
     }
-    QImage out(plan.back().Size, QImage::Format_ARGB32_Premultiplied);
-    RunPass(plan.back(), current, [&](const auto& rows) { IntoImage(rows, out, parts); });
     return out;
 }
 
@@ -316,7 +377,7 @@ QImage DualKawaseBlur::Blur(const QImage& src, QSize dstSize, int iterations, fl
 
 QImage DualKawaseBlur::Blur(const QImage& src, QSize dstSize, int iterations, float baseOffset, int parts) {
     if (src.isNull() || dstSize.isEmpty()) return {};
-    return BlurPlane(ToPlane(src), dstSize, iterations, baseOffset, parts);
+    return BlurFrom(PlaneRows{ToPlane(src)}, dstSize, iterations, baseOffset, parts);
 }
 
 QImage DualKawaseBlur::Blur(const QImage& snapshot, float downscale, int iterations, float baseOffset) {
@@ -329,6 +390,6 @@ QImage DualKawaseBlur::Blur(const QImage& snapshot, float downscale, int iterati
     // The last pass lands at the first level's size: a blurred picture stretched on screen looks
     // the same as one blurred at full size, for a quarter of the work.
     const QSize quarter(std::max(1, work.width() / 2), std::max(1, work.height() / 2));
-    if (work * 2 == snapshot.size()) return BlurPlane(HalvedPlane(snapshot, parts), quarter, iterations, baseOffset, parts);
-    return BlurPlane(ToPlane(FromSnapshot(snapshot, downscale)), quarter, iterations, baseOffset, parts);
+    if (work * 2 == snapshot.size()) return BlurFrom(HalvedRows{Premultiplied(snapshot)}, quarter, iterations, baseOffset, parts);
+    return BlurFrom(PlaneRows{ToPlane(FromSnapshot(snapshot, downscale))}, quarter, iterations, baseOffset, parts);
 }
