@@ -210,20 +210,17 @@ QImage Premultiplied(const QImage& image) {
                                                                                  : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-inline Px4 Load(const uchar* in) {
-    return Px4{static_cast<float>(in[0]), static_cast<float>(in[1]), static_cast<float>(in[2]), static_cast<float>(in[3])};
-}
-
-Plane ToPlane(const QImage& image) {
-    const QImage src = Premultiplied(image);
-    Plane p(src.width(), src.height());
+// Row y of the picture as floats.
+void ConvertRow(const QImage& src, int y, int w, Px4* out) {
+    typedef uint8_t U8x4 __attribute__((vector_size(4)));
+    typedef int32_t I32x4 __attribute__((vector_size(16)));
     constexpr float k = 1.0f / 255.0f;
-    for (int y = 0; y < p.H; ++y) {
-        const uchar* in = src.constScanLine(y);
-        Px4* out = p.Row(y);
-        for (int x = 0; x < p.W; ++x, in += 4) out[x] = Load(in) * k;
+    const uchar* in = src.constScanLine(y);
+    for (int x = 0; x < w; ++x, in += 4) {
+        U8x4 px;
+        std::memcpy(&px, in, sizeof px);
+        out[x] = __builtin_convertvector(__builtin_convertvector(px, I32x4), Px4) * k;
     }
-    return p;
 }
 
 // A pass's source: a plane.
@@ -260,37 +257,49 @@ void HalveRow(const QImage& src, int y, int w, Px4* out) {
     }
 }
 
-// A pass's source: a premultiplied snapshot at half its size, without a halved picture in between.
-// Each band halves the rows it reads as it first wants them and keeps the last few.
+// The rows one band reads from a picture, each made from it by fill(picture, y, width, row) when
+// first wanted and kept in a ring: the pass's window of rows is enough for a row to stay while it
+// is wanted.
+template <void (*Fill)(const QImage&, int, int, Px4*)>
+class RingReader {
+public:
+    RingReader(const QImage& src, int w, int ring)
+        : _src(src), _w(static_cast<size_t>(w)), _ring(ring), _rows(new Px4[static_cast<size_t>(ring) * _w]), _held(static_cast<size_t>(ring), -1) {}
+    const Px4* operator()(int y) {
+        const auto slot = static_cast<size_t>(y % _ring);
+        Px4* row = _rows.get() + slot * _w;
+        if (_held[slot] != y) {
+            _held[slot] = y;
+            Fill(_src, y, static_cast<int>(_w), row);
+        }
+        return row;
+    }
+
+private:
+    const QImage& _src;
+    size_t _w;
+    int _ring;
+    std::unique_ptr<Px4[]> _rows;
+    std::vector<int> _held;
+};
+
+// A pass's source: a premultiplied picture, its rows made into floats as they are wanted, without
+// a float picture in between (4 MB for a halved screen).
+struct PictureRows {
+    const QImage& Src;
+
+    int W() const { return Src.width(); }
+    int H() const { return Src.height(); }
+    RingReader<ConvertRow> Band(int window) const { return {Src, W(), window}; }
+};
+
+// The same at half the picture's size.
 struct HalvedRows {
     const QImage& Src;
 
     int W() const { return Src.width() / 2; }
     int H() const { return Src.height() / 2; }
-
-    class Reader {
-    public:
-        Reader(const QImage& src, int w, int ring)
-            : _src(src), _w(static_cast<size_t>(w)), _ring(ring), _rows(new Px4[static_cast<size_t>(ring) * _w]), _held(static_cast<size_t>(ring), -1) {}
-        const Px4* operator()(int y) {
-            const auto slot = static_cast<size_t>(y % _ring);
-            Px4* row = _rows.get() + slot * _w;
-            if (_held[slot] != y) {
-                _held[slot] = y;
-                HalveRow(_src, y, static_cast<int>(_w), row);
-            }
-            return row;
-        }
-
-    private:
-        const QImage& _src;
-        size_t _w;
-        int _ring;
-        std::unique_ptr<Px4[]> _rows;
-        std::vector<int> _held;
-    };
-    // The pass's window of rows is enough: a row stays while the pass wants it.
-    Reader Band(int window) const { return Reader(Src, W(), window); }
+    RingReader<HalveRow> Band(int window) const { return {Src, W(), window}; }
 };
 
 // The pass from `source` with its taps; into(rows) takes it to its destination.
@@ -377,7 +386,7 @@ QImage DualKawaseBlur::Blur(const QImage& src, QSize dstSize, int iterations, fl
 
 QImage DualKawaseBlur::Blur(const QImage& src, QSize dstSize, int iterations, float baseOffset, int parts) {
     if (src.isNull() || dstSize.isEmpty()) return {};
-    return BlurFrom(PlaneRows{ToPlane(src)}, dstSize, iterations, baseOffset, parts);
+    return BlurFrom(PictureRows{Premultiplied(src)}, dstSize, iterations, baseOffset, parts);
 }
 
 QImage DualKawaseBlur::Blur(const QImage& snapshot, float downscale, int iterations, float baseOffset) {
@@ -391,5 +400,5 @@ QImage DualKawaseBlur::Blur(const QImage& snapshot, float downscale, int iterati
     // the same as one blurred at full size, for a quarter of the work.
     const QSize quarter(std::max(1, work.width() / 2), std::max(1, work.height() / 2));
     if (work * 2 == snapshot.size()) return BlurFrom(HalvedRows{Premultiplied(snapshot)}, quarter, iterations, baseOffset, parts);
-    return BlurFrom(PlaneRows{ToPlane(FromSnapshot(snapshot, downscale))}, quarter, iterations, baseOffset, parts);
+    return BlurFrom(PictureRows{Premultiplied(FromSnapshot(snapshot, downscale))}, quarter, iterations, baseOffset, parts);
 }
