@@ -26,4 +26,8 @@ public:
     static QImage Blur(const QImage& src, QSize dstSize, int iterations, float baseOffset);
     // Snapshot, scale and blur in one: the result has half the working size (snapshot × downscale / 2).
     static QImage Blur(const QImage& snapshot, float downscale, int iterations, float baseOffset);
+    // The same two with each pass's rows split in at most `parts` bands run side by side (1: all
+    // on the calling thread). Every split gives the same picture.
+    static QImage Blur(const QImage& src, QSize dstSize, int iterations, float baseOffset, int parts);
+    static QImage Blur(const QImage& snapshot, float downscale, int iterations, float baseOffset, int parts);
 };

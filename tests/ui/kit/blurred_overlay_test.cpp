@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <cstring>
 #include <random>
+#include <string>
 
 #include "platform/core/awaitables.h"
 
@@ -137,6 +139,42 @@ TEST(DualKawaseBlur, TheOverlaysBlurOfAScreenIsTheLiteralFilterOverItsHalf) {
         const QImage literal = literal::KawaseBlur(half, QSize(half.width() / 2, half.height() / 2), 4, 2.3f);
         ASSERT_EQ(fast.size(), literal.size()) << screen.width();
         EXPECT_LE(LargestDifference(fast, literal), 2) << screen.width() << "x" << screen.height();
+    }
+}
+
+// Bands of rows blurred side by side against one band on the calling thread: the same bytes, over
+// splits that cut the passes at every kind of row (band edges inside a tap's reach, more bands
+// than a small pass has rows), on noise with hard edges and on flat cards with sharp borders.
+TEST(DualKawaseBlur, EverySplitOfTheRowsGivesTheSamePicture) {
+    QImage cards(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    cards.fill(QColor("#121212"));
+    {
+        QPainter p(&cards);
+        for (int i = 0; i < 16; ++i) p.fillRect(QRect(i * 80 + 3, (i % 4) * 200 + 1, 61, 181), QColor::fromHsv(i * 22, 200, 230));
+    }
+    const auto firstDifference = [](const QImage& a, const QImage& b) -> std::string {
+        if (a.size() != b.size() || a.format() != b.format()) return "size or format";
+        for (int y = 0; y < a.height(); ++y) {
+            if (std::memcmp(a.constScanLine(y), b.constScanLine(y), static_cast<size_t>(a.width()) * 4) != 0) return "row " + std::to_string(y);
+        }
+        return "";
+    };
+    struct Screen {
+        QImage Picture;
+        const char* Name;
+    };
+    const Screen screens[] = {{cards, "cards"},
+                              {Noise({1280, 800}, QImage::Format_ARGB32_Premultiplied, 3), "noise"},
+                              {Noise({641, 401}, QImage::Format_RGB32, 4), "odd noise"}};
+    for (const Screen& s : screens) {
+        const QImage one = DualKawaseBlur::Blur(s.Picture, 0.5f, 4, 2.3f, 1);
+        ASSERT_FALSE(one.isNull());
+        for (int parts : {2, 3, 8, 64}) EXPECT_EQ(firstDifference(DualKawaseBlur::Blur(s.Picture, 0.5f, 4, 2.3f, parts), one), "") << s.Name << ", " << parts << " parts";
+    }
+    const QImage noise = Noise({333, 97}, QImage::Format_ARGB32, 5);
+    for (const QSize dst : {QSize(166, 48), QSize(500, 200)}) {
+        const QImage one = DualKawaseBlur::Blur(noise, dst, 3, 1.7f, 1);
+        for (int parts : {2, 7, 64}) EXPECT_EQ(firstDifference(DualKawaseBlur::Blur(noise, dst, 3, 1.7f, parts), one), "") << dst.width() << ", " << parts << " parts";
     }
 }
 
