@@ -209,6 +209,17 @@ DeviceUnits::DevicesService::GetBatteryChargeCommand* BatteryQuery() {
     return still;
 }
 
+// The 3D view's start is over: its steps each wait for a render, which comes in real time rather
+// than on the fake clock, so a start left alone could still be taking them.
+::testing::AssertionResult ViewStarted(AppDriver& app) {
+    return app.WaitUntil(
+        [] {
+            auto* view = platform::view3d::SceneView::Current();
+            return !view || !view->CanRender() || view->Built();
+        },
+        20000, "the 3D view's start");
+}
+
 // Demo, past the job's settings, to the setup screen with its side bar in place.
 ::testing::AssertionResult StartDemo(AppDriver& app) {
     auto* home = app.Screen<HomeScreen>();
@@ -234,6 +245,7 @@ QRegion ShownRegion(AppDriver& app, const QString& name) {
 TEST(Idle, EveryScreenOfADemoJobSitsStill) {
     AppDriver app;
     ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(ViewStarted(app));
     EXPECT_TRUE(SitsStill(app, "the agreement"));
     ASSERT_TRUE(app.AcceptAgreement());
     EXPECT_TRUE(SitsStill(app, "home"));
@@ -279,6 +291,7 @@ TEST(Idle, EveryScreenOfADemoJobSitsStill) {
 TEST(Idle, TheDemoSetupAndItsDimensionsSitStill) {
     AppDriver app;
     ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(ViewStarted(app));
     ASSERT_TRUE(app.AcceptAgreement());
     ASSERT_TRUE(app.Press(ByText("Demo")));
     auto* home = app.Screen<HomeScreen>();

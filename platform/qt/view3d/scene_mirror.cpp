@@ -199,6 +199,93 @@ void SceneMirror::Build() {
     FaceLabels();
 }
 
+void SceneMirror::BuildHeld() {
+    _held = true;
+    _warmedKinds.clear();
+    Build();
+}
+
+void SceneMirror::Show(QObject* o, bool enabled) { Set(o, "visible", enabled && (!_held || o == _warming)); }
+
+void SceneMirror::PushShown(Entry& e) {
+    if (e.Model) {
+        MeshRenderer* r = e.Source->GetMeshRenderer();
+        Show(e.Model, r && r->GetMesh() && r->Enabled());
+    }
+    if (e.SpriteModel) {
+        SpriteRenderer* s = e.Source->GetSpriteRenderer();
+        Show(e.SpriteModel, s && s->Enabled());
+    }
+    if (e.LabelNode) {
+        TextLabel* t = e.Source->GetTextLabel();
+        Show(e.LabelNode, t && t->Enabled());
+    }
+}
+
+std::string SceneMirror::KindOf(const Entry& e, QObject* drawable) const {
+    if (drawable == e.LabelNode) return "label";
+    std::string kind = drawable == e.SpriteModel ? "sprite" : "mesh";
+    QQmlListReference list(drawable, "materials");
+    QObject* m = list.count() > 0 ? list.at(0) : nullptr;
+    if (!m) return kind + " default";
+    for (const char* mode : {"alphaMode", "lighting", "cullMode"}) kind += " " + std::to_string(m->property(mode).toInt());
+    kind += m->property("baseColorMap").value<QObject*>() ? " map" : " plain";
+    kind += m->property("emissiveFactor").value<QVector3D>().isNull() ? "" : " emissive";
+    return kind;
+}
+
+void SceneMirror::PutBackWarming() {
+    QObject* warmed = _warming;
+    _warming = nullptr;
+    auto it = _entries.find(_warmingId);
+    _warmingId = 0;
+    if (!warmed || it == _entries.end()) return;
+    Entry& e = it->second;
+    if (warmed == e.LabelNode) {
+        PushText(e);
+    } else {
+        Set(warmed, "scale", QVector3D(1, 1, 1));
+        PushShown(e);
+    }
+}
+
+bool SceneMirror::WarmUpNext() {
+    if (!_held) return false;
+    PutBackWarming();
+    // In the scene's order, so that the steps are the same on every start.
+    _scene.ForEach([this](Node& n) {
+        if (_warming || !n.ActiveInHierarchy()) return;
+        auto it = _entries.find(n.Id());
+        if (it == _entries.end()) return;
+        Entry& e = it->second;
+        MeshRenderer* r = n.GetMeshRenderer();
+        SpriteRenderer* s = n.GetSpriteRenderer();
+        TextLabel* t = n.GetTextLabel();
+        const std::pair<QObject*, bool> drawables[] = {{e.Model, r && r->GetMesh() && r->Enabled()},
+                                                       {e.SpriteModel, s && s->Enabled()},
+                                                       {e.LabelNode, t && t->Enabled()}};
+        for (const auto& [drawable, enabled] : drawables) {
+            if (!drawable || !enabled) continue;
+            std::string kind = KindOf(e, drawable);
+            if (std::find(_warmedKinds.begin(), _warmedKinds.end(), kind) != _warmedKinds.end()) continue;
+            _warmedKinds.push_back(std::move(kind));
+            _warming = drawable;
+            _warmingId = n.Id();
+            Set(drawable, "scale", QVector3D(0, 0, 0));
+            Set(drawable, "visible", true);
+            return;
+        }
+    });
+    return _warming != nullptr;
+}
+
+void SceneMirror::Release() {
+    if (!_held) return;
+    PutBackWarming();
+    _held = false;
+    for (auto& [id, e] : _entries) PushShown(e);
+}
+
 void SceneMirror::Apply(const Scene::Changes& changes) {
     for (uint64_t id : changes.Destroyed) Destroy(id);
     // Parents first, so that a child's parent exists when the child is placed.
@@ -302,7 +389,7 @@ void SceneMirror::PushMesh(Entry& e) {
         list.clear();
         if (mat) list.append(mat);
     }
-    Set(e.Model, "visible", r->Enabled());
+    Show(e.Model, r->Enabled());
 }
 
 void SceneMirror::PushSprite(Entry& e) {
@@ -346,7 +433,7 @@ void SceneMirror::PushSprite(Entry& e) {
     SetEnum(e.SpriteMaterial, "alphaMode", s->GetColor().a >= 1.0f && BacksLabel(*e.Source) ? "Mask" : "Blend");
     const int group = _scene.SortingLayerIndex(s->SortingLayerName());
     Set(e.SpriteModel, "z", SORTING_STEP * static_cast<float>(group * 64 + s->SortingOrder()));
-    Set(e.SpriteModel, "visible", s->Enabled());
+    Show(e.SpriteModel, s->Enabled());
 }
 
 void SceneMirror::PushText(Entry& e) {
@@ -367,9 +454,9 @@ void SceneMirror::PushText(Entry& e) {
     Set(e.LabelNode, "color", Q(t->GetColor()));
     Set(e.LabelNode, "bold", t->Bold());
     Set(e.LabelNode, "align", static_cast<int>(t->Alignment()));
-    const float k = t->Size() / LABEL_FONT_PX;
+    const float k = e.LabelNode == _warming ? 0.0f : t->Size() / LABEL_FONT_PX;
     Set(e.LabelNode, "scale", QVector3D(k, k, k));
-    Set(e.LabelNode, "visible", t->Enabled());
+    Show(e.LabelNode, t->Enabled());
     if (!t->FaceCamera()) Set(e.LabelNode, "rotation", QQuaternion());
 }
 

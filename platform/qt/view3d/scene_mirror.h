@@ -39,6 +39,16 @@ public:
 
     // Everything, as the scene is now (the scene's pending changes are left alone).
     void Build();
+    // A software renderer compiles a material's program the first time it draws it, on the GUI
+    // thread: with no shader cache yet (a first launch) a whole scene's first frame takes hundreds
+    // of ms. Built held, the scene's models, sprites and labels stay out of the picture until
+    // Release(); each WarmUpNext() shows one of them of a kind not drawn yet at zero scale (drawn,
+    // so its program compiles, but covering no pixel), putting the previous one back, and answers
+    // false once every kind in view has had its turn. Changes pushed meanwhile are kept, unshown.
+    void BuildHeld();
+    bool WarmUpNext();
+    void Release();
+    bool Held() const { return _held; }
     void Apply(const scene3d::Scene::Changes& changes);
     // Poses the camera as given instead of the scene's main camera (off-screen pictures).
     void SetCameraOverride(std::optional<scene3d::CameraPose> pose);
@@ -77,6 +87,12 @@ private:
     void PushSprite(Entry& e);
     void PushText(Entry& e);
     void PushLight(Entry& e);
+    // Sets an object's visible, kept off while held (but for the one being warmed).
+    void Show(QObject* o, bool enabled);
+    void PushShown(Entry& e);
+    void PutBackWarming();
+    // What decides a drawable's program and pipeline: its material's modes and maps.
+    std::string KindOf(const Entry& e, QObject* drawable) const;
     void PushMaterial(const scene3d::Material& m);
     QObject* MaterialFor(const scene3d::Material* m);
     void PushCamera();
@@ -99,6 +115,11 @@ private:
     std::unordered_map<const scene3d::Material*, QObject*> _materials;
     std::optional<scene3d::CameraPose> _cameraOverride;
     std::vector<Entry*> _labels;
+    bool _held = false;
+    std::vector<std::string> _warmedKinds;
+    // The drawable shown at zero scale for its kind, and its node.
+    QPointer<QObject> _warming;
+    uint64_t _warmingId = 0;
 };
 
 }  // namespace platform::view3d

@@ -196,8 +196,16 @@ Task<void> SceneView::StartInSteps(std::shared_ptr<bool> alive) {
     co_await WaitUntilWoken(renderedAfter(0));
     co_await NextFrame();
     if (gone()) co_return;
+    // The scene comes in held: each kind of drawable is drawn alone and unseen, one a frame, so
+    // that a first launch compiles their programs a frame each instead of all in one frame.
+    BuildMirror(true);
+    while (_mirror && _mirror->WarmUpNext()) {
+        co_await WaitUntilWoken(renderedAfter(_framesRendered));
+        co_await NextFrame();
+        if (gone()) co_return;
+    }
     _starting = false;
-    BuildMirror();
+    if (_mirror) _mirror->Release();
 }
 
 SceneView::~SceneView() {
@@ -235,12 +243,18 @@ bool SceneView::WarmUpShaderCompiler() {
 
 bool SceneView::RenderingPrepared() { return Ready(BackgroundProbe()) && Ready(BackgroundShaderWarmUp()); }
 
-void SceneView::BuildMirror() {
+bool SceneView::Built() const { return _mirror && !_buildPending && !_mirror->Held(); }
+
+void SceneView::BuildMirror(bool held) {
     if (!_buildPending || !_mirror) return;
     _buildPending = false;
     scene3d::Scene::Changes discard;
     _scene.TakeChanges(discard);  // Build reads everything as it is now
-    _mirror->Build();
+    if (held) {
+        _mirror->BuildHeld();
+    } else {
+        _mirror->Build();
+    }
 }
 
 void SceneView::FallBack(const QString& why) {

@@ -40,8 +40,9 @@ public:
         // True: the view starts over frames of the current loop, one step a frame, so that no
         // step holds the screen for long: the 3D widget (the window switches to OpenGL
         // composition), its QML frame, its first render (an empty scene), then the scene's
-        // objects. Until then picks work and nothing is drawn. Without a loop the view starts
-        // at once.
+        // objects, held out of the picture while each kind of them is drawn once unseen, one
+        // kind a frame (their programs compile). Until then picks work and nothing of the scene
+        // is drawn. Without a loop the view starts at once.
         bool StartInSteps = false;
     };
 
@@ -74,7 +75,7 @@ public:
     // Whether the view renders or will once its steps are done (false: the plain background).
     bool CanRender() const { return _quick != nullptr || _starting; }
     // Whether the scene's objects are in the view (its start is over).
-    bool Built() const { return _mirror && !_buildPending; }
+    bool Built() const;
 
     // Pushes the pending scene changes now (normally queued after the frame that made them).
     void Flush();
@@ -120,7 +121,7 @@ private:
     void OnPointer(QEvent* event, QWidget* receiver);
     void RollInput();
     void FallBack(const QString& why);
-    void BuildMirror();
+    void BuildMirror(bool held = false);
     // The start's steps (LoadFrame answers false when the view fell back).
     void CreateQuickWidget();
     bool LoadFrame();

@@ -13,7 +13,9 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QVector3D>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -256,6 +258,53 @@ TEST_F(RenderFixture, AViewThatStartsInStepsTakesOneStepAFrameThenShowsTheScene)
         clock.Tick();
         return Near(Screen().pixelColor(global), 0, 0, 255);
     })) << "the box is drawn in its new colour: " << Describe(Screen().pixelColor(global));
+}
+
+// Before the scene shows, each kind of drawable (the boxes, the label, the plate) is drawn once
+// in a render of its own at zero scale: nothing of it reaches the screen.
+TEST_F(RenderFixture, AViewThatStartsInStepsDrawsEachKindUnseenBeforeTheSceneShows) {
+    QWidget lateWindow;
+    lateWindow.resize(400, 300);
+    lateWindow.move(0, 0);  // clear of the fixture's window
+    view3d::SceneView::Options options;
+    options.StartInSteps = true;
+    auto* late = view3d::SceneView::CreateUnder(lateWindow, scene, options);
+    lateWindow.show();
+    const auto boxOnScreen = [&] {
+        const Vec3 p = scene.MainCamera()->WorldToScreenPoint(red->WorldPosition(), scene.ViewportSize());
+        return late->Widget()->mapToGlobal(QPoint(static_cast<int>(p.x), static_cast<int>(p.y)));
+    };
+    // The renders while the scene is held, each with the zero-scale drawables it had.
+    std::vector<int> heldRenders;
+    QObject::connect(late, &view3d::SceneView::Rendered, late, [&] {
+        if (!late->Mirror() || late->Built() || !late->Mirror()->QtModel(red->Id())) return;
+        int unseen = 0;
+        for (QObject* q : {late->Mirror()->QtModel(red->Id()), late->Mirror()->QtModel(green->Id())}) {
+            if (q->property("visible").toBool() && q->property("scale").value<QVector3D>().isNull()) ++unseen;
+        }
+        heldRenders.push_back(unseen);
+    }, Qt::DirectConnection);
+    for (int i = 0; i < 100 && !late->Built(); ++i) {
+        clock.Tick();
+        RunQt(20);
+        if (!late->Built() && late->FramesRendered() > 0) {
+            ASSERT_FALSE(Near(Screen().pixelColor(boxOnScreen()), 255, 0, 0, 60))
+                << "frame " << i << ": the box shows before the scene is built";
+        }
+    }
+    ASSERT_TRUE(late->Built());
+    // A step may render more than once; the boxes' turn is the first, with one box of their kind,
+    // and it does not come back once the label's and the plate's turns have begun.
+    ASSERT_GE(heldRenders.size(), 3u) << "a render for each kind";
+    EXPECT_EQ(heldRenders[0], 1);
+    EXPECT_EQ(std::count(heldRenders.begin(), heldRenders.end(), 2), 0) << "never both boxes";
+    const auto othersBegin = std::find(heldRenders.begin(), heldRenders.end(), 0);
+    ASSERT_NE(othersBegin, heldRenders.end()) << "renders for the label and the plate";
+    EXPECT_EQ(std::count(othersBegin, heldRenders.end(), 1), 0) << "the boxes' kind has one turn";
+    EXPECT_TRUE(ProcessUntil([&] {
+        clock.Tick();
+        return Near(Screen().pixelColor(boxOnScreen()), 255, 0, 0);
+    })) << "then the box shows: " << Describe(Screen().pixelColor(boxOnScreen()));
 }
 
 // A view taken down half-way through its start leaves nothing behind on the frame loop.

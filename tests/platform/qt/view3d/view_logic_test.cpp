@@ -268,7 +268,7 @@ struct MirrorFixture : ::testing::Test {
     std::unique_ptr<view3d::SceneMirror> mirror;
     Scene::Changes changes;
 
-    void Make() {
+    void Make(bool held = false) {
         frame.setProperty("defaultLights", true);
         QQmlComponent node(&engine);
         node.setData("import QtQuick3D\nNode {}\n", QUrl());
@@ -279,7 +279,11 @@ struct MirrorFixture : ::testing::Test {
         mirror = std::make_unique<view3d::SceneMirror>(engine, scene, qobject_cast<QQuick3DObject*>(root.get()), camera.get(),
                                                        nullptr, &frame);
         scene.TakeChanges(changes);
-        mirror->Build();
+        if (held) {
+            mirror->BuildHeld();
+        } else {
+            mirror->Build();
+        }
     }
     void Push() {
         scene.TakeChanges(changes);
@@ -442,4 +446,78 @@ TEST_F(View3dPointer, TouchesReachOrbitCamerasPhaseByPhase) {
     clock.Tick();
     EXPECT_TRUE(view->Touches().Touches.empty());
     EXPECT_FALSE(view->Pointer().Pressed);
+}
+
+// Held, the scene is out of the picture; each warm-up step shows one drawable of a kind not drawn
+// yet, at zero scale, and the release shows everything as the scene is by then.
+TEST_F(MirrorFixture, AHeldSceneDrawsOneDrawableOfEachKindUnseenThenShowsAll) {
+    Material& grey = scene.CreateMaterial("grey", Color(0.5f, 0.5f, 0.5f));
+    Material& steel = scene.CreateMaterial("steel", Color(0.7f, 0.7f, 0.7f));
+    Material& glass = scene.CreateMaterial("glass", Color(1, 1, 1, 0.4f));
+    Material& glow = scene.CreateMaterial("glow", Color(1, 1, 1));
+    glow.SetColor("_Emission", Color(1, 0, 0));
+    Node& motor = scene.CreateNode("motor");
+    motor.AddMeshRenderer(Mesh::Box(), &grey);
+    Node& pump = scene.CreateNode("pump");  // another opaque plain material: the motor's kind
+    pump.AddMeshRenderer(Mesh::Box(), &steel);
+    Node& cover = scene.CreateNode("cover");
+    cover.AddMeshRenderer(Mesh::Box(), &glass);
+    Node& hidden = scene.CreateNode("hidden");  // out of view: no turn
+    hidden.AddMeshRenderer(Mesh::Box(), &glow);
+    hidden.SetActive(false);
+    Node& plate = scene.CreateNode("plate");
+    plate.AddSpriteRenderer();
+    Node& caption = scene.CreateNode("caption");
+    caption.AddTextLabel().SetText("Rpm");
+    caption.GetTextLabel()->SetSize(0.064f);
+    Make(true);
+    const std::vector<std::pair<const char*, QObject*>> drawables = {
+        {"motor", mirror->QtModel(motor.Id())}, {"pump", mirror->QtModel(pump.Id())},
+        {"cover", mirror->QtModel(cover.Id())}, {"hidden", mirror->QtModel(hidden.Id())},
+        {"plate", mirror->QtModel(plate.Id())}, {"caption", mirror->QtLabel(caption.Id())}};
+    auto shown = [&] {
+        std::vector<std::string> names;
+        for (const auto& [name, q] : drawables) {
+            if (q && q->property("visible").toBool()) names.push_back(name);
+        }
+        return names;
+    };
+    auto scale = [&](const char* name) {
+        for (const auto& [n, q] : drawables) {
+            if (std::string(n) == name) return q->property("scale").value<QVector3D>();
+        }
+        return QVector3D(-1, -1, -1);
+    };
+    for (const auto& [name, q] : drawables) ASSERT_NE(q, nullptr) << name;
+    EXPECT_TRUE(mirror->Held());
+    EXPECT_TRUE(shown().empty()) << "nothing of a held scene is in the picture";
+
+    // A change while held is pushed but not shown.
+    pump.GetMeshRenderer()->SetEnabled(false);
+    pump.GetMeshRenderer()->SetEnabled(true);
+    Push();
+    EXPECT_TRUE(shown().empty());
+
+    std::vector<std::vector<std::string>> steps;
+    while (mirror->WarmUpNext()) {
+        steps.push_back(shown());
+        ASSERT_EQ(steps.back().size(), 1u) << "one drawable a step";
+        EXPECT_EQ(scale(steps.back()[0].c_str()), QVector3D(0, 0, 0)) << steps.back()[0] << " is drawn at zero scale";
+        ASSERT_LE(steps.size(), drawables.size()) << "the steps end";
+    }
+    const std::vector<std::vector<std::string>> expected = {{"motor"}, {"cover"}, {"plate"}, {"caption"}};
+    EXPECT_EQ(steps, expected) << "one turn per kind in view, in the scene's order";
+    EXPECT_TRUE(shown().empty()) << "the last one is put back";
+    EXPECT_FALSE(mirror->WarmUpNext()) << "no turn twice";
+
+    // Shown at the release as the scene is then: the motor switched off meanwhile stays out.
+    motor.GetMeshRenderer()->SetEnabled(false);
+    Push();
+    mirror->Release();
+    EXPECT_FALSE(mirror->Held());
+    // The inactive node's model is on, under its node that is off.
+    EXPECT_EQ(shown(), (std::vector<std::string>{"pump", "cover", "hidden", "plate", "caption"}));
+    for (const char* name : {"motor", "cover", "plate"}) EXPECT_EQ(scale(name), QVector3D(1, 1, 1)) << name;
+    EXPECT_NEAR(scale("caption").x(), 0.001f, 1e-7f) << "the label's own scale is back";
+    EXPECT_FALSE(mirror->QtNode(hidden.Id())->property("visible").toBool());
 }
