@@ -247,7 +247,9 @@ private:
             !box.contains(_top.rect())) {
             Add(LayoutRule::ContentCut, e, QString("at %1, beyond the window's %2").arg(Box(box), Box(_top.rect())));
         }
-        if (e->Resolved().BackgroundColor().alphaF() >= 0.9f) _opaque.push_back({w, shown});
+        // No background set reads as an invalid colour, whose alpha is full.
+        const QColor background = e->Resolved().BackgroundColor();
+        if (background.isValid() && background.alphaF() >= 0.9f && EffectiveOpacity(w, _top) >= 0.9f) _opaque.push_back({w, shown});
         if (auto* t = dynamic_cast<platform::ui::TextElement*>(w); t && !PlainText(t->Text()).trimmed().isEmpty()) {
             add(ContentKind::Text, DrawnText(t, box));
             const auto scale = t->Resolved().GetScale();

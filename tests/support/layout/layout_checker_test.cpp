@@ -375,6 +375,21 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {{LayoutRule::ContentOverlap, "3D label \"260\""}, {LayoutRule::ContentOverlap, "#lock"}},
                   DimensionLabelAhead},
+        CheckCase{"a 3D label half under a card in a screen's plain full-size layer shows beside the card",
+                  "#screen { left: 0px; top: 0px; width: 400px; height: 300px; } "
+                  "#card { left: 195px; top: 100px; width: 150px; height: 100px; background-color: #1E1E1E; }",
+                  [](Panel& p) {
+                      auto* screen = Put(&p, new Element, "screen");
+                      screen->AddToClassList("at");
+                      Put(screen, new Element, "card")->AddToClassList("at");
+                  },
+                  {{LayoutRule::ContentOverlap, "3D label \"260\""}},
+                  DimensionLabelAhead},
+        CheckCase{"a 3D label half under a faded card shows through it",
+                  "#card { left: 195px; top: 100px; width: 150px; height: 100px; background-color: #1E1E1E; opacity: 0.5; }",
+                  [](Panel& p) { Put(&p, new Element, "card")->AddToClassList("at"); },
+                  {},
+                  DimensionLabelAhead},
         CheckCase{"a 3D label beneath a see-through card shows through it",
                   "#card { left: 195px; top: 100px; width: 150px; height: 100px; background-color: rgba(30, 30, 30, 0.5); }",
                   [](Panel& p) { Put(&p, new Element, "card")->AddToClassList("at"); },
