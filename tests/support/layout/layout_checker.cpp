@@ -369,6 +369,12 @@ private:
                                        QString("its 3D label at %1 lies partly under the opaque %2 at %3")
                                            .arg(Box(inWindow), DescribeElement(card->Widget), Box(card->Rect))});
                 }
+                // A number cut at the view's edge reads as another number.
+                const QRect whole = rect.translated(viewBox.topLeft()).toAlignedRect();
+                if (!viewBox.adjusted(-slack, -slack, slack, slack).contains(whole)) {
+                    _faults.push_back({LayoutRule::ContentCut, name,
+                                       QString("its 3D label at %1 reaches out of the 3D view at %2").arg(Box(whole), Box(viewBox))});
+                }
                 if (px + 0.01f < _o.MinTextPx) {
                     _faults.push_back({LayoutRule::TextSmall, name,
                                        QString("drawn %1 px high at %2, less than %3 px").arg(px, 0, 'f', 1).arg(Box(inWindow)).arg(_o.MinTextPx)});

@@ -80,6 +80,13 @@ void DimensionLabelAhead(platform::scene3d::Scene& scene) {
     label.SetColor({1, 1, 1, 1});
 }
 
+// The same label moved right until its last digit lies beyond the view's right edge (at 1 unit
+// the view is about 412 px a unit across).
+void DimensionLabelAtTheEdge(platform::scene3d::Scene& scene) {
+    DimensionLabelAhead(scene);
+    scene.Find("dimension")->SetLocalPosition({0.47f, 0, -1});
+}
+
 const char* const BASE =
     "* { font-size: 16px; } "
     ".at { position: absolute; } ";
@@ -390,6 +397,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Panel& p) { Put(&p, new Element, "card")->AddToClassList("at"); },
                   {},
                   DimensionLabelAhead},
+        CheckCase{"a 3D label cut by the view's edge", "", [](Panel&) {}, {{LayoutRule::ContentCut, "3D label \"260\""}},
+                  DimensionLabelAtTheEdge},
         CheckCase{"a 3D label beneath a see-through card shows through it",
                   "#card { left: 195px; top: 100px; width: 150px; height: 100px; background-color: rgba(30, 30, 30, 0.5); }",
                   [](Panel& p) { Put(&p, new Element, "card")->AddToClassList("at"); },
