@@ -6,10 +6,8 @@
 #include "screens/setup/thermal_growth_ui.h"
 #include "screens/shell/align_steps_container.h"
 #include "screens/shell/top_bar.h"
-#include "ui/kit/num_pad.h"
 #include "ui/kit/side_bar.h"
 #include "ui/kit/tolerance_input_dialog.h"
-#include "ui/kit/tolerance_num_pad.h"
 
 namespace {
 
@@ -43,8 +41,8 @@ Stand::ViewCovers SetupViewCovers(const QWidget& view, platform::scene3d::Vec2 v
         add(top->Q<AlignStepsContainer>());
         for (auto* monitor : top->QueryAll<platform::ui::Element>({}, "device-monitor")) add(monitor);
     }
-    for (auto* pad : root.QueryAll<NumPad>()) add(pad);
-    for (auto* pad : root.QueryAll<ToleranceNumPad>()) add(pad);
+    // Every keypad: the entry screens', the tolerance dialog's and the thermal growth's own.
+    for (auto* pad : root.QueryAll<platform::ui::Element>({}, "keypad")) add(pad);
     for (auto* dialog : root.QueryAll<ToleranceInputDialog>()) add(dialog);
     for (auto* thermal : root.QueryAll<ThermalGrowthUI>()) {
         for (auto* card : thermal->QueryAll<platform::ui::Element>({}, "results__values")) add(card);

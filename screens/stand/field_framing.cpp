@@ -30,34 +30,63 @@ std::optional<FieldFraming::Projection> FieldFraming::Project(const PlateMark& p
     return Projection{false, box};
 }
 
-bool FieldFraming::Clear(const std::vector<PlateMark>& plates, const CameraLook& camera, const ViewCovers& covers, bool wantedMustShow) {
+namespace {
+
+// A world box's outline in view pixels; none when part of it lies behind the camera.
+std::optional<ViewRect> Outline(const s3::Bounds& box, const CameraLook& camera, s3::Vec2 viewport) {
+    const s3::Vec3 lo = box.Min(), hi = box.Max();
+    ViewRect out{1e9f, 1e9f, -1e9f, -1e9f};
+    for (int corner = 0; corner < 8; ++corner) {
+        const s3::Vec3 p{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
+        // A point plate with no extent projects that one point.
+        const auto seen = FieldFraming::Project({p, {}, {}, false}, camera, viewport);
+        if (!seen || seen->Behind) return std::nullopt;
+        out = {std::min(out.Left, seen->Box.Left), std::min(out.Top, seen->Box.Top), std::max(out.Right, seen->Box.Right),
+               std::max(out.Bottom, seen->Box.Bottom)};
+    }
+    return out;
+}
+
+}  // namespace
+
+bool FieldFraming::Clear(const std::vector<PlateMark>& plates, const std::vector<s3::Bounds>& keepClear, const CameraLook& camera,
+                         const ViewCovers& covers, FramingDemands demands) {
     const ViewRect view{0, 0, covers.Viewport.x, covers.Viewport.y};
     const ViewRect inside = view.Grown(-MARGIN_PX);
+    std::vector<ViewRect> keep;
+    if (demands.KeepClear) {
+        for (const s3::Bounds& box : keepClear) {
+            if (auto outline = Outline(box, camera, covers.Viewport)) keep.push_back(*outline);
+        }
+    }
     for (const PlateMark& plate : plates) {
         const auto seen = Project(plate, camera, covers.Viewport);
         if (!seen) return false;
-        const bool mustShow = wantedMustShow && plate.Wanted;
+        const bool mustShow = demands.WantedShown && plate.Wanted;
+        const ViewRect near = seen->Box.Grown(MARGIN_PX);
+        auto overAHead = [&] { return std::any_of(keep.begin(), keep.end(), [&](const ViewRect& head) { return head.Meets(near); }); };
         if (seen->Behind || !seen->Box.Meets(view)) {
-            if (mustShow) return false;
+            // Out of the picture it shows nothing, but it stays off the heads as the view widens.
+            if (mustShow || (!seen->Behind && overAHead())) return false;
             continue;
         }
         // A number cut at the view's edge reads as another number.
         if (!inside.Contains(seen->Box)) return false;
-        const ViewRect near = seen->Box.Grown(MARGIN_PX);
         bool hidden = false, touched = false;
         for (const ViewRect& panel : covers.Panels) {
             if (!panel.Meets(near)) continue;
             touched = true;
             if (panel.Contains(seen->Box)) hidden = true;
         }
-        if (!touched) continue;
         // Half under a panel is a number cut short too; wholly under one it is not seen at all.
-        if (!hidden || mustShow) return false;
+        if (touched && (!hidden || mustShow)) return false;
+        if (!hidden && overAHead()) return false;
     }
     return true;
 }
 
-s3::Vec3 FieldFraming::Fit(const CameraLook& rest, const ViewCovers& covers, const std::vector<PlateMark>& plates) {
+s3::Vec3 FieldFraming::Fit(const CameraLook& rest, const ViewCovers& covers, const std::vector<PlateMark>& plates,
+                           const std::vector<s3::Bounds>& keepClear) {
     const s3::Vec2 viewport = covers.Viewport;
     if (plates.empty() || viewport.x < 1 || viewport.y < 1) return {};
     // The slide is counted in pixels at the depth of the labels the camera is there for.
@@ -99,13 +128,15 @@ s3::Vec3 FieldFraming::Fit(const CameraLook& rest, const ViewCovers& covers, con
     auto slideOf = [&](const Candidate& c) {
         return s3::Vec3{c.Column * step * metresPerPx, c.Row * step * metresPerPx, depth * MAX_BACK * c.Back / BACK_STEPS};
     };
-    for (bool wantedMustShow : {true, false}) {
+    for (const FramingDemands demands :
+         {FramingDemands{true, true}, FramingDemands{false, true}, FramingDemands{true, false}, FramingDemands{false, false}}) {
+        if (!anyWanted && !demands.WantedShown) continue;
+        if (keepClear.empty() && !demands.KeepClear) continue;
         for (const Candidate& c : candidates) {
             const s3::Vec3 slide = slideOf(c);
             const CameraLook look{rest.Position + rest.Rotation * slide, rest.Rotation, rest.FieldOfView};
-            if (Clear(plates, look, covers, wantedMustShow)) return slide;
+            if (Clear(plates, keepClear, look, covers, demands)) return slide;
         }
-        if (!anyWanted) break;
     }
     return {};
 }

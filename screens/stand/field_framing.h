@@ -4,7 +4,7 @@
 // more or less of the stand beside its fixed place. The camera keeps its turn and slides in its
 // own plane, or a little back along its line of sight, until every label plate it shows stands
 // inside the view and clear of the panels (or wholly under one, where nobody sees it), the
-// labels it is meant to show clear of them all.
+// labels it is meant to show clear of them all, and no label it shows over the measuring heads.
 #include <optional>
 #include <vector>
 
@@ -46,6 +46,13 @@ struct CameraLook {
     float FieldOfView = 38.0f;  // vertical, degrees
 };
 
+// How much a camera's place must give: the wanted labels shown (else only uncut), the shown
+// labels off the boxes to keep clear.
+struct FramingDemands {
+    bool WantedShown = true;
+    bool KeepClear = true;
+};
+
 struct FieldFraming {
     // Between a plate and the view's edges or a panel's, in view pixels.
     static constexpr float MARGIN_PX = 6.0f;
@@ -65,13 +72,14 @@ struct FieldFraming {
     static std::optional<Projection> Project(const PlateMark& plate, const CameraLook& camera,
                                              platform::scene3d::Vec2 viewport);
     // Whether every plate reads whole from there (see the head comment).
-    static bool Clear(const std::vector<PlateMark>& plates, const CameraLook& camera, const ViewCovers& covers,
-                      bool wantedMustShow);
+    static bool Clear(const std::vector<PlateMark>& plates, const std::vector<platform::scene3d::Bounds>& keepClear,
+                      const CameraLook& camera, const ViewCovers& covers, FramingDemands demands = {});
     // The slide of the camera in its own axes (x right, y up, z back along its line of sight, in
-    // world units) nearest to none at which the plates read whole: the wanted ones shown if that
-    // can be, else only uncut; none at all when no place in reach serves.
-    static platform::scene3d::Vec3 Fit(const CameraLook& rest, const ViewCovers& covers,
-                                       const std::vector<PlateMark>& plates);
+    // world units) nearest to none at which the plates read whole, asking all of it first and
+    // then less: the heads kept clear before the wanted labels shown. None at all when no place
+    // in reach serves.
+    static platform::scene3d::Vec3 Fit(const CameraLook& rest, const ViewCovers& covers, const std::vector<PlateMark>& plates,
+                                       const std::vector<platform::scene3d::Bounds>& keepClear = {});
 };
 
 }  // namespace Stand

@@ -70,8 +70,9 @@ void MeasuringStandView::Cameras::UpdateOrbit(const Stand::PointerInput& input, 
 
 namespace {
 
-// The plates of the shown setup labels; the one a camera is there for is wanted.
-std::vector<Stand::PlateMark> SetupPlates(const Stand::Content& content, const platform::scene3d::Node* wanted) {
+// The plates of the shown setup labels; the one a camera is there for is wanted (all of them on
+// the setup camera: it shows them for a tap).
+std::vector<Stand::PlateMark> SetupPlates(const Stand::Content& content, const platform::scene3d::Node* wanted, bool allWanted) {
     std::vector<platform::scene3d::Node*> labels{content.RpmField, content.CouplingField};
     for (const auto& field : content.Fields) labels.push_back(field->Root());
     std::vector<Stand::PlateMark> plates;
@@ -84,9 +85,31 @@ std::vector<Stand::PlateMark> SetupPlates(const Stand::Content& content, const p
         const Vec3 scale = plate->LossyScale();
         const auto size = sprite->Size();
         plates.push_back({plate->WorldPosition(), turn * Vec3::Right() * (size.x * scale.x * 0.5f),
-                          turn * Vec3::Up() * (size.y * scale.y * 0.5f), label == wanted});
+                          turn * Vec3::Up() * (size.y * scale.y * 0.5f), allWanted || label == wanted});
     }
     return plates;
+}
+
+// The box round a head's shown meshes.
+bool AddMeshes(const platform::scene3d::Node& node, platform::scene3d::Bounds& box, bool& any) {
+    if (!node.ActiveSelf()) return any;
+    if (const auto* mesh = node.GetMeshRenderer()) {
+        if (any) box.Encapsulate(mesh->WorldBounds());
+        else box = mesh->WorldBounds();
+        any = true;
+    }
+    for (const auto& child : node.Children()) AddMeshes(*child, box, any);
+    return any;
+}
+
+std::vector<platform::scene3d::Bounds> HeadBoxes(const Stand::Content& content) {
+    std::vector<platform::scene3d::Bounds> boxes;
+    for (const platform::scene3d::Node* head : {content.HeadS, content.HeadM}) {
+        platform::scene3d::Bounds box{};
+        bool any = false;
+        if (head && head->ActiveInHierarchy() && AddMeshes(*head, box, any)) boxes.push_back(box);
+    }
+    return boxes;
 }
 
 bool SameCovers(const Stand::ViewCovers& a, const Stand::ViewCovers& b) {
@@ -134,7 +157,7 @@ void MeasuringStandView::Cameras::UpdateFraming(const Stand::Content& content, f
     const Stand::ViewCovers covers = _covers();
     if (covers.Viewport.x < 1 || covers.Viewport.y < 1) return;
     const platform::scene3d::Node* wanted = type == Type::RPM ? content.RpmField : type == Type::Coupling ? content.CouplingField : nullptr;
-    const auto plates = SetupPlates(content, wanted);
+    const auto plates = SetupPlates(content, wanted, type == Type::Setup);
     Framed& state = _framed[type];
     const bool first = !state.Fitted;
     if (first || !SameCovers(covers, state.Covers) || !SamePlates(plates, state.Plates)) {
@@ -142,7 +165,8 @@ void MeasuringStandView::Cameras::UpdateFraming(const Stand::Content& content, f
         auto& node = camera->GetNode();
         // The fit starts from the camera's own place: for the setup camera, where its orbit puts it.
         const Vec3 rest = type == Type::Setup ? node.WorldPosition() - node.WorldRotation() * state.Slide : _restPositions.at(type);
-        state.Target = Stand::FieldFraming::Fit({rest, node.WorldRotation(), camera->GetLens().FieldOfView}, covers, plates);
+        state.Target =
+            Stand::FieldFraming::Fit({rest, node.WorldRotation(), camera->GetLens().FieldOfView}, covers, plates, HeadBoxes(content));
         state.Covers = covers;
         state.Plates = plates;
         state.Fitted = true;

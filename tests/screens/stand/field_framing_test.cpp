@@ -148,28 +148,36 @@ TEST(FieldFramingTest, APlateHalfUnderAPanelIsSlidClearOrIntoItAndAPlateOutOfRea
     // A plate 0.2 wide at the centre, some 87 px wide in an 800x600 view.
     const PlateMark plate{{0, 0, 0}, {0.1f, 0, 0}, {0, 0.05f, 0}, true};
     const ViewCovers clear{{800, 600}, {{0, 0, 100, 600}}};
-    EXPECT_TRUE(FieldFraming::Clear({plate}, camera, clear, true));
+    EXPECT_TRUE(FieldFraming::Clear({plate}, {}, camera, clear));
     EXPECT_EQ(FieldFraming::Fit(camera, clear, {plate}).Length(), 0.0f) << "nothing to mend: it stays";
 
     const ViewCovers half{{800, 600}, {{0, 0, 400, 600}}};
-    EXPECT_FALSE(FieldFraming::Clear({plate}, camera, half, true));
+    EXPECT_FALSE(FieldFraming::Clear({plate}, {}, camera, half));
     const Vec3 slide = FieldFraming::Fit(camera, half, {plate});
     EXPECT_LT(slide.x, 0.0f) << "the camera slides left, the plate right, out of the panel";
-    EXPECT_TRUE(FieldFraming::Clear({plate}, {camera.Position + slide, {}, 40.0f}, half, true));
+    EXPECT_TRUE(FieldFraming::Clear({plate}, {}, {camera.Position + slide, {}, 40.0f}, half));
     // Not wanted, it may as well hide wholly under the panel.
     PlateMark other = plate;
     other.Wanted = false;
-    EXPECT_TRUE(FieldFraming::Clear({other}, {camera.Position + Vec3{0.3f, 0, 0}, {}, 40.0f}, half, true));
+    EXPECT_TRUE(FieldFraming::Clear({other}, {}, {camera.Position + Vec3{0.3f, 0, 0}, {}, 40.0f}, half));
 
     const ViewCovers covered{{800, 600}, {{0, 0, 800, 600}}};
     EXPECT_EQ(FieldFraming::Fit(camera, covered, {plate}).Length(), 0.0f) << "hidden is all it can be: no slide helps";
+
+    // A head behind the plate, seen through it from the camera's place: the camera slides until
+    // the plate stands beside it (a nearer plate moves more than a farther head).
+    const std::vector<platform::scene3d::Bounds> head{{{0, 0, -1}, {0.05f, 0.05f, 0.05f}}};
+    EXPECT_FALSE(FieldFraming::Clear({plate}, head, camera, clear));
+    const Vec3 aside = FieldFraming::Fit(camera, clear, {plate}, head);
+    EXPECT_GT(aside.Length(), 0.0f);
+    EXPECT_TRUE(FieldFraming::Clear({plate}, head, {camera.Position + aside, {}, 40.0f}, clear));
 
     // Across the camera's plane it has no box; wholly behind it is out of the picture.
     EXPECT_FALSE(FieldFraming::Project({{0, 0, 2}, {0, 0, 0.5f}, {0, 0.05f, 0}, false}, camera, {800, 600}).has_value());
     const auto behind = FieldFraming::Project({{0, 0, 3}, {0.1f, 0, 0}, {0, 0.05f, 0}, false}, camera, {800, 600});
     ASSERT_TRUE(behind.has_value());
     EXPECT_TRUE(behind->Behind);
-    EXPECT_FALSE(FieldFraming::Clear({{{0, 0, 3}, {0.1f, 0, 0}, {0, 0.05f, 0}, true}}, camera, clear, true)) << "a wanted label must show";
+    EXPECT_FALSE(FieldFraming::Clear({{{0, 0, 3}, {0.1f, 0, 0}, {0, 0.05f, 0}, true}}, {}, camera, clear)) << "a wanted label must show";
 }
 
 }  // namespace
