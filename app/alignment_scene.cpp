@@ -42,6 +42,7 @@
 #include "screens/setup/rpm_screen.h"
 #include "screens/setup/setup_screen.h"
 #include "screens/setup/setup_screens_port.h"
+#include "screens/setup/setup_view_covers.h"
 #include "screens/setup/soft_foot_screen.h"
 #include "screens/setup/thermal_growth_screen.h"
 #include "screens/setup/tolerances_screen.h"
@@ -53,6 +54,7 @@
 #include "screens/flow/screen_manager.h"
 #include "screens/stand/stand_guard_view.h"
 #include "screens/stand/stand_setup.h"
+#include "platform/qt/view3d/scene_view.h"
 #include "screens/stand/stand_world.h"
 #include "ui/intro/quillmark_video_preview.h"
 #include "screens/shell/align_steps_controller.h"
@@ -220,7 +222,17 @@ void RegisterAlignmentScene(platform::scene::SceneManager& scenes) {
         // The machine train in 3D under the UI panels; the screens drive it. The home screen's
         // first picture has no 3D in it (the stand is hidden there), so the view starts after it.
         auto& world = Stand::StandWorld::AddTo(scene, StandWindow(), Stand::StandWorld::ViewStart::AfterFirstFrame);
-        if (auto* stand = MeasuringStandView::Instance()) stand->SetTapRoutes(SetupScreensTapRoutes({&dimensions, &rpm, &coupling}));
+        if (auto* stand = MeasuringStandView::Instance()) {
+            stand->SetTapRoutes(SetupScreensTapRoutes({&dimensions, &rpm, &coupling}));
+            // The setup cameras are framed in what the screens' panels leave free of the view.
+            stand->CameraControl().SetViewCovers([&world, &ui]() -> Stand::ViewCovers {
+                auto* view = world.View();
+                QWidget* host = view ? view->Widget() : nullptr;
+                auto* root = ui.RootVisualElement();
+                if (!host || !host->isVisible() || !root) return {};
+                return SetupViewCovers(*host, world.Scene3d().ViewportSize(), *root);
+            });
+        }
         Report::InstallStandPictures(world, screens);
         auto& models = scene.CreateObject("Models");
         models.AddComponent<ModelComponent>(std::make_unique<Models::Settings>());

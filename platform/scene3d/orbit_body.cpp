@@ -61,13 +61,19 @@ void OrbitBody::AttachToFrameLoop(AxisSource axis) {
     });
 }
 
+void OrbitBody::SetSlide(Vec3 slide) {
+    _slide = slide;
+    Place();
+}
+
 void OrbitBody::Place() {
     if (!_target) return;
     const Vec3 pivot = _target->WorldPosition();
     const Vec3 position = pivot + Quat::AngleAxis(_value, Vec3::Up()) * _offset;
     Node& n = _camera.GetNode();
-    n.SetWorldPosition(position);
-    if ((pivot - position).SquaredLength() > 1e-12f) n.SetWorldRotation(Quat::LookRotation(pivot - position));
+    const bool turned = (pivot - position).SquaredLength() > 1e-12f;
+    if (turned) n.SetWorldRotation(Quat::LookRotation(pivot - position));
+    n.SetWorldPosition(turned ? position + n.WorldRotation() * _slide : position);
 }
 
 }  // namespace platform::scene3d

@@ -33,6 +33,10 @@ public:
     void SetTarget(Node* target);
     Vec3 Offset() const { return _offset; }
     void SetOffset(Vec3 offset);
+    // A slide of the camera in its own axes (x right, y up, z back) from its place on the orbit:
+    // it keeps its turn, so the view moves over the target as a lens shift would move it.
+    Vec3 Slide() const { return _slide; }
+    void SetSlide(Vec3 slide);
     VirtualCamera& Camera() const { return _camera; }
 
     // One frame: reads the axis, moves Value within its range and places the camera.
@@ -45,6 +49,7 @@ private:
     VirtualCamera& _camera;
     Node* _target;
     Vec3 _offset;
+    Vec3 _slide;
     float _value = 0.0f;
     std::function<void()> _frameSubscription;
 };

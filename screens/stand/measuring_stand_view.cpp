@@ -37,11 +37,16 @@ void MeasuringStandView::Cameras::Initialize(platform::scene3d::CameraRig* rig,
     _setupOrbit->MinValue = ORBIT_MIN_YAW;
     _setupOrbit->MaxValue = ORBIT_MAX_YAW;
     _setupOrbit->InputAxisName = MOUSE_X;
+    _framed.clear();
+    _restPositions.clear();
+    for (Type type : {Type::RPM, Type::Coupling}) _restPositions[type] = cameras[static_cast<int>(type)]->GetNode().WorldPosition();
 }
 
 VirtualCamera* MeasuringStandView::Cameras::GetCamera(Type type) const { return _cameraByType.at(type); }
 
 void MeasuringStandView::Cameras::SetActiveCamera(Type type, bool disableAnimation) {
+    // Made live again, a camera is fitted afresh before the rig blends to it.
+    if (type != _activeCameraType) _framed[type].Fitted = false;
     _activeCameraType = type;
     // A camera raised above 1 by someone else keeps its priority.
     if (_activeCamera && _activeCamera->Priority() == 1) _activeCamera->SetPriority(0);
@@ -61,6 +66,119 @@ void MeasuringStandView::Cameras::UpdateOrbit(const Stand::PointerInput& input, 
     if (!_setupOrbit) return;
     const float mouseX = input.MouseX;
     _setupOrbit->Update(frameSeconds, [mouseX](const std::string& axis) { return axis == MOUSE_X ? mouseX : 0.0f; });
+}
+
+namespace {
+
+// The plates of the shown setup labels; the one a camera is there for is wanted (all of them on
+// the setup camera: it shows them for a tap).
+std::vector<Stand::PlateMark> SetupPlates(const Stand::Content& content, const platform::scene3d::Node* wanted, bool allWanted) {
+    std::vector<platform::scene3d::Node*> labels{content.RpmField, content.CouplingField};
+    for (const auto& field : content.Fields) labels.push_back(field->Root());
+    std::vector<Stand::PlateMark> plates;
+    for (platform::scene3d::Node* label : labels) {
+        if (!label || !label->ActiveInHierarchy()) continue;
+        platform::scene3d::Node* plate = label->Find("Background");
+        const auto* sprite = plate ? plate->GetSpriteRenderer() : nullptr;
+        if (!sprite) continue;
+        const Quat turn = plate->WorldRotation();
+        const Vec3 scale = plate->LossyScale();
+        const auto size = sprite->Size();
+        plates.push_back({plate->WorldPosition(), turn * Vec3::Right() * (size.x * scale.x * 0.5f),
+                          turn * Vec3::Up() * (size.y * scale.y * 0.5f), allWanted || label == wanted});
+    }
+    return plates;
+}
+
+// The box round a head's shown meshes.
+bool AddMeshes(const platform::scene3d::Node& node, platform::scene3d::Bounds& box, bool& any) {
+    if (!node.ActiveSelf()) return any;
+    if (const auto* mesh = node.GetMeshRenderer()) {
+        if (any) box.Encapsulate(mesh->WorldBounds());
+        else box = mesh->WorldBounds();
+        any = true;
+    }
+    for (const auto& child : node.Children()) AddMeshes(*child, box, any);
+    return any;
+}
+
+std::vector<platform::scene3d::Bounds> HeadBoxes(const Stand::Content& content) {
+    std::vector<platform::scene3d::Bounds> boxes;
+    for (const platform::scene3d::Node* head : {content.HeadS, content.HeadM}) {
+        platform::scene3d::Bounds box{};
+        bool any = false;
+        if (head && head->ActiveInHierarchy() && AddMeshes(*head, box, any)) boxes.push_back(box);
+    }
+    return boxes;
+}
+
+bool SameCovers(const Stand::ViewCovers& a, const Stand::ViewCovers& b) {
+    auto near = [](float x, float y) { return std::fabs(x - y) <= 1.0f; };
+    if (!near(a.Viewport.x, b.Viewport.x) || !near(a.Viewport.y, b.Viewport.y) || a.Panels.size() != b.Panels.size()) return false;
+    for (size_t i = 0; i < a.Panels.size(); ++i) {
+        const auto &p = a.Panels[i], &q = b.Panels[i];
+        if (!near(p.Left, q.Left) || !near(p.Top, q.Top) || !near(p.Right, q.Right) || !near(p.Bottom, q.Bottom)) return false;
+    }
+    return true;
+}
+
+bool SamePlates(const std::vector<Stand::PlateMark>& a, const std::vector<Stand::PlateMark>& b) {
+    if (a.size() != b.size()) return false;
+    auto near = [](Vec3 x, Vec3 y) { return (x - y).Length() <= 1e-3f; };
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].Wanted != b[i].Wanted || !near(a[i].Centre, b[i].Centre) || !near(a[i].HalfRight, b[i].HalfRight) ||
+            !near(a[i].HalfUp, b[i].HalfUp))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Vec3 MeasuringStandView::Cameras::SlideOf(Type type) const {
+    const auto it = _framed.find(type);
+    return it == _framed.end() ? Vec3{} : it->second.Slide;
+}
+
+void MeasuringStandView::Cameras::Move(Type type, Vec3 slide) {
+    _framed[type].Slide = slide;
+    if (type == Type::Setup) {
+        if (_setupOrbit) _setupOrbit->SetSlide(slide);
+        return;
+    }
+    auto& node = GetCamera(type)->GetNode();
+    node.SetWorldPosition(_restPositions.at(type) + node.WorldRotation() * slide);
+}
+
+void MeasuringStandView::Cameras::UpdateFraming(const Stand::Content& content, float frameSeconds) {
+    const Type type = _activeCameraType;
+    const bool framed = type == Type::Setup || type == Type::RPM || type == Type::Coupling;
+    if (!_covers || !framed || !_setupOrbit) return;
+    const Stand::ViewCovers covers = _covers();
+    if (covers.Viewport.x < 1 || covers.Viewport.y < 1) return;
+    const platform::scene3d::Node* wanted = type == Type::RPM ? content.RpmField : type == Type::Coupling ? content.CouplingField : nullptr;
+    const auto plates = SetupPlates(content, wanted, type == Type::Setup);
+    Framed& state = _framed[type];
+    const bool first = !state.Fitted;
+    if (first || !SameCovers(covers, state.Covers) || !SamePlates(plates, state.Plates)) {
+        VirtualCamera* camera = GetCamera(type);
+        auto& node = camera->GetNode();
+        // The fit starts from the camera's own place: for the setup camera, where its orbit puts it.
+        const Vec3 rest = type == Type::Setup ? node.WorldPosition() - node.WorldRotation() * state.Slide : _restPositions.at(type);
+        state.Target =
+            Stand::FieldFraming::Fit({rest, node.WorldRotation(), camera->GetLens().FieldOfView}, covers, plates, HeadBoxes(content));
+        state.Covers = covers;
+        state.Plates = plates;
+        state.Fitted = true;
+    }
+    // Coming in, the rig's blend carries it there; once seen, it glides to a new fit.
+    const Vec3 gap = state.Target - state.Slide;
+    if (first || gap.Length() < 1e-4f) {
+        if (first || gap.SquaredLength() > 0) Move(type, state.Target);
+        return;
+    }
+    const float share = 1.0f - std::exp(-std::max(frameSeconds, 0.0f) / FRAMING_SECONDS);
+    Move(type, state.Slide + gap * share);
 }
 
 void MeasuringStandView::Cameras::StopTweens() {
@@ -167,6 +285,7 @@ void MeasuringStandView::Update() {
     for (platform::scene3d::Node* label : {_content->RpmField, _content->CouplingField}) {
         if (label) Modules::FitLabelPlate(*label, Stand::ROW_LABEL_WIDTH);
     }
+    _cameraControl.UpdateFraming(*_content, frameSeconds);
     try {
         TapTest();
     } catch (const std::exception& e) {

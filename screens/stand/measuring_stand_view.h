@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/qt/scene.h"
 #include "platform/qt/tween.h"
@@ -16,6 +17,7 @@
 #include "platform/scene3d/camera_rig.h"
 #include "platform/scene3d/orbit_body.h"
 #include "screens/flow/screen.h"
+#include "screens/stand/field_framing.h"
 #include "screens/stand/pointer_input.h"
 #include "screens/stand/results_view_config.h"
 #include "screens/stand/stand_content.h"
@@ -61,6 +63,18 @@ public:
         void UpdateOrbit(const Stand::PointerInput& input, float frameSeconds);
         void StopTweens();
 
+        // The panels the screen lays over the view now. While it is given, the setup, speed and
+        // coupling cameras slide from their places until the labels they show read whole in what
+        // those panels leave free (see Stand::FieldFraming).
+        void SetViewCovers(std::function<Stand::ViewCovers()> covers) { _covers = std::move(covers); }
+        // One frame of that: fits the live one again when the panels, the view or the labels have
+        // changed, and moves it towards its fitted place.
+        void UpdateFraming(const Stand::Content& content, float frameSeconds);
+        // The slide of a camera from its own place, in its own axes (x right, y up, z back).
+        platform::scene3d::Vec3 SlideOf(Type type) const;
+        // How fast a camera takes a new fit: the time for it to come most of the way.
+        static constexpr float FRAMING_SECONDS = 0.15f;
+
         platform::scene3d::VirtualCamera* ActiveCamera() const { return _activeCamera; }
         Type ActiveCameraType() const { return _activeCameraType; }
         const std::map<Type, platform::scene3d::VirtualCamera*>& CameraByType() const { return _cameraByType; }
@@ -77,6 +91,19 @@ public:
         std::unique_ptr<platform::scene3d::OrbitBody> _setupOrbit;
         std::unique_ptr<platform::scene3d::CameraBrainEvents> _brainEvents;
         platform::tween::Tween _yawTween;
+
+        struct Framed {
+            platform::scene3d::Vec3 Slide;
+            platform::scene3d::Vec3 Target;
+            // What the fit was made for.
+            Stand::ViewCovers Covers;
+            std::vector<Stand::PlateMark> Plates;
+            bool Fitted = false;
+        };
+        void Move(Type type, platform::scene3d::Vec3 slide);
+        std::function<Stand::ViewCovers()> _covers;
+        std::map<Type, Framed> _framed;
+        std::map<Type, platform::scene3d::Vec3> _restPositions;
     };
 
     // Which screens take taps on the stand, and where a tap leads. The editing screens fill it.

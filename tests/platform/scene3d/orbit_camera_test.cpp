@@ -179,6 +179,24 @@ TEST(OrbitBodyTest, AxisTurnsWithinRangeOnlyWithSpeedAndAnAxisName) {
     EXPECT_FLOAT_EQ(orbit.Value(), -45);
 }
 
+TEST(OrbitBodyTest, ASlideMovesTheCameraInItsOwnAxesAndStaysWithItAsItTurns) {
+    Scene scene;
+    Node& target = scene.CreateNode("stand");
+    VirtualCamera& cam = scene.CreateNode("setup").AddVirtualCamera(0);
+    OrbitBody orbit(cam, &target, {0, 0, 2});
+    auto near = [](Vec3 a, Vec3 b) { return (a - b).Length() < 1e-4f; };
+    const Quat turn = cam.GetNode().WorldRotation();
+    orbit.SetSlide({0.5f, 0.25f, 1});
+    // Looking down -z from +z: its right is +x, its up +y, back is +z.
+    EXPECT_TRUE(near(cam.GetNode().WorldPosition(), {0.5f, 0.25f, 3}));
+    EXPECT_NEAR(std::abs(Quat::Dot(cam.GetNode().WorldRotation(), turn)), 1.0f, 1e-5f) << "the same turn";
+    orbit.SetValue(90);
+    // Turned a quarter about up the camera sits at +x looking at -x: its right is -z.
+    EXPECT_TRUE(near(cam.GetNode().WorldPosition(), {3, 0.25f, -0.5f}));
+    orbit.SetSlide({});
+    EXPECT_TRUE(near(cam.GetNode().WorldPosition(), {2, 0, 0}));
+}
+
 TEST_F(OrbitFixture, MouseDragTurnsTenTimesFasterAndTheWheelZooms) {
     auto s = Free();
     s.EnableInertia = false;

@@ -247,7 +247,9 @@ private:
             !box.contains(_top.rect())) {
             Add(LayoutRule::ContentCut, e, QString("at %1, beyond the window's %2").arg(Box(box), Box(_top.rect())));
         }
-        if (e->Resolved().BackgroundColor().alphaF() >= 0.9f) _opaque.push_back({w, shown});
+        // No background set reads as an invalid colour, whose alpha is full.
+        const QColor background = e->Resolved().BackgroundColor();
+        if (background.isValid() && background.alphaF() >= 0.9f && EffectiveOpacity(w, _top) >= 0.9f) _opaque.push_back({w, shown});
         if (auto* t = dynamic_cast<platform::ui::TextElement*>(w); t && !PlainText(t->Text()).trimmed().isEmpty()) {
             add(ContentKind::Text, DrawnText(t, box));
             const auto scale = t->Resolved().GetScale();
@@ -366,6 +368,12 @@ private:
                     _faults.push_back({LayoutRule::ContentOverlap, name,
                                        QString("its 3D label at %1 lies partly under the opaque %2 at %3")
                                            .arg(Box(inWindow), DescribeElement(card->Widget), Box(card->Rect))});
+                }
+                // A number cut at the view's edge reads as another number.
+                const QRect whole = rect.translated(viewBox.topLeft()).toAlignedRect();
+                if (!viewBox.adjusted(-slack, -slack, slack, slack).contains(whole)) {
+                    _faults.push_back({LayoutRule::ContentCut, name,
+                                       QString("its 3D label at %1 reaches out of the 3D view at %2").arg(Box(whole), Box(viewBox))});
                 }
                 if (px + 0.01f < _o.MinTextPx) {
                     _faults.push_back({LayoutRule::TextSmall, name,

@@ -80,6 +80,13 @@ void DimensionLabelAhead(platform::scene3d::Scene& scene) {
     label.SetColor({1, 1, 1, 1});
 }
 
+// The same label moved right until its last digit lies beyond the view's right edge (at 1 unit
+// the view is about 412 px a unit across).
+void DimensionLabelAtTheEdge(platform::scene3d::Scene& scene) {
+    DimensionLabelAhead(scene);
+    scene.Find("dimension")->SetLocalPosition({0.47f, 0, -1});
+}
+
 const char* const BASE =
     "* { font-size: 16px; } "
     ".at { position: absolute; } ";
@@ -375,6 +382,23 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {{LayoutRule::ContentOverlap, "3D label \"260\""}, {LayoutRule::ContentOverlap, "#lock"}},
                   DimensionLabelAhead},
+        CheckCase{"a 3D label half under a card in a screen's plain full-size layer shows beside the card",
+                  "#screen { left: 0px; top: 0px; width: 400px; height: 300px; } "
+                  "#card { left: 195px; top: 100px; width: 150px; height: 100px; background-color: #1E1E1E; }",
+                  [](Panel& p) {
+                      auto* screen = Put(&p, new Element, "screen");
+                      screen->AddToClassList("at");
+                      Put(screen, new Element, "card")->AddToClassList("at");
+                  },
+                  {{LayoutRule::ContentOverlap, "3D label \"260\""}},
+                  DimensionLabelAhead},
+        CheckCase{"a 3D label half under a faded card shows through it",
+                  "#card { left: 195px; top: 100px; width: 150px; height: 100px; background-color: #1E1E1E; opacity: 0.5; }",
+                  [](Panel& p) { Put(&p, new Element, "card")->AddToClassList("at"); },
+                  {},
+                  DimensionLabelAhead},
+        CheckCase{"a 3D label cut by the view's edge", "", [](Panel&) {}, {{LayoutRule::ContentCut, "3D label \"260\""}},
+                  DimensionLabelAtTheEdge},
         CheckCase{"a 3D label beneath a see-through card shows through it",
                   "#card { left: 195px; top: 100px; width: 150px; height: 100px; background-color: rgba(30, 30, 30, 0.5); }",
                   [](Panel& p) { Put(&p, new Element, "card")->AddToClassList("at"); },
