@@ -47,6 +47,8 @@ public:
         static constexpr platform::scene3d::Color HEIGHT_MAP_COLOR = UNFILLED_COLOR;
         static constexpr const char* ROW_NAMES = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
         static constexpr int FILL_ANIMATION_MS = 200;
+        // The app's least text size: a label the camera would draw smaller is scaled up to it.
+        static constexpr float MIN_LABEL_PX = 12.0f;
 
         // Reads the parts of a point object made from the point template, moves it to the world
         // position and names it and its label after the index.

@@ -104,8 +104,10 @@ void HeightColumnVisualizer::Apply(FlatnessView::Point& point, std::optional<flo
 
 float HeightColumnVisualizer::LabelTipZ(const FlatnessView::Point& point) {
     // The label is drawn centred on its position: half its height more keeps the whole text above
-    // the column's upper end instead of half sunk into the column.
-    const float halfHeight = point.Label ? point.Label->Size() / 2 : 0.0f;
+    // the column's upper end instead of half sunk into the column. Its node's scale is the size the
+    // camera needs to draw it readable.
+    const float scale = point.LabelTransform ? point.LabelTransform->LocalScale().y : 1.0f;
+    const float halfHeight = point.Label ? point.Label->Size() * scale / 2 : 0.0f;
     return point.StoredPosZ - point.StoredScaleY - LABEL_GAP - halfHeight;
 }
 
