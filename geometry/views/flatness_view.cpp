@@ -54,7 +54,11 @@ std::unique_ptr<FlatnessView::Point> FlatnessView::Point::Create(s3::Node& trans
     transform.SetWorldPosition(position);
     const std::string name = GetPointName(index);
     transform.SetName(name);
-    if (p->Label) p->Label->SetText(name);
+    if (p->Label) {
+        p->Label->SetText(name);
+        // A pooled point may come back with its label hidden under the current-point marker.
+        p->Label->SetEnabled(true);
+    }
     p->Position = transform.WorldPosition();
     p->SetValue(value, false);
     return p;

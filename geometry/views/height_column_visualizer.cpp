@@ -119,6 +119,20 @@ void HeightColumnVisualizer::UpdateSelectedPointMarker() {
     if (!p || !p->LabelTransform) return;
     if (_parts.SelectedPointText && p->Label) _parts.SelectedPointText->SetText(p->Label->Text());
     _parts.SelectedPoint->SetWorldPosition(p->LabelTransform->WorldPosition() + s3::Vec3::Up() * 0.001f);
+    // The marker names the point in its own colour where the point's label stands: the label
+    // under it would be drawn as a second copy of the same name.
+    if (index != _coveredPoint) ShowCoveredLabel();
+    if (p->Label && _parts.SelectedPoint->ActiveSelf()) {
+        p->Label->SetEnabled(false);
+        _coveredPoint = index;
+    }
+}
+
+void HeightColumnVisualizer::ShowCoveredLabel() {
+    if (_flatnessView && _coveredPoint.Column >= 0) {
+        if (FlatnessView::Point* p = _flatnessView->GetPointData(_coveredPoint); p && p->Label) p->Label->SetEnabled(true);
+    }
+    _coveredPoint = {-1, -1};
 }
 
 std::pair<float, float> HeightColumnVisualizer::ColumnEndsY(const FlatnessView::Point& point) const {
@@ -325,6 +339,7 @@ platform::Task<void> HeightColumnVisualizer::ShowRoutine(platform::CancellationT
 platform::Task<void> HeightColumnVisualizer::HideRoutine(platform::CancellationToken token) {
     _isHeightMapVisible = false;
     if (_parts.SelectedPoint) _parts.SelectedPoint->SetActive(false);
+    ShowCoveredLabel();
     if (_unBindLifeTime) {
         _unBindLifeTime();
         _unBindLifeTime = nullptr;

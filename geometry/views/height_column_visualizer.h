@@ -61,6 +61,7 @@ public:
     // What the visualiser's camera keeps in view: the platform, the point labels and the value
     // axis with its labels as placed for that camera (world space).
     std::vector<platform::scene3d::Vec3> FrameMarks(const platform::scene3d::CameraPlacement& camera) const;
+    // Moves the marker onto the current point's label, which it hides while it stands there.
     void UpdateSelectedPointMarker();
     // Where a point's label stands (along the point's local z) while the columns are shown.
     static float LabelTipZ(const FlatnessView::Point& point);
@@ -88,6 +89,8 @@ private:
     // The column's two ends along the point's local z, in this visualiser's space.
     std::pair<float, float> ColumnEndsY(const FlatnessView::Point& point) const;
     platform::scene3d::Vec3 ToLocal(platform::scene3d::Vec3 world) const;
+    // The label the marker hid is shown again.
+    void ShowCoveredLabel();
 
     SceneParts _parts;
     MeasurementModel& _measurement;
@@ -103,6 +106,8 @@ private:
     platform::CancellationTokenSource _cts;
     Extremes _extremes;
     std::function<void()> _frameSubscription;
+    // The point whose label the marker hides, or (-1, -1).
+    GridPoint _coveredPoint{-1, -1};
 };
 
 }  // namespace Geometry
