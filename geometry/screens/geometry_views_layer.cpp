@@ -270,14 +270,13 @@ void GeometryViewsLayer::KeepLabelsReadable() {
     if (!camera || !_view) return;
     const s3::Vec2 viewport = _scene.ViewportSize();
     if (viewport.x < 1 || viewport.y < 1) return;
-    constexpr float MIN_PX = FlatnessView::Point::MIN_LABEL_PX;
     for (const auto& row : _view->PointsGrid()) {
         for (FlatnessView::Point* p : row) {
-            if (p && p->Label) s3::KeepReadable(*p->Label, *camera, viewport, MIN_PX);
+            if (p) p->KeepReadable(*camera, viewport);
         }
     }
     if (s3::TextLabel* marker = _results ? _results->Columns->Parts().SelectedPointText : nullptr) {
-        if (marker->GetNode().ActiveInHierarchy()) s3::KeepReadable(*marker, *camera, viewport, MIN_PX);
+        if (marker->GetNode().ActiveInHierarchy()) s3::KeepReadable(*marker, *camera, viewport, FlatnessView::Point::MIN_LABEL_PX);
     }
 }
 

@@ -115,6 +115,12 @@ TEST_F(GeometryWithViews, NoPointLabelIsDrawnUnderTheLeastTextSizeOnTheMeasureme
                 const s3::Vec3 b = camera.WorldToScreenPoint(at + up, viewport);
                 EXPECT_GE(std::hypot(b.x - a.x, b.y - a.y), Geometry::FlatnessView::Point::MIN_LABEL_PX - 0.01f)
                     << p->Label->Text() << " at " << viewport.x << "x" << viewport.y;
+                // The ring and the disk keep their proportion to the label: a filled point's dark
+                // name stays on its disk.
+                const float grown = p->LabelTransform->LocalScale().y;
+                for (const s3::SpriteRenderer* mark : {p->Background, p->Filled->GetSpriteRenderer()}) {
+                    EXPECT_NEAR(mark->Size().y, Geometry::FlatnessView::Point::MARK_SIZE * grown, 1e-5f) << p->Label->Text();
+                }
             }
         }
         Click(SideButton("Back"));
