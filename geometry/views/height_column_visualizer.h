@@ -2,8 +2,9 @@
 // The default result visualiser: every grid point's deviation as a column growing out of the
 // point, its length proportional to the deviation (the largest one gets the full length), its
 // direction the sign (positive down, negative up) and its colour the grade. The point labels move
-// to the column tips, a marker names the current point, and a value axis with six levels stands
-// on two walls of the platform. The columns grow when shown and sink back when hidden.
+// to the column tips, a marker names the current point in place of its label, and a value axis
+// with six levels stands on two walls of the platform. The columns grow when shown and sink back
+// when hidden.
 #include <functional>
 #include <optional>
 #include <vector>

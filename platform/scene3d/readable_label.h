@@ -1,8 +1,8 @@
 #pragma once
 // The least on-screen size of 3D text: a label that faces the camera is drawn smaller the farther
-// it stands and the narrower the view, and below the app's least text size it cannot be read. Its
-// node is scaled up, from the live camera, just enough to reach that size, and back down to its own
-// size once it is drawn large enough without help.
+// it stands, the smaller the view and the wider the lens, and below a least size it cannot be
+// read. Its node is scaled up, from the live camera, just enough to reach that size, and back down
+// to its own size once it is drawn large enough without help.
 #include "platform/scene3d/node.h"
 
 namespace platform::scene3d {
