@@ -21,6 +21,7 @@
 #include "platform/qt/model_component.h"
 #include "platform/qt/ui_document.h"
 #include "platform/qt/view3d/scene_view.h"
+#include "platform/scene3d/readable_label.h"
 
 namespace Geometry {
 
@@ -136,6 +137,9 @@ void GeometryViewsLayer::Attach() {
     }
     _rig->SetCustomBlends(blends);
     if (platform::FrameLoop* loop = platform::FrameLoop::TryCurrent()) {
+        // After the rig, so that the labels are sized from the pose the main camera shows; only on
+        // frames ticked anyway: the camera and the view's size change on ticked frames.
+        _readablePoll = loop->OnFrame([this] { KeepLabelsReadable(); }, nullptr);
         // A new window size changes what the panels leave free.
         _fitPoll = loop->OnFrame([this] {
             const s3::Vec2 viewport = _scene.ViewportSize();
@@ -261,9 +265,26 @@ void GeometryViewsLayer::RefitResultCamera() {
     }
 }
 
+void GeometryViewsLayer::KeepLabelsReadable() {
+    const s3::Camera* camera = _scene.MainCamera();
+    if (!camera || !_view) return;
+    const s3::Vec2 viewport = _scene.ViewportSize();
+    if (viewport.x < 1 || viewport.y < 1) return;
+    for (const auto& row : _view->PointsGrid()) {
+        for (FlatnessView::Point* p : row) {
+            if (p) p->KeepReadable(*camera, viewport);
+        }
+    }
+    if (s3::TextLabel* marker = _results ? _results->Columns->Parts().SelectedPointText : nullptr) {
+        if (marker->GetNode().ActiveInHierarchy()) s3::KeepReadable(*marker, *camera, viewport, FlatnessView::Point::MIN_LABEL_PX);
+    }
+}
+
 void GeometryViewsLayer::Teardown() {
     if (!_built) return;
     _built = false;
+    if (_readablePoll) _readablePoll();
+    _readablePoll = nullptr;
     if (_pointerPoll) _pointerPoll();
     _pointerPoll = nullptr;
     if (_fitPoll) _fitPoll();

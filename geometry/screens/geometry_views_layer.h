@@ -68,6 +68,9 @@ private:
     void FitMeasurementCamera();
     // Frames the live result chart again when what the panels leave free has changed.
     void RefitResultCamera();
+    // Scales the grid's point labels and the current-point marker, from the main camera, so that
+    // none is drawn smaller than the app's least text size.
+    void KeepLabelsReadable();
 
     bool _showView;
     platform::scene3d::Scene _scene;
@@ -81,6 +84,7 @@ private:
     platform::view3d::SceneView* _sceneView = nullptr;
     std::function<void()> _pointerPoll;
     std::function<void()> _fitPoll;
+    std::function<void()> _readablePoll;
     std::function<void()> _unLayout;
     platform::scene3d::Node* _measurementCamera = nullptr;
     float _measurementDistance = 0;

@@ -13,7 +13,7 @@ s3::Sprite Circle(const char* image) {
     sprite.Image = image;
     sprite.Width = 128;
     sprite.Height = 128;
-    sprite.PixelsPerUnit = 128.0f / 0.05f;
+    sprite.PixelsPerUnit = 128.0f / FlatnessView::Point::MARK_SIZE;
     return sprite;
 }
 

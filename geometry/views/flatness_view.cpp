@@ -6,6 +6,7 @@
 
 #include "geometry/views/node_copy.h"
 #include "platform/qt/view3d/tween3d.h"
+#include "platform/scene3d/readable_label.h"
 
 namespace Geometry {
 
@@ -54,7 +55,11 @@ std::unique_ptr<FlatnessView::Point> FlatnessView::Point::Create(s3::Node& trans
     transform.SetWorldPosition(position);
     const std::string name = GetPointName(index);
     transform.SetName(name);
-    if (p->Label) p->Label->SetText(name);
+    if (p->Label) {
+        p->Label->SetText(name);
+        // A pooled point may come back with its label hidden under the current-point marker.
+        p->Label->SetEnabled(true);
+    }
     p->Position = transform.WorldPosition();
     p->SetValue(value, false);
     return p;
@@ -109,6 +114,19 @@ void FlatnessView::Point::ApplyVisualState() {
         Label->SetColor(FILLED_COLOR);
     } else {
         Label->SetColor(UNFILLED_COLOR);
+    }
+}
+
+void FlatnessView::Point::KeepReadable(const s3::Camera& camera, s3::Vec2 viewport) {
+    if (!Label || !LabelTransform) return;
+    s3::KeepReadable(*Label, camera, viewport, MIN_LABEL_PX);
+    // The ring and the disk are drawn at their images' size: fewer pixels per unit draw them larger.
+    const float size = MARK_SIZE * LabelTransform->LocalScale().y;
+    for (s3::SpriteRenderer* mark : {Background, Filled ? Filled->GetSpriteRenderer() : nullptr}) {
+        if (!mark || mark->GetSprite().Width <= 0) continue;
+        s3::Sprite sprite = mark->GetSprite();
+        sprite.PixelsPerUnit = static_cast<float>(sprite.Width) / size;
+        mark->SetSprite(sprite);
     }
 }
 

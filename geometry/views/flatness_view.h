@@ -47,6 +47,10 @@ public:
         static constexpr platform::scene3d::Color HEIGHT_MAP_COLOR = UNFILLED_COLOR;
         static constexpr const char* ROW_NAMES = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
         static constexpr int FILL_ANIMATION_MS = 200;
+        // The app's least text size: a label the camera would draw smaller is scaled up to it.
+        static constexpr float MIN_LABEL_PX = 12.0f;
+        // The world size of the ring's and the filled disk's images at the label's own size.
+        static constexpr float MARK_SIZE = 0.05f;
 
         // Reads the parts of a point object made from the point template, moves it to the world
         // position and names it and its label after the index.
@@ -81,6 +85,9 @@ public:
         void SetHeightMapMode(bool enabled);
         void SetBasePointHighlighted(bool highlighted);
         void ApplyVisualState();
+        // Grows the label, from the camera, to the least text size where it would be drawn smaller,
+        // and the ring and the disk with it: a filled point's dark name is read on its disk.
+        void KeepReadable(const platform::scene3d::Camera& camera, platform::scene3d::Vec2 viewport);
 
     private:
         Point() = default;

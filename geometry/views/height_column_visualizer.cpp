@@ -104,8 +104,10 @@ void HeightColumnVisualizer::Apply(FlatnessView::Point& point, std::optional<flo
 
 float HeightColumnVisualizer::LabelTipZ(const FlatnessView::Point& point) {
     // The label is drawn centred on its position: half its height more keeps the whole text above
-    // the column's upper end instead of half sunk into the column.
-    const float halfHeight = point.Label ? point.Label->Size() / 2 : 0.0f;
+    // the column's upper end instead of half sunk into the column. Its node's scale is the size the
+    // camera needs to draw it readable.
+    const float scale = point.LabelTransform ? point.LabelTransform->LocalScale().y : 1.0f;
+    const float halfHeight = point.Label ? point.Label->Size() * scale / 2 : 0.0f;
     return point.StoredPosZ - point.StoredScaleY - LABEL_GAP - halfHeight;
 }
 
@@ -117,6 +119,20 @@ void HeightColumnVisualizer::UpdateSelectedPointMarker() {
     if (!p || !p->LabelTransform) return;
     if (_parts.SelectedPointText && p->Label) _parts.SelectedPointText->SetText(p->Label->Text());
     _parts.SelectedPoint->SetWorldPosition(p->LabelTransform->WorldPosition() + s3::Vec3::Up() * 0.001f);
+    // The marker names the point in its own colour where the point's label stands: the label
+    // under it would be drawn as a second copy of the same name.
+    if (index != _coveredPoint) ShowCoveredLabel();
+    if (p->Label && _parts.SelectedPoint->ActiveSelf()) {
+        p->Label->SetEnabled(false);
+        _coveredPoint = index;
+    }
+}
+
+void HeightColumnVisualizer::ShowCoveredLabel() {
+    if (_flatnessView && _coveredPoint.Column >= 0) {
+        if (FlatnessView::Point* p = _flatnessView->GetPointData(_coveredPoint); p && p->Label) p->Label->SetEnabled(true);
+    }
+    _coveredPoint = {-1, -1};
 }
 
 std::pair<float, float> HeightColumnVisualizer::ColumnEndsY(const FlatnessView::Point& point) const {
@@ -323,6 +339,7 @@ platform::Task<void> HeightColumnVisualizer::ShowRoutine(platform::CancellationT
 platform::Task<void> HeightColumnVisualizer::HideRoutine(platform::CancellationToken token) {
     _isHeightMapVisible = false;
     if (_parts.SelectedPoint) _parts.SelectedPoint->SetActive(false);
+    ShowCoveredLabel();
     if (_unBindLifeTime) {
         _unBindLifeTime();
         _unBindLifeTime = nullptr;

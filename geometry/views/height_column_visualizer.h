@@ -2,8 +2,9 @@
 // The default result visualiser: every grid point's deviation as a column growing out of the
 // point, its length proportional to the deviation (the largest one gets the full length), its
 // direction the sign (positive down, negative up) and its colour the grade. The point labels move
-// to the column tips, a marker names the current point, and a value axis with six levels stands
-// on two walls of the platform. The columns grow when shown and sink back when hidden.
+// to the column tips, a marker names the current point in place of its label, and a value axis
+// with six levels stands on two walls of the platform. The columns grow when shown and sink back
+// when hidden.
 #include <functional>
 #include <optional>
 #include <vector>
@@ -61,6 +62,7 @@ public:
     // What the visualiser's camera keeps in view: the platform, the point labels and the value
     // axis with its labels as placed for that camera (world space).
     std::vector<platform::scene3d::Vec3> FrameMarks(const platform::scene3d::CameraPlacement& camera) const;
+    // Moves the marker onto the current point's label, which it hides while it stands there.
     void UpdateSelectedPointMarker();
     // Where a point's label stands (along the point's local z) while the columns are shown.
     static float LabelTipZ(const FlatnessView::Point& point);
@@ -88,6 +90,8 @@ private:
     // The column's two ends along the point's local z, in this visualiser's space.
     std::pair<float, float> ColumnEndsY(const FlatnessView::Point& point) const;
     platform::scene3d::Vec3 ToLocal(platform::scene3d::Vec3 world) const;
+    // The label the marker hid is shown again.
+    void ShowCoveredLabel();
 
     SceneParts _parts;
     MeasurementModel& _measurement;
@@ -103,6 +107,8 @@ private:
     platform::CancellationTokenSource _cts;
     Extremes _extremes;
     std::function<void()> _frameSubscription;
+    // The point whose label the marker hides, or (-1, -1).
+    GridPoint _coveredPoint{-1, -1};
 };
 
 }  // namespace Geometry

@@ -1,7 +1,10 @@
 // The geometry scene with its real 3D layer (no view on screen): the screens drive the grid view,
 // the measuring head follows the current point across grid size changes, taps on the view reach
-// the screens, and the result screen is part of the flow.
+// the screens, the result screen is part of the flow, and the point labels are never drawn under
+// the least text size.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "geometry/screens/geometry_views_layer.h"
 #include "geometry/screens/result_screen.h"
@@ -90,4 +93,37 @@ TEST_F(GeometryWithViews, ATapOnAGridPointOpensTheMeasurementScreenOnIt) {
     Settle();
     EXPECT_TRUE(Manager()->IsActive(ScreenType::Measurement));
     EXPECT_EQ(Measurement().CurrentMeasurementPoint(), (GridPoint{2, 1}));
+}
+
+TEST_F(GeometryWithViews, NoPointLabelIsDrawnUnderTheLeastTextSizeOnTheMeasurementScreen) {
+    // The measuring view keeps the grid clear of the panels: on a small window it stands far off.
+    for (const s3::Vec2 viewport : {s3::Vec2{1024, 768}, s3::Vec2{1280, 800}}) {
+        Layer().Scene3D().SetViewportSize(viewport);
+        Grid().SetHorizontalLength(3);
+        Grid().SetVerticalLength(2);
+        FillSpacings();
+        Click(SideButton("Measure"));
+        clock.Advance(3000);  // the camera has arrived
+        ASSERT_TRUE(Manager()->IsActive(ScreenType::Measurement));
+        const s3::Camera& camera = *Layer().Scene3D().MainCamera();
+        for (const auto& row : View().PointsGrid()) {
+            for (const Geometry::FlatnessView::Point* p : row) {
+                // The label's line height upright to the camera, as the screen shows it.
+                const s3::Vec3 at = p->LabelTransform->WorldPosition();
+                const s3::Vec3 up = camera.GetNode().WorldRotation() * s3::Vec3::Up() * (p->Label->Size() * p->LabelTransform->LossyScale().y);
+                const s3::Vec3 a = camera.WorldToScreenPoint(at, viewport);
+                const s3::Vec3 b = camera.WorldToScreenPoint(at + up, viewport);
+                EXPECT_GE(std::hypot(b.x - a.x, b.y - a.y), Geometry::FlatnessView::Point::MIN_LABEL_PX - 0.01f)
+                    << p->Label->Text() << " at " << viewport.x << "x" << viewport.y;
+                // The ring and the disk keep their proportion to the label: a filled point's dark
+                // name stays on its disk.
+                const float grown = p->LabelTransform->LocalScale().y;
+                for (const s3::SpriteRenderer* mark : {p->Background, p->Filled->GetSpriteRenderer()}) {
+                    EXPECT_NEAR(mark->Size().y, Geometry::FlatnessView::Point::MARK_SIZE * grown, 1e-5f) << p->Label->Text();
+                }
+            }
+        }
+        Click(SideButton("Back"));
+        Settle();
+    }
 }

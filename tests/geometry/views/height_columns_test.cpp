@@ -170,3 +170,49 @@ TEST(HeightColumns, QuickShowAndHideNeverLeaveTheMarkerOrTheCameraOn) {
     EXPECT_TRUE(rig.results->ColumnsRoot->ActiveSelf());
     EXPECT_TRUE(marker.ActiveSelf());
 }
+
+TEST(HeightColumns, TheMarkerHidesTheLabelItStandsOnAndOnlyThatOne) {
+    VisualizersRig rig;
+    rig.Size(3, 2);
+    rig.MeasureAll({0.1, 0.5, 0.2, 0.0, 0.3, 0.1});
+    rig.measurement.SetCurrentPoint({1, 0});
+    rig.columns.Apply(Residuals{{0.1f, -0.4f, 0.2f}, {0.2f, 0.0f, -0.1f}}, 0);
+    // The labels shown, by point index x + H * y.
+    auto shown = [&rig] {
+        std::vector<bool> labels;
+        for (const auto& row : rig.view.PointsGrid()) {
+            for (const Point* p : row) labels.push_back(p->Label->Enabled());
+        }
+        return labels;
+    };
+    const std::vector<bool> all(6, true);
+
+    rig.columns.Show();
+    rig.clock.Advance(1000);  // the columns grow; no marker yet
+    EXPECT_EQ(shown(), all);
+    rig.clock.Advance(200);
+    ASSERT_TRUE(rig.columns.Parts().SelectedPoint->ActiveSelf());
+    EXPECT_EQ(rig.columns.Parts().SelectedPointText->Text(), "A2");
+    EXPECT_EQ(shown(), (std::vector<bool>{true, false, true, true, true, true}));
+
+    // The marker moves on: the label it left shows again.
+    rig.measurement.SetCurrentPoint({2, 1});
+    EXPECT_EQ(shown(), (std::vector<bool>{true, true, true, true, true, false}));
+    // A new result keeps the one label hidden.
+    rig.columns.Apply(Residuals{{0.3f, -0.4f, 0.2f}, {0.2f, 0.0f, -0.1f}}, 0);
+    EXPECT_EQ(shown(), (std::vector<bool>{true, true, true, true, true, false}));
+
+    rig.columns.Hide();
+    EXPECT_EQ(shown(), all);
+
+    // A grid rebuilt under the marker hands its point objects back to the pool with the label
+    // hidden; they come out again with it shown.
+    rig.columns.Show();
+    rig.clock.Advance(1200);
+    ASSERT_EQ(shown(), (std::vector<bool>{true, true, true, true, true, false}));
+    rig.Size(2, 2);
+    rig.columns.Hide();
+    rig.clock.Advance(1200);
+    rig.Size(3, 2);
+    EXPECT_EQ(shown(), all);
+}
