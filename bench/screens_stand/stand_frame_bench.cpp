@@ -1,6 +1,7 @@
 // Our CPU work per frame of the real machine train while a preset camera blends, the motor fades
 // and the bound heads follow the units: the stand's own per-frame work (orbit, tap test), the rig,
 // the tweens and the mirror's pushes into Qt Quick 3D objects. The renderer's work is not in it.
+// And the setup cameras' framing, which searches a camera's place whenever the panels move.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -96,6 +97,33 @@ void BM_StandIdleFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StandIdleFrame)->Unit(benchmark::kMicrosecond);
+
+// A frame of the coupling camera at 1024x768 while its keypad slides in: the panels differ every
+// frame, so every frame searches the camera's place anew (the worst a slide costs), beside a frame
+// with the panels at rest (the fit kept).
+void FramingFrames(benchmark::State& state, bool sliding) {
+    Bench s;
+    auto& cameras = s.world->Stand()->CameraControl();
+    const float w = 1024, h = 768;
+    float keypadTop = h - 462;
+    int step = 0;
+    cameras.SetViewCovers([&] {
+        return Stand::ViewCovers{{w, h}, {{0, 0, 120, h}, {255, 0, 695, 64}, {w - 408, keypadTop, w - 24, keypadTop + 438}}};
+    });
+    s.world->Scene3d().SetViewportSize({w, h});
+    cameras.SetActiveCamera(Type::Coupling, true);
+    s.clock.Advance(1500);
+    s.Flush();
+    for (auto _ : state) {
+        if (sliding) keypadTop = h - 462 + static_cast<float>(step++ % 30) * 10.0f;
+        s.clock.Tick();
+        if (s.world->Scene3d().HasChanges()) s.Flush();
+    }
+}
+void BM_CouplingFrameWhileTheKeypadSlides(benchmark::State& state) { FramingFrames(state, true); }
+void BM_CouplingFrameAtRest(benchmark::State& state) { FramingFrames(state, false); }
+BENCHMARK(BM_CouplingFrameWhileTheKeypadSlides)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CouplingFrameAtRest)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -47,6 +47,41 @@ std::optional<ViewRect> Outline(const s3::Bounds& box, const CameraLook& camera,
     return out;
 }
 
+// One place of the search: a slide of whole grid steps across and up and of whole steps back.
+struct SlideStep {
+    float Cost;
+    int Column, Row, Back;
+};
+
+// Every place in reach, nearest first. The order depends on the view's size alone, and the panels
+// move every frame while a keypad slides in: sorted once per size, not once per fit.
+const std::vector<SlideStep>& SlidesNearestFirst(s3::Vec2 viewport) {
+    thread_local s3::Vec2 sortedFor{-1, -1};
+    thread_local std::vector<SlideStep> candidates;
+    if (sortedFor.x == viewport.x && sortedFor.y == viewport.y) return candidates;
+    const float step = viewport.y / FieldFraming::GRID_ROWS;
+    const int columns = static_cast<int>(std::ceil(viewport.x * 0.5f / step));
+    const int rows = FieldFraming::GRID_ROWS / 2;
+    // Backing off a twentieth weighs as much as sliding a tenth of the view's height: a slide keeps
+    // the labels' size, a step back shrinks them.
+    const float backWeight = 2.0f * viewport.y;
+    constexpr int BACK_STEPS = FieldFraming::BACK_STEPS;
+    candidates.clear();
+    candidates.reserve(static_cast<size_t>((2 * columns + 1) * (2 * rows + 1) * (BACK_STEPS + 1)));
+    for (int back = 0; back <= BACK_STEPS; ++back) {
+        const float backShare = FieldFraming::MAX_BACK * back / BACK_STEPS;
+        for (int row = -rows; row <= rows; ++row) {
+            for (int column = -columns; column <= columns; ++column) {
+                const float dx = column * step, dy = row * step, db = backShare * backWeight;
+                candidates.push_back({dx * dx + dy * dy + db * db, column, row, back});
+            }
+        }
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const SlideStep& a, const SlideStep& b) { return a.Cost < b.Cost; });
+    sortedFor = viewport;
+    return candidates;
+}
+
 }  // namespace
 
 bool FieldFraming::Clear(const std::vector<PlateMark>& plates, const std::vector<s3::Bounds>& keepClear, const CameraLook& camera,
@@ -103,36 +138,15 @@ s3::Vec3 FieldFraming::Fit(const CameraLook& rest, const ViewCovers& covers, con
     if (depth <= 1e-3f) return {};
     const float metresPerPx = 2 * depth * std::tan(rest.FieldOfView * s3::DEG2RAD * 0.5f) / viewport.y;
     const float step = viewport.y / GRID_ROWS;
-    const int columns = static_cast<int>(std::ceil(viewport.x * 0.5f / step));
-    const int rows = GRID_ROWS / 2;
-    // Backing off a twentieth weighs as much as sliding a tenth of the view's height: a slide keeps
-    // the labels' size, a step back shrinks them.
-    const float backWeight = 2.0f * viewport.y;
-
-    struct Candidate {
-        float Cost;
-        int Column, Row, Back;
-    };
-    std::vector<Candidate> candidates;
-    candidates.reserve(static_cast<size_t>((2 * columns + 1) * (2 * rows + 1) * (BACK_STEPS + 1)));
-    for (int back = 0; back <= BACK_STEPS; ++back) {
-        const float backShare = MAX_BACK * back / BACK_STEPS;
-        for (int row = -rows; row <= rows; ++row) {
-            for (int column = -columns; column <= columns; ++column) {
-                const float dx = column * step, dy = row * step, db = backShare * backWeight;
-                candidates.push_back({dx * dx + dy * dy + db * db, column, row, back});
-            }
-        }
-    }
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.Cost < b.Cost; });
-    auto slideOf = [&](const Candidate& c) {
+    const std::vector<SlideStep>& candidates = SlidesNearestFirst(viewport);
+    auto slideOf = [&](const SlideStep& c) {
         return s3::Vec3{c.Column * step * metresPerPx, c.Row * step * metresPerPx, depth * MAX_BACK * c.Back / BACK_STEPS};
     };
     for (const FramingDemands demands :
          {FramingDemands{true, true}, FramingDemands{false, true}, FramingDemands{true, false}, FramingDemands{false, false}}) {
         if (!anyWanted && !demands.WantedShown) continue;
         if (keepClear.empty() && !demands.KeepClear) continue;
-        for (const Candidate& c : candidates) {
+        for (const SlideStep& c : candidates) {
             const s3::Vec3 slide = slideOf(c);
             const CameraLook look{rest.Position + rest.Rotation * slide, rest.Rotation, rest.FieldOfView};
             if (Clear(plates, keepClear, look, covers, demands)) return slide;
