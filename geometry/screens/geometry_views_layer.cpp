@@ -17,6 +17,7 @@
 #include "geometry/screens/measurement_screen.h"
 #include "geometry/screens/result_screen.h"
 #include "geometry/screens/setup_screens.h"
+#include "geometry/views/chart_framing.h"
 #include "platform/core/frame_loop.h"
 #include "platform/qt/model_component.h"
 #include "platform/qt/ui_document.h"
@@ -143,8 +144,9 @@ void GeometryViewsLayer::Attach() {
         // A new window size changes what the panels leave free.
         _fitPoll = loop->OnFrame([this] {
             const s3::Vec2 viewport = _scene.ViewportSize();
-            if (viewport.x >= 1 && viewport.y >= 1 && (viewport.x != _fittedViewport.x || viewport.y != _fittedViewport.y))
-                FitMeasurementCamera();
+            const bool resized = viewport.x >= 1 && viewport.y >= 1 && (viewport.x != _fittedViewport.x || viewport.y != _fittedViewport.y);
+            // The panels are laid out after a resize, and come and go with the screens.
+            if (resized || (MeasurementPanelsShown() && MeasurementFreeArea() != _fittedArea)) FitMeasurementCamera();
             RefitResultCamera();
         });
     }
@@ -186,19 +188,23 @@ void GeometryViewsLayer::PointerStep(bool pressed, s3::Vec2 position) {
 }
 
 void GeometryViewsLayer::FitMeasurementCamera() {
-    if (!_measurementCamera || !_view || _measurementDistance <= 0) return;
+    if (!_measurementCamera || !_view) return;
     s3::MeshRenderer* platform = _view->PlatformRenderer();
     if (!platform) return;
     s3::Vec2 viewport = _scene.ViewportSize();
     if (viewport.x < 1 || viewport.y < 1) viewport = {1280, 800};
     _fittedViewport = viewport;
-    const s3::Bounds b = platform->WorldBounds();
-    const s3::Vec3 target{b.Center.x, b.Center.y + b.Extents.y, b.Center.z};
-    const s3::Quat rotation = _measurementCamera->WorldRotation();
-    const s3::Vec3 forward = rotation * s3::Vec3{0, 0, -1};
-    const float tanHalf =
-        std::tan(_measurementCamera->GetVirtualCamera()->GetLens().FieldOfView * 0.5f * std::numbers::pi_v<float> / 180.0f);
-    const float aspect = viewport.x / viewport.y;
+    // Off the measurement screen its panels are hidden: what they left free when last shown, at
+    // this size, still holds for the screens that look through this camera.
+    ViewArea area = MeasurementFreeArea();
+    if (_sceneView && !MeasurementPanelsShown() && _fittedArea.Viewport == area.Viewport) area = _fittedArea;
+    _fittedArea = area;
+    const float margin = ChartFraming::MARGIN_PX;
+    if (area.Width() - 2 * margin < ChartFraming::MIN_AREA_PX || area.Height() - 2 * margin < ChartFraming::MIN_AREA_PX)
+        area = ViewArea::Whole(viewport);
+    const float left = area.Left + margin, right = area.Right - margin;
+    const float top = area.Top + margin, bottom = area.Bottom - margin;
+
     std::vector<s3::Vec3> marks;
     for (const auto& row : _view->PointsGrid()) {
         for (const FlatnessView::Point* p : row) {
@@ -207,24 +213,91 @@ void GeometryViewsLayer::FitMeasurementCamera() {
             marks.push_back(p->Position + s3::Vec3::Up() * HEAD_TOP);
         }
     }
-    auto fits = [&](s3::Vec3 eye) {
-        const s3::Quat inverse = rotation.Inverse();
-        for (const s3::Vec3& m : marks) {
-            const s3::Vec3 local = inverse * (m - eye);
-            const float depth = -local.z;
-            if (depth <= 0.01f) return false;
-            const float x = (local.x / (depth * tanHalf * aspect) + 1) * 0.5f * viewport.x;
-            const float y = (1 - local.y / (depth * tanHalf)) * 0.5f * viewport.y;
-            if (x < MEASUREMENT_FREE_LEFT_PX || x > viewport.x - MEASUREMENT_FREE_RIGHT_PX) return false;
-            if (y < MEASUREMENT_FREE_TOP_PX || y > viewport.y - MEASUREMENT_FREE_BOTTOM_PX) return false;
-        }
-        return true;
+    const s3::Bounds b = platform->WorldBounds();
+    const s3::Vec3 target{b.Center.x, b.Center.y + b.Extents.y, b.Center.z};
+    const s3::Quat rotation = _measurementCamera->WorldRotation();
+    const s3::Vec3 forward = rotation * s3::Vec3{0, 0, -1};
+    const s3::Vec3 side = rotation * s3::Vec3{1, 0, 0};
+    const s3::Vec3 up = rotation * s3::Vec3{0, 1, 0};
+    const float fov = _measurementCamera->GetVirtualCamera()->GetLens().FieldOfView;
+    const float tanHalf = std::tan(fov * 0.5f * std::numbers::pi_v<float> / 180.0f);
+    // Back from the platform's top centre along the line of sight, shifted across it.
+    auto eye = [&](float distance, s3::Vec2 shift) { return target - forward * distance + side * shift.x + up * shift.y; };
+    auto box = [&](float distance, s3::Vec2 shift) {
+        return ChartFraming::Project(marks, {eye(distance, shift), rotation}, fov, viewport);
     };
-    // Never nearer than the scene's own distance; a view too small for any distance keeps the
-    // farthest tried.
-    float distance = _measurementDistance;
-    for (int i = 0; i < 60 && !fits(target - forward * distance); ++i) distance *= 1.05f;
-    _measurementCamera->SetWorldPosition(target - forward * distance);
+
+    float distance = _measurementDistance > 0 ? _measurementDistance : 2.0f;
+    s3::Vec2 shift{0, 0};
+    if (!marks.empty()) {
+        // The projected size goes nearly as one over the distance, the centre with the shift.
+        for (int i = 0; i < 24; ++i) {
+            const auto p = box(distance, shift);
+            if (!p) {
+                distance *= 1.5f;
+                continue;
+            }
+            const float k = std::max((p->Right - p->Left) / (right - left), (p->Bottom - p->Top) / (bottom - top));
+            const float dx = (left + right) * 0.5f - (p->Left + p->Right) * 0.5f;
+            const float dy = (top + bottom) * 0.5f - (p->Top + p->Bottom) * 0.5f;
+            // A pixel at the platform's depth, in metres; the camera moves against the picture.
+            const float metresPerPx = 2 * distance * tanHalf / viewport.y;
+            shift = {shift.x - dx * metresPerPx, shift.y + dy * metresPerPx};
+            if (k > 0) distance *= std::clamp(k, 0.5f, 2.0f);
+            if (std::abs(k - 1) < 0.002f && std::abs(dx) < 0.5f && std::abs(dy) < 0.5f) break;
+        }
+        // What the near-linear steps leave over: a little farther until every mark is inside.
+        for (int i = 0; i < 80; ++i) {
+            const auto p = box(distance, shift);
+            if (p && p->Left >= left - 0.5f && p->Right <= right + 0.5f && p->Top >= top - 0.5f && p->Bottom <= bottom + 0.5f) break;
+            distance *= 1.01f;
+        }
+    }
+    _measurementCamera->SetWorldPosition(eye(distance, shift));
+}
+
+bool GeometryViewsLayer::MeasurementPanelsShown() const {
+    auto* screens = ScreenManager::Instance();
+    auto* screen = screens ? screens->GetScreen<MeasurementScreen>(ScreenType::Measurement) : nullptr;
+    return screen && screen->UI() && screen->UI()->isVisible();
+}
+
+ViewArea GeometryViewsLayer::MeasurementFreeArea() const {
+    ViewArea area = ViewArea::Whole(_scene.ViewportSize());
+    QWidget* host = _sceneView ? _sceneView->Widget() : nullptr;
+    QWidget* window = host ? host->window() : nullptr;
+    auto* doc = window ? Object().Manager().FindObjectOfType<platform::ui::UIDocument>(true) : nullptr;
+    platform::ui::Element* root = doc ? doc->RootVisualElement() : nullptr;
+    if (!root) return area;
+    const QPoint origin = host->mapTo(window, QPoint(0, 0));
+    auto box = [&](const QWidget* e) -> std::optional<QRectF> {
+        if (!e || !e->isVisible()) return std::nullopt;
+        return QRectF(QPointF(e->mapTo(window, QPoint(0, 0)) - origin), QSizeF(e->size()));
+    };
+    if (auto r = box(root->Q<GeometrySideBar>())) area.Left = std::max(area.Left, static_cast<float>(r->right()));
+    if (auto r = box(root->Q<TopBar>())) area.Top = std::max(area.Top, static_cast<float>(r->bottom()));
+    if (auto r = box(root->Q<ListMeasurement>())) area.Right = std::min(area.Right, static_cast<float>(r->left()));
+    auto* screens = ScreenManager::Instance();
+    auto* screen = screens ? screens->GetScreen<MeasurementScreen>(ScreenType::Measurement) : nullptr;
+    if (!screen || !screen->UI()) return area;
+    // The screen's own panels stand in corners: each gives up the side that keeps the most free.
+    for (const QWidget* panel : {static_cast<const QWidget*>(screen->UI()->Laser()), static_cast<const QWidget*>(screen->UI()->VibrationLevel()),
+                                 static_cast<const QWidget*>(screen->UI()->MeasureBtn())}) {
+        const auto r = box(panel);
+        if (!r) continue;
+        const float l = static_cast<float>(r->left()), t = static_cast<float>(r->top());
+        const float rr = static_cast<float>(r->right()), bb = static_cast<float>(r->bottom());
+        if (rr <= area.Left || l >= area.Right || bb <= area.Top || t >= area.Bottom) continue;
+        const float w = area.Width(), h = area.Height();
+        const float keepLeftOf = (l - area.Left) * h, keepRightOf = (area.Right - rr) * h;
+        const float keepAbove = (t - area.Top) * w, keepBelow = (area.Bottom - bb) * w;
+        const float most = std::max({keepLeftOf, keepRightOf, keepAbove, keepBelow});
+        if (most == keepAbove) area.Bottom = t;
+        else if (most == keepBelow) area.Top = bb;
+        else if (most == keepRightOf) area.Left = rr;
+        else area.Right = l;
+    }
+    return area;
 }
 
 ViewArea GeometryViewsLayer::ResultFreeArea() const {

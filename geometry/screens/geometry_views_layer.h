@@ -39,14 +39,6 @@ public:
     // A pointer step of the view: press, drag and release with the ray hit under the pointer.
     void PointerStep(bool pressed, platform::scene3d::Vec2 position);
 
-    // What the measurement screen's panels cover at the edges of the view (the side bar with the
-    // laser spot and the filter level at the left, the point list at the right, the top bar, the
-    // filter level and Measure at the bottom), in pixels: the measuring view keeps the grid and
-    // the head out of these margins.
-    static constexpr float MEASUREMENT_FREE_LEFT_PX = 400;
-    static constexpr float MEASUREMENT_FREE_RIGHT_PX = 300;
-    static constexpr float MEASUREMENT_FREE_TOP_PX = 90;
-    static constexpr float MEASUREMENT_FREE_BOTTOM_PX = 170;
     // Above a grid point, the height of the head standing on it.
     static constexpr float HEAD_TOP = 0.13f;
     platform::scene3d::Node* MeasurementCamera() const { return _measurementCamera; }
@@ -55,6 +47,10 @@ public:
     // side bar, under the top bar, left of the point list and over the visualiser switch (the
     // whole view without a view on screen). The result charts are framed in it.
     ViewArea ResultFreeArea() const;
+    // The part of the view the measurement screen's panels leave free, in view pixels: right of
+    // the side bar and the unit's card, under the top bar, left of the point list and over the
+    // filter level and Measure (the whole view without a view on screen). The grid is framed in it.
+    ViewArea MeasurementFreeArea() const;
 
 protected:
     void Awake() override;
@@ -63,9 +59,11 @@ protected:
 private:
     void Attach();
     void Teardown();
-    // Moves the measuring view back along its line of sight, from its own distance on, until the
-    // grid points and the head over them stand in the part of the view the panels leave free.
+    // Moves the measuring view, keeping its turn, so that the grid points and the head over them
+    // fill the part of the view the measurement screen's panels leave free.
     void FitMeasurementCamera();
+    // Whether the measurement screen's panels are on screen, so that what they cover can be measured.
+    bool MeasurementPanelsShown() const;
     // Frames the live result chart again when what the panels leave free has changed.
     void RefitResultCamera();
     // Scales the grid's point labels and the current-point marker, from the main camera, so that
@@ -89,6 +87,7 @@ private:
     platform::scene3d::Node* _measurementCamera = nullptr;
     float _measurementDistance = 0;
     platform::scene3d::Vec2 _fittedViewport;
+    ViewArea _fittedArea;
     bool _wasPressed = false;
     bool _pressOnUi = false;
     bool _built = false;

@@ -4,10 +4,14 @@
 // the least text size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "geometry/screens/geometry_views_layer.h"
 #include "geometry/screens/result_screen.h"
+#include "geometry/views/chart_framing.h"
 #include "tests/app/geometry_scene_fixture.h"
 
 using namespace GeometryScreensTest;
@@ -96,7 +100,7 @@ TEST_F(GeometryWithViews, ATapOnAGridPointOpensTheMeasurementScreenOnIt) {
 }
 
 TEST_F(GeometryWithViews, NoPointLabelIsDrawnUnderTheLeastTextSizeOnTheMeasurementScreen) {
-    // The measuring view keeps the grid clear of the panels: on a small window it stands far off.
+    // At every window size the measuring view frames the grid anew.
     for (const s3::Vec2 viewport : {s3::Vec2{1024, 768}, s3::Vec2{1280, 800}}) {
         Layer().Scene3D().SetViewportSize(viewport);
         Grid().SetHorizontalLength(3);
@@ -125,5 +129,40 @@ TEST_F(GeometryWithViews, NoPointLabelIsDrawnUnderTheLeastTextSizeOnTheMeasureme
         }
         Click(SideButton("Back"));
         Settle();
+    }
+}
+
+TEST_F(GeometryWithViews, TheMeasuringViewFillsWhatThePanelsLeaveFreeWithTheGridAndTheHeads) {
+    struct Case {
+        s3::Vec2 Viewport;
+        int Columns, Rows;
+    };
+    for (const Case c : {Case{{1024, 768}, 3, 2}, Case{{1280, 800}, 3, 2}, Case{{1280, 800}, 6, 4}, Case{{1024, 768}, 2, 5}}) {
+        const std::string what = std::to_string(int(c.Viewport.x)) + "x" + std::to_string(int(c.Viewport.y)) + " grid " +
+                                 std::to_string(c.Columns) + "x" + std::to_string(c.Rows);
+        Layer().Scene3D().SetViewportSize(c.Viewport);
+        Grid().SetHorizontalLength(c.Columns);
+        Grid().SetVerticalLength(c.Rows);
+        Settle();  // the new size and the rebuilt grid are seen
+        s3::Node& camera = *Layer().MeasurementCamera();
+        std::vector<s3::Vec3> marks;
+        for (const auto& row : View().PointsGrid()) {
+            for (const Geometry::FlatnessView::Point* p : row) {
+                marks.push_back(p->Position);
+                marks.push_back(p->Position + s3::Vec3::Up() * Geometry::GeometryViewsLayer::HEAD_TOP);
+            }
+        }
+        const auto box = Geometry::ChartFraming::Project(marks, {camera.WorldPosition(), camera.WorldRotation()},
+                                                         camera.GetVirtualCamera()->GetLens().FieldOfView, c.Viewport);
+        ASSERT_TRUE(box.has_value()) << what;
+        const Geometry::ViewArea area = Layer().MeasurementFreeArea();
+        EXPECT_GE(box->Left, area.Left) << what;
+        EXPECT_LE(box->Right, area.Right) << what;
+        EXPECT_GE(box->Top, area.Top) << what;
+        EXPECT_LE(box->Bottom, area.Bottom) << what;
+        EXPECT_GT(std::max((box->Right - box->Left) / area.Width(), (box->Bottom - box->Top) / area.Height()), 0.85f) << what;
+        // Centred in it.
+        EXPECT_NEAR((box->Left + box->Right) * 0.5f, (area.Left + area.Right) * 0.5f, 2.0f) << what;
+        EXPECT_NEAR((box->Top + box->Bottom) * 0.5f, (area.Top + area.Bottom) * 0.5f, 2.0f) << what;
     }
 }

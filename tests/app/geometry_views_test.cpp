@@ -27,6 +27,7 @@
 #include "platform/qt/view3d/scene_view.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_ui.h"
+#include "geometry/views/chart_framing.h"
 #include "tests/geometry/views/axis_label_check.h"
 #include "tests/support/app_driver/app_driver.h"
 #include "ui/kit/action_button.h"
@@ -143,12 +144,13 @@ std::vector<std::pair<std::string, QRect>> Covers(AppDriver& app) {
         if (e && app.IsShown(e)) covers.emplace_back(name, QRect(e->mapTo(&app.Window(), QPoint(0, 0)), e->size()));
     };
     auto* screen = ScreenOf<Geometry::MeasurementScreen>(ScreenType::Measurement);
-    add("vibration filter", screen->UI()->VibrationLevel());
     add("laser", screen->UI()->Laser());
+    add("vibration filter", screen->UI()->VibrationLevel());
     add("Measure", screen->UI()->MeasureBtn());
     for (auto* e : app.Window().findChildren<platform::ui::Element*>()) {
         if (dynamic_cast<Geometry::ListMeasurement*>(e)) add("point list", e);
         if (dynamic_cast<Geometry::GeometrySideBar*>(e)) add("side bar", e);
+        if (dynamic_cast<Geometry::TopBar*>(e)) add("top bar", e);
     }
     return covers;
 }
@@ -192,12 +194,39 @@ TEST_P(MeasuringViewInWindow, NoPanelCoversAPointOrTheHead) {
     ASSERT_TRUE(head->ActiveInHierarchy());
     check("the head", head);
     check("the head's top", head->Find("Body"));
+    // Not lost in the middle: the grid fills most of what the panels leave free, clear of them.
+    auto* layer = app.Host().Scenes().FindObjectOfType<Geometry::GeometryViewsLayer>();
+    ASSERT_NE(layer, nullptr);
+    auto* sceneView = platform::view3d::SceneView::Current();
+    ASSERT_NE(sceneView, nullptr);
+    const s3::Camera* camera = sceneView->GetScene().MainCamera();
+    ASSERT_NE(camera, nullptr);
+    std::vector<s3::Vec3> marks;
+    for (const auto& row : view->PointsGrid()) {
+        for (const auto* p : row) {
+            marks.push_back(p->Position);
+            marks.push_back(p->Position + s3::Vec3::Up() * Geometry::GeometryViewsLayer::HEAD_TOP);
+        }
+    }
+    const auto box = Geometry::ChartFraming::Project(marks, {camera->GetNode().WorldPosition(), camera->GetNode().WorldRotation()},
+                                                     camera->GetLens().FieldOfView, sceneView->GetScene().ViewportSize());
+    ASSERT_TRUE(box.has_value());
+    const QPoint origin = sceneView->Widget()->mapTo(&app.Window(), QPoint(0, 0));
+    const QRectF grid = QRectF(QPointF(box->Left, box->Top), QPointF(box->Right, box->Bottom)).translated(origin);
+    for (const auto& [name, rect] : covers) EXPECT_FALSE(grid.intersects(QRectF(rect))) << "the grid runs under the " << name;
+    const Geometry::ViewArea free = layer->MeasurementFreeArea();
+    // What the layer takes as free is: no panel stands over it.
+    const QRectF freeInWindow = QRectF(QPointF(free.Left, free.Top), QPointF(free.Right, free.Bottom)).translated(origin);
+    for (const auto& [name, rect] : covers)
+        EXPECT_FALSE(freeInWindow.adjusted(1, 1, -1, -1).intersects(QRectF(rect))) << "the free part runs under the " << name;
+    EXPECT_GT(std::max(grid.width() / free.Width(), grid.height() / free.Height()), 0.8)
+        << grid.width() << "x" << grid.height() << " in " << free.Width() << "x" << free.Height();
     app.Shoot(QString("geometry-measurement-%1x%2-%3x%4")
                   .arg(c.Size.width()).arg(c.Size.height()).arg(c.Columns).arg(c.Rows));
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, MeasuringViewInWindow,
-                         ::testing::Values(GridCase{{1280, 800}, 3, 3}, GridCase{{1280, 800}, 6, 4},
+                         ::testing::Values(GridCase{{1024, 768}, 3, 3}, GridCase{{1280, 800}, 3, 3}, GridCase{{1280, 800}, 6, 4},
                                            GridCase{{1920, 1080}, 3, 3}),
                          [](const ::testing::TestParamInfo<GridCase>& info) {
                              return std::to_string(info.param.Size.width()) + "x" + std::to_string(info.param.Size.height()) +
