@@ -2,18 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <atomic>
-#include <condition_variable>
-#include <functional>
-#include <memory>
-#include <mutex>
 #include <thread>
 #include <utility>
 
 #include "core/log.h"
 #include "core/utils/string_utils.h"
 #include "device/vocab/unit_angle.h"
-#include "platform/core/awaitables.h"
+#include "platform/core/run_in_parts.h"
 
 namespace ArvixOpticAlgorithms {
 namespace {
@@ -63,37 +58,13 @@ AOResult<MeasurementVector> SolveSine(const NormalSums& sums) {
 constexpr int32_t PARALLEL_MIN_SAMPLES = 2048;
 constexpr unsigned MAX_ANGLE_THREADS = 8;
 
-// Runs job(part, parts) for every part 0 .. parts - 1: the calling thread and pool workers take
-// parts in turn until none is left, then the caller waits for the ones in flight. The caller can
-// run every part alone, so a busy pool only slows it down. One part when the work is small.
+// Runs job(part, parts) for every part 0 .. parts - 1, side by side on the worker pool, and
+// returns once all have finished. One part when the work is small.
 template <class Job>
 void RunInParts(int32_t samples, Job job) {
     const unsigned threads = std::min(MAX_ANGLE_THREADS, std::max(1u, std::thread::hardware_concurrency()));
     const int32_t parts = samples < PARALLEL_MIN_SAMPLES ? 1 : static_cast<int32_t>(threads);
-    if (parts == 1) {
-        job(0, 1);
-        return;
-    }
-    struct Shared {
-        std::atomic<int32_t> next{0};
-        int32_t finished = 0;
-        std::mutex mutex;
-        std::condition_variable allFinished;
-        std::function<void(int32_t, int32_t)> run;
-    };
-    auto shared = std::make_shared<Shared>();
-    shared->run = std::ref(job);
-    auto take = [shared, parts] {
-        for (int32_t p = shared->next++; p < parts; p = shared->next++) {
-            shared->run(p, parts);
-            std::lock_guard lock(shared->mutex);
-            if (++shared->finished == parts) shared->allFinished.notify_all();
-        }
-    };
-    for (int32_t t = 1; t < parts; ++t) platform::RunOnWorkerPool(take);
-    take();
-    std::unique_lock lock(shared->mutex);
-    shared->allFinished.wait(lock, [&] { return shared->finished == parts; });
+    platform::RunInParts(parts, [&](int part) { job(static_cast<int32_t>(part), parts); });
 }
 
 // The range of part p of n samples split in `parts`.

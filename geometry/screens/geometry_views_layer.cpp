@@ -256,6 +256,35 @@ void GeometryViewsLayer::FitMeasurementCamera() {
     _measurementCamera->SetWorldPosition(eye(distance, shift));
 }
 
+namespace {
+
+// Where the UI's panels stand over the 3D view, in the view's pixels.
+struct PanelsOverView {
+    QWidget* Window = nullptr;
+    QPoint Origin;
+    platform::ui::Element* Root = nullptr;
+
+    static std::optional<PanelsOverView> Of(QWidget* host, platform::ui::UIDocument* doc) {
+        QWidget* window = host ? host->window() : nullptr;
+        platform::ui::Element* root = window && doc ? doc->RootVisualElement() : nullptr;
+        if (!root) return std::nullopt;
+        return PanelsOverView{window, host->mapTo(window, QPoint(0, 0)), root};
+    }
+    std::optional<QRectF> Box(const QWidget* e) const {
+        if (!e || !e->isVisible()) return std::nullopt;
+        return QRectF(QPointF(e->mapTo(Window, QPoint(0, 0)) - Origin), QSizeF(e->size()));
+    }
+    // What the side bar, the top bar and the point list, on every screen of the mode, leave free.
+    ViewArea LeftBySharedPanels(ViewArea area) const {
+        if (auto r = Box(Root->Q<GeometrySideBar>())) area.Left = std::max(area.Left, static_cast<float>(r->right()));
+        if (auto r = Box(Root->Q<TopBar>())) area.Top = std::max(area.Top, static_cast<float>(r->bottom()));
+        if (auto r = Box(Root->Q<ListMeasurement>())) area.Right = std::min(area.Right, static_cast<float>(r->left()));
+        return area;
+    }
+};
+
+}  // namespace
+
 bool GeometryViewsLayer::MeasurementPanelsShown() const {
     auto* screens = ScreenManager::Instance();
     auto* screen = screens ? screens->GetScreen<MeasurementScreen>(ScreenType::Measurement) : nullptr;
@@ -265,18 +294,11 @@ bool GeometryViewsLayer::MeasurementPanelsShown() const {
 ViewArea GeometryViewsLayer::MeasurementFreeArea() const {
     ViewArea area = ViewArea::Whole(_scene.ViewportSize());
     QWidget* host = _sceneView ? _sceneView->Widget() : nullptr;
-    QWidget* window = host ? host->window() : nullptr;
-    auto* doc = window ? Object().Manager().FindObjectOfType<platform::ui::UIDocument>(true) : nullptr;
-    platform::ui::Element* root = doc ? doc->RootVisualElement() : nullptr;
-    if (!root) return area;
-    const QPoint origin = host->mapTo(window, QPoint(0, 0));
-    auto box = [&](const QWidget* e) -> std::optional<QRectF> {
-        if (!e || !e->isVisible()) return std::nullopt;
-        return QRectF(QPointF(e->mapTo(window, QPoint(0, 0)) - origin), QSizeF(e->size()));
-    };
-    if (auto r = box(root->Q<GeometrySideBar>())) area.Left = std::max(area.Left, static_cast<float>(r->right()));
-    if (auto r = box(root->Q<TopBar>())) area.Top = std::max(area.Top, static_cast<float>(r->bottom()));
-    if (auto r = box(root->Q<ListMeasurement>())) area.Right = std::min(area.Right, static_cast<float>(r->left()));
+    auto* doc = host ? Object().Manager().FindObjectOfType<platform::ui::UIDocument>(true) : nullptr;
+    const auto over = PanelsOverView::Of(host, doc);
+    if (!over) return area;
+    auto box = [&](const QWidget* e) { return over->Box(e); };
+    area = over->LeftBySharedPanels(area);
     auto* screens = ScreenManager::Instance();
     auto* screen = screens ? screens->GetScreen<MeasurementScreen>(ScreenType::Measurement) : nullptr;
     if (!screen || !screen->UI()) return area;
@@ -303,18 +325,11 @@ ViewArea GeometryViewsLayer::MeasurementFreeArea() const {
 ViewArea GeometryViewsLayer::ResultFreeArea() const {
     ViewArea area = ViewArea::Whole(_scene.ViewportSize());
     QWidget* host = _sceneView ? _sceneView->Widget() : nullptr;
-    QWidget* window = host ? host->window() : nullptr;
-    auto* doc = window ? Object().Manager().FindObjectOfType<platform::ui::UIDocument>(true) : nullptr;
-    platform::ui::Element* root = doc ? doc->RootVisualElement() : nullptr;
-    if (!root) return area;
-    const QPoint origin = host->mapTo(window, QPoint(0, 0));
-    auto box = [&](const QWidget* e) -> std::optional<QRectF> {
-        if (!e || !e->isVisible()) return std::nullopt;
-        return QRectF(QPointF(e->mapTo(window, QPoint(0, 0)) - origin), QSizeF(e->size()));
-    };
-    if (auto r = box(root->Q<GeometrySideBar>())) area.Left = std::max(area.Left, static_cast<float>(r->right()));
-    if (auto r = box(root->Q<TopBar>())) area.Top = std::max(area.Top, static_cast<float>(r->bottom()));
-    if (auto r = box(root->Q<ListMeasurement>())) area.Right = std::min(area.Right, static_cast<float>(r->left()));
+    auto* doc = host ? Object().Manager().FindObjectOfType<platform::ui::UIDocument>(true) : nullptr;
+    const auto over = PanelsOverView::Of(host, doc);
+    if (!over) return area;
+    auto box = [&](const QWidget* e) { return over->Box(e); };
+    area = over->LeftBySharedPanels(area);
     auto* screens = ScreenManager::Instance();
     auto* result = screens ? screens->GetScreen<ResultScreen>(ScreenType::Result) : nullptr;
     if (result && result->UI()) {
