@@ -283,6 +283,19 @@ struct PanelsOverView {
     }
 };
 
+// The part of the 3D view the shared panels leave free, trimmed further by a screen's own panels.
+template <class Manager, class OwnPanels>
+ViewArea FreeArea(s3::Vec2 viewport, platform::view3d::SceneView* view, Manager& manager, OwnPanels ownPanels) {
+    ViewArea area = ViewArea::Whole(viewport);
+    QWidget* host = view ? view->Widget() : nullptr;
+    auto* doc = host ? manager.template FindObjectOfType<platform::ui::UIDocument>(true) : nullptr;
+    const auto over = PanelsOverView::Of(host, doc);
+    if (!over) return area;
+    area = over->LeftBySharedPanels(area);
+    ownPanels(*over, area);
+    return area;
+}
+
 }  // namespace
 
 bool GeometryViewsLayer::MeasurementPanelsShown() const {
@@ -292,50 +305,37 @@ bool GeometryViewsLayer::MeasurementPanelsShown() const {
 }
 
 ViewArea GeometryViewsLayer::MeasurementFreeArea() const {
-    ViewArea area = ViewArea::Whole(_scene.ViewportSize());
-    QWidget* host = _sceneView ? _sceneView->Widget() : nullptr;
-    auto* doc = host ? Object().Manager().FindObjectOfType<platform::ui::UIDocument>(true) : nullptr;
-    const auto over = PanelsOverView::Of(host, doc);
-    if (!over) return area;
-    auto box = [&](const QWidget* e) { return over->Box(e); };
-    area = over->LeftBySharedPanels(area);
-    auto* screens = ScreenManager::Instance();
-    auto* screen = screens ? screens->GetScreen<MeasurementScreen>(ScreenType::Measurement) : nullptr;
-    if (!screen || !screen->UI()) return area;
-    // The screen's own panels stand in corners: each gives up the side that keeps the most free.
-    for (const QWidget* panel : {static_cast<const QWidget*>(screen->UI()->Laser()), static_cast<const QWidget*>(screen->UI()->VibrationLevel()),
-                                 static_cast<const QWidget*>(screen->UI()->MeasureBtn())}) {
-        const auto r = box(panel);
-        if (!r) continue;
-        const float l = static_cast<float>(r->left()), t = static_cast<float>(r->top());
-        const float rr = static_cast<float>(r->right()), bb = static_cast<float>(r->bottom());
-        if (rr <= area.Left || l >= area.Right || bb <= area.Top || t >= area.Bottom) continue;
-        const float w = area.Width(), h = area.Height();
-        const float keepLeftOf = (l - area.Left) * h, keepRightOf = (area.Right - rr) * h;
-        const float keepAbove = (t - area.Top) * w, keepBelow = (area.Bottom - bb) * w;
-        const float most = std::max({keepLeftOf, keepRightOf, keepAbove, keepBelow});
-        if (most == keepAbove) area.Bottom = t;
-        else if (most == keepBelow) area.Top = bb;
-        else if (most == keepRightOf) area.Left = rr;
-        else area.Right = l;
-    }
-    return area;
+    return FreeArea(_scene.ViewportSize(), _sceneView, Object().Manager(), [](const PanelsOverView& over, ViewArea& area) {
+        auto* screens = ScreenManager::Instance();
+        auto* screen = screens ? screens->GetScreen<MeasurementScreen>(ScreenType::Measurement) : nullptr;
+        if (!screen || !screen->UI()) return;
+        // The screen's own panels stand in corners: each gives up the side that keeps the most free.
+        for (const QWidget* panel : {static_cast<const QWidget*>(screen->UI()->Laser()), static_cast<const QWidget*>(screen->UI()->VibrationLevel()),
+                                     static_cast<const QWidget*>(screen->UI()->MeasureBtn())}) {
+            const auto r = over.Box(panel);
+            if (!r) continue;
+            const float l = static_cast<float>(r->left()), t = static_cast<float>(r->top());
+            const float rr = static_cast<float>(r->right()), bb = static_cast<float>(r->bottom());
+            if (rr <= area.Left || l >= area.Right || bb <= area.Top || t >= area.Bottom) continue;
+            const float w = area.Width(), h = area.Height();
+            const float keepLeftOf = (l - area.Left) * h, keepRightOf = (area.Right - rr) * h;
+            const float keepAbove = (t - area.Top) * w, keepBelow = (area.Bottom - bb) * w;
+            const float most = std::max({keepLeftOf, keepRightOf, keepAbove, keepBelow});
+            if (most == keepAbove) area.Bottom = t;
+            else if (most == keepBelow) area.Top = bb;
+            else if (most == keepRightOf) area.Left = rr;
+            else area.Right = l;
+        }
+    });
 }
 
 ViewArea GeometryViewsLayer::ResultFreeArea() const {
-    ViewArea area = ViewArea::Whole(_scene.ViewportSize());
-    QWidget* host = _sceneView ? _sceneView->Widget() : nullptr;
-    auto* doc = host ? Object().Manager().FindObjectOfType<platform::ui::UIDocument>(true) : nullptr;
-    const auto over = PanelsOverView::Of(host, doc);
-    if (!over) return area;
-    auto box = [&](const QWidget* e) { return over->Box(e); };
-    area = over->LeftBySharedPanels(area);
-    auto* screens = ScreenManager::Instance();
-    auto* result = screens ? screens->GetScreen<ResultScreen>(ScreenType::Result) : nullptr;
-    if (result && result->UI()) {
-        if (auto r = box(result->UI()->Switch())) area.Bottom = std::min(area.Bottom, static_cast<float>(r->top()));
-    }
-    return area;
+    return FreeArea(_scene.ViewportSize(), _sceneView, Object().Manager(), [](const PanelsOverView& over, ViewArea& area) {
+        auto* screens = ScreenManager::Instance();
+        auto* result = screens ? screens->GetScreen<ResultScreen>(ScreenType::Result) : nullptr;
+        if (!result || !result->UI()) return;
+        if (auto r = over.Box(result->UI()->Switch())) area.Bottom = std::min(area.Bottom, static_cast<float>(r->top()));
+    });
 }
 
 void GeometryViewsLayer::RefitResultCamera() {
